@@ -1,0 +1,28 @@
+// Icons loaded from a module's icon groups. An icon handle names the image
+// of the requested size; the other images of its group come along so that a
+// window can offer every size to the system. Loaded icons are shared: the
+// same group loaded twice gives the same handle, and the program never
+// frees them.
+#ifndef LAYER_ICONS_H
+#define LAYER_ICONS_H
+
+#include "layer/types.h"
+#include "res/icon_group.h"
+
+#include <vector>
+
+namespace layer {
+
+struct Icon {
+  res::IconImage image;                   // the chosen size
+  std::vector<res::IconImage> all_sizes;  // every image of the group
+};
+
+const Icon* icon(HICON h);
+void forget_loaded_icons();
+
+inline constexpr int kStandardIconSize = 32;
+
+}  // namespace layer
+
+#endif

@@ -1,0 +1,61 @@
+# Tests of the platform: unit tests beside each folder's sources, the
+# resource reader's fuzz run and broken-resource corpus, and (through the
+# dialog program's folder) the program's paint, picture and window tests.
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_executable(afx_res_tests
+  res/res_file_test.cpp
+  res/dialog_template_test.cpp
+  res/icon_group_test.cpp
+  res/version_info_test.cpp
+  res/broken_corpus_test.cpp)
+target_link_libraries(afx_res_tests PRIVATE afx_res GTest::gtest_main)
+target_compile_definitions(afx_res_tests PRIVATE
+  AFX_RES_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/res/corpus")
+gtest_discover_tests(afx_res_tests PROPERTIES LABELS "platform")
+
+add_executable(afx_layer_tests
+  layer/handle_table_test.cpp
+  layer/mapping_test.cpp
+  layer/device_context_test.cpp
+  layer/dialog_manager_test.cpp
+  afx/framework_test.cpp)
+target_link_libraries(afx_layer_tests PRIVATE afx GTest::gtest_main)
+gtest_discover_tests(afx_layer_tests PROPERTIES LABELS "platform")
+
+# The fuzz target is built with clang's libFuzzer, whatever compiler builds
+# the rest; the test is a bounded run seeded with the corpus.
+find_program(AFX_CLANGXX NAMES clang++ clang++-14)
+if(AFX_CLANGXX)
+  set(AFX_FUZZER ${CMAKE_CURRENT_BINARY_DIR}/fuzz_resources)
+  set(AFX_RES_SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/res/byte_reader.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/res/res_file.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/res/dialog_template.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/res/icon_group.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.cpp)
+  add_custom_command(
+    OUTPUT ${AFX_FUZZER}
+    COMMAND ${AFX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+            -fno-sanitize-recover=undefined
+            -I${CMAKE_CURRENT_SOURCE_DIR}/include -I${CMAKE_CURRENT_SOURCE_DIR}
+            ${CMAKE_CURRENT_SOURCE_DIR}/res/fuzz_resources.cpp ${AFX_RES_SOURCES} -o ${AFX_FUZZER}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/fuzz_resources.cpp ${AFX_RES_SOURCES}
+    COMMENT "Building the resource reader's fuzz target with libFuzzer"
+    VERBATIM)
+  add_custom_target(fuzz_resources ALL DEPENDS ${AFX_FUZZER})
+  set(AFX_FUZZ_SECONDS 20 CACHE STRING "Length of the bounded fuzz run in the tests, seconds")
+  add_test(NAME res_fuzz_bounded
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/res/run_fuzz.sh ${AFX_FUZZER}
+            ${CMAKE_CURRENT_SOURCE_DIR}/res/corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz_work ${AFX_FUZZ_SECONDS})
+  set_tests_properties(res_fuzz_bounded PROPERTIES LABELS "platform" TIMEOUT 300)
+else()
+  message(WARNING "clang++ not found: the resource reader's fuzz run is not built")
+endif()
+
+set(AFX_DIMTEXT_DIR ${CMAKE_CURRENT_SOURCE_DIR}/../test/source/dimtext)
+if(EXISTS ${AFX_DIMTEXT_DIR}/CMakeLists.txt)
+  add_subdirectory(${AFX_DIMTEXT_DIR} dimtext)
+endif()

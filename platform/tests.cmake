@@ -11,6 +11,7 @@ add_executable(afx_res_tests
   res/icon_group_test.cpp
   res/version_info_test.cpp
   res/broken_corpus_test.cpp)
+
 target_link_libraries(afx_res_tests PRIVATE afx_res GTest::gtest_main)
 target_compile_definitions(afx_res_tests PRIVATE
   AFX_RES_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/res/corpus")
@@ -29,15 +30,17 @@ gtest_discover_tests(afx_layer_tests PROPERTIES LABELS "platform")
 # the rest; the test is a bounded run seeded with the corpus.
 find_program(AFX_CLANGXX NAMES clang++ clang++-14)
 if(AFX_CLANGXX)
-  set(AFX_FUZZER ${CMAKE_CURRENT_BINARY_DIR}/fuzz_resources)
+  set(AFX_FUZZER ${CMAKE_CURRENT_BINARY_DIR}/fuzz/fuzz_resources)
   set(AFX_RES_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/res/byte_reader.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/res/res_file.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/res/dialog_template.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/res/icon_group.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/res/validate.cpp)
   add_custom_command(
     OUTPUT ${AFX_FUZZER}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/fuzz
     COMMAND ${AFX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
             -fno-sanitize-recover=undefined
             -I${CMAKE_CURRENT_SOURCE_DIR}/include -I${CMAKE_CURRENT_SOURCE_DIR}
@@ -45,7 +48,7 @@ if(AFX_CLANGXX)
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/fuzz_resources.cpp ${AFX_RES_SOURCES}
     COMMENT "Building the resource reader's fuzz target with libFuzzer"
     VERBATIM)
-  add_custom_target(fuzz_resources ALL DEPENDS ${AFX_FUZZER})
+  add_custom_target(afx_fuzz_resources ALL DEPENDS ${AFX_FUZZER})
   set(AFX_FUZZ_SECONDS 20 CACHE STRING "Length of the bounded fuzz run in the tests, seconds")
   add_test(NAME res_fuzz_bounded
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/res/run_fuzz.sh ${AFX_FUZZER}

@@ -35,6 +35,16 @@ struct AFX_MSGMAP {
 
 #define CN_COMMAND 0
 
+// Stores a handler of another signature in an entry; dispatch casts it back
+// to exactly the type it came from, as the entry's signature says.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+template <typename Handler>
+inline AFX_PMSG AfxHandlerCast(Handler h) {
+  return reinterpret_cast<AFX_PMSG>(h);
+}
+#pragma GCC diagnostic pop
+
 #define DECLARE_MESSAGE_MAP()                        \
  protected:                                          \
   static const AFX_MSGMAP* GetThisMessageMap();      \
@@ -61,9 +71,8 @@ struct AFX_MSGMAP {
 #define ON_WM_PAINT() \
   {WM_PAINT, 0, 0, 0, AfxSig_vv, static_cast<AFX_PMSG>(static_cast<void (CWnd::*)()>(&ThisClass::OnPaint))},
 
-#define ON_WM_QUERYDRAGICON()                 \
-  {WM_QUERYDRAGICON, 0, 0, 0, AfxSig_hv,      \
-   reinterpret_cast<AFX_PMSG>(static_cast<HCURSOR (CWnd::*)()>(&ThisClass::OnQueryDragIcon))},
+#define ON_WM_QUERYDRAGICON() \
+  {WM_QUERYDRAGICON, 0, 0, 0, AfxSig_hv, AfxHandlerCast(static_cast<HCURSOR (CWnd::*)()>(&ThisClass::OnQueryDragIcon))},
 
 #define afx_msg
 

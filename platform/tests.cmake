@@ -5,6 +5,9 @@ enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Every test in this directory and below carries the label platform.
+set_property(DIRECTORY APPEND PROPERTY LABELS platform)
+
 add_executable(afx_res_tests
   res/res_file_test.cpp
   res/dialog_template_test.cpp
@@ -15,7 +18,7 @@ add_executable(afx_res_tests
 target_link_libraries(afx_res_tests PRIVATE afx_res GTest::gtest_main)
 target_compile_definitions(afx_res_tests PRIVATE
   AFX_RES_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/res/corpus")
-gtest_discover_tests(afx_res_tests PROPERTIES LABELS "platform")
+gtest_discover_tests(afx_res_tests)
 
 add_executable(afx_layer_tests
   layer/handle_table_test.cpp
@@ -24,7 +27,7 @@ add_executable(afx_layer_tests
   layer/dialog_manager_test.cpp
   afx/framework_test.cpp)
 target_link_libraries(afx_layer_tests PRIVATE afx GTest::gtest_main)
-gtest_discover_tests(afx_layer_tests PROPERTIES LABELS "platform")
+gtest_discover_tests(afx_layer_tests)
 
 # The fuzz target is built with clang's libFuzzer, whatever compiler builds
 # the rest; the test is a bounded run seeded with the corpus.
@@ -53,7 +56,7 @@ if(AFX_CLANGXX)
   add_test(NAME res_fuzz_bounded
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/res/run_fuzz.sh ${AFX_FUZZER}
             ${CMAKE_CURRENT_SOURCE_DIR}/res/corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz_work ${AFX_FUZZ_SECONDS})
-  set_tests_properties(res_fuzz_bounded PROPERTIES LABELS "platform" TIMEOUT 300)
+  set_tests_properties(res_fuzz_bounded PROPERTIES TIMEOUT 300)
 else()
   message(WARNING "clang++ not found: the resource reader's fuzz run is not built")
 endif()

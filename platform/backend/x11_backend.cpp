@@ -62,14 +62,19 @@ class X11Window : public Window {
     wm_delete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &wm_delete_, 1);
 
-    surface_ = cairo_xlib_surface_create(display_, window_, DefaultVisual(display_, screen), spec.width,
-                                         spec.height);
+    // Drawing goes to an image of the client area, which present() copies to
+    // the window: the window shows exactly what the offscreen backend
+    // would draw, and never a half-drawn picture.
+    window_surface_ = cairo_xlib_surface_create(display_, window_, DefaultVisual(display_, screen), spec.width,
+                                                spec.height);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.width, spec.height);
     XMapWindow(display_, window_);
     XFlush(display_);
   }
 
   ~X11Window() override {
     cairo_surface_destroy(surface_);
+    cairo_surface_destroy(window_surface_);
     XDestroyWindow(display_, window_);
     XFlush(display_);
   }
@@ -97,6 +102,12 @@ class X11Window : public Window {
 
   void present() override {
     cairo_surface_flush(surface_);
+    cairo_t* cr = cairo_create(window_surface_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(window_surface_);
     XFlush(display_);
   }
 
@@ -129,7 +140,8 @@ class X11Window : public Window {
   Display* display_;
   ::Window window_ = 0;
   Atom wm_delete_ = 0;
-  cairo_surface_t* surface_ = nullptr;
+  cairo_surface_t* surface_ = nullptr;         // what the program draws on
+  cairo_surface_t* window_surface_ = nullptr;  // the window itself
 };
 
 }  // namespace

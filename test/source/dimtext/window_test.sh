@@ -1,0 +1,78 @@
+#!/bin/bash
+# The dialog in a real window, on a private Xvfb display: it appears with
+# its caption, its icons and its fixed size, it shows the same picture as
+# the offscreen backend draws, and Enter, Escape and the close button each
+# end the program at once with status 0. Keeps a screenshot in ARTIFACTS.
+# Usage: window_test.sh STAGED_PROGRAM HOST_PROGRAM REQUEST_CLOSE ARTIFACTS
+set -u
+staged=$1 host=$2 request_close=$3 artifacts=$4
+prog=$host
+[ -x "$staged" ] && prog=$staged
+echo "running $prog"
+mkdir -p "$artifacts"
+unset AFX_BACKEND AFX_OUTPUT
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display number nobody uses.
+display=
+for n in $(seq 91 199); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || fail "no free display number"
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$artifacts/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+
+# The size the client area must have: the offscreen picture's.
+AFX_BACKEND=offscreen AFX_OUTPUT="$artifacts/reference.png" "$prog" || fail "offscreen run failed"
+read -r width height < <(identify -format '%w %h\n' "$artifacts/reference.png")
+
+wait_exit() {  # PID: waits up to 5 s, then fails
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then kill "$1"; fail "$2: the program did not end"; fi
+  wait "$1"
+  local status=$?
+  [ $status -eq 0 ] || fail "$2: exit status $status"
+}
+
+for action in Return Escape close; do
+  "$prog" &
+  pid=$!
+  wid=$(timeout 10 xdotool search --sync --name '^Dimtext$' | head -n 1)
+  [ -n "$wid" ] || { kill $pid; fail "$action: no window called Dimtext"; }
+
+  xprop -id "$wid" WM_NAME | grep -q '"Dimtext"' || fail "caption: $(xprop -id "$wid" WM_NAME)"
+  geometry=$(xwininfo -id "$wid")
+  grep -q "Width: $width\$" <<<"$geometry" || fail "width is not $width: $geometry"
+  grep -q "Height: $height\$" <<<"$geometry" || fail "height is not $height: $geometry"
+  hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+  grep -q "minimum size: $width by $height" <<<"$hints" || fail "no fixed minimum size: $hints"
+  grep -q "maximum size: $width by $height" <<<"$hints" || fail "no fixed maximum size: $hints"
+  icons=$(xprop -id "$wid" _NET_WM_ICON)
+  grep -q "32 x 32" <<<"$icons" && grep -q "16 x 16" <<<"$icons" || fail "icons missing: $(head -c 200 <<<"$icons")"
+
+  if [ $action = Return ]; then
+    # The window shows the same picture the offscreen backend draws.
+    same=no
+    for _ in $(seq 30); do
+      import -window "$wid" "$artifacts/dimtext-window.png" 2>/dev/null
+      diff=$(compare -metric AE "$artifacts/dimtext-window.png" "$artifacts/reference.png" null: 2>&1)
+      [ "$diff" = 0 ] && { same=yes; break; }
+      sleep 0.1
+    done
+    [ $same = yes ] || fail "the window's picture differs from the offscreen one in $diff pixels"
+    echo "screenshot: $artifacts/dimtext-window.png"
+  fi
+
+  case $action in
+    Return|Escape) xdotool key --window "$wid" "$action" ;;
+    close) "$request_close" "$wid" ;;
+  esac
+  wait_exit $pid "$action"
+  echo "$action ends the program"
+done
+echo "window test passed"

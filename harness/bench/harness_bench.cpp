@@ -1,7 +1,7 @@
 // Measures what the harness costs on top of running the programs themselves:
 //  1. per case: bare posix_spawn + waitpid (output to /dev/null) against the
 //     harness's spawn, capture and judgement of the same command;
-//  2. the speed-up of running a whole case table on every core against one.
+//  2. the speed-up of running many cases on every core against one.
 // Prints figures; it asserts nothing, so a busy machine cannot make it flake.
 #include <fcntl.h>
 #include <spawn.h>
@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
   auto decl = load_declarations(root).at(deliverable);
   CaseTable table = load_case_table(decl.case_table(root));
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::printf("deliverable %s, %zu cases in its table, %u cores, %d runs of each kind\n", deliverable.c_str(),
-              table.cases.size(), cores, runs);
+  std::printf("deliverable %s, %u cores, %d runs of each kind\n", deliverable.c_str(), cores, runs);
   for (const auto& t : targets) {
     TargetInfo info = load_target_info(root, t);
     std::string binary = (info.stage_dir / deliverable).string();
@@ -99,16 +98,20 @@ int main(int argc, char** argv) {
     std::printf("%-8s per case: bare spawn %.3f ms, harness %.3f ms (median), overhead %+.1f%%\n", t.c_str(),
                 b * 1e3, h * 1e3, (h / b - 1) * 100);
 
+    // The same case many times over, so that the figure shows the harness's
+    // parallelism rather than the longest case of one table.
+    CaseTable uniform;
+    uniform.cases.assign(20 * cores, *one);
     auto timed = [&](unsigned jobs) {
       auto start = Clock::now();
-      run_cases(table, info, binary, jobs);
+      run_cases(uniform, info, binary, jobs);
       return std::chrono::duration<double>(Clock::now() - start).count();
     };
     timed(cores);
     double serial = 0, parallel = 0;
     for (int i = 0; i < 3; ++i) serial += timed(1), parallel += timed(cores);
-    std::printf("%-8s whole table: 1 job %.3f s, %u jobs %.3f s, speed-up %.2fx\n", t.c_str(), serial / 3, cores,
-                parallel / 3, serial / parallel);
+    std::printf("%-8s %zu cases: 1 job %.3f s, %u jobs %.3f s, speed-up %.2fx\n", t.c_str(), uniform.cases.size(),
+                serial / 3, cores, parallel / 3, serial / parallel);
   }
   return 0;
 }

@@ -23,6 +23,10 @@ function(suite_probe_target out t)
   set(${out} "${SUITE_MISSING}" PARENT_SCOPE)
 endfunction()
 
+add_test(NAME toolchain/missing-compiler-or-emulator
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/MissingToolchain.cmake)
+set_tests_properties(toolchain/missing-compiler-or-emulator PROPERTIES LABELS "toolchain;unit")
+
 set(_harness $<TARGET_FILE:suite-harness>)
 foreach(t ${SUITE_TARGETS})
   suite_probe_target(_missing ${t})

@@ -87,6 +87,7 @@ CaseTable load_case_table(const std::filesystem::path& path) {
       where = path.string() + ", case " + c.value("name", "(unnamed)");
       table.cases.push_back(parse_case(c));
     }
+    if (j.contains("needed")) table.needed = j.at("needed").get<std::vector<std::string>>();
     if (j.contains("symbols")) {
       for (const auto& [name, value] : j.at("symbols").items()) {
         where = path.string() + ", symbol " + name;

@@ -43,6 +43,9 @@ struct CaseTable {
   std::string source;
   std::vector<Case> cases;
   std::vector<SymbolExpectation> symbols;
+  // The shared libraries each binary may need, exactly: the C library alone
+  // unless the table says otherwise.
+  std::vector<std::string> needed = {"libc.so.6"};
 };
 
 // Throws std::runtime_error naming the file and the case on any malformed

@@ -27,7 +27,11 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;
     else ++outcome.failed;
   }
-  if (request.check_symbols) outcome.symbol_problems = check_symbols(outcome.table.symbols, read_elf(request.binary));
+  if (request.check_symbols) {
+    ElfFacts facts = read_elf(request.binary);
+    outcome.symbol_problems = check_symbols(outcome.table.symbols, facts);
+    for (auto& p : check_needed(outcome.table.needed, facts)) outcome.symbol_problems.push_back(std::move(p));
+  }
   return outcome;
 }
 
@@ -51,12 +55,12 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
     for (size_t pos = 0; (pos = detail.find('\n', pos)) != std::string::npos; pos += 5) detail.replace(pos, 1, "\n    ");
     out << "    " << detail << "\n";
   }
-  for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": symbol " << p << "\n";
+  for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   if (request.check_symbols)
-    out << "; symbols " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
-        << outcome.table.symbols.size() << " checked)";
+    out << "; symbols and libraries " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
+        << outcome.table.symbols.size() << " symbols checked)";
   out << "\n";
 }
 

@@ -1,5 +1,7 @@
 #include "symbol_check.h"
 
+#include <algorithm>
+
 namespace suite {
 
 std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary) {
@@ -23,6 +25,19 @@ std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& exp
     if (!want.section.empty()) differ("section", want.section, have->section);
   }
   return problems;
+}
+
+std::vector<std::string> check_needed(const std::vector<std::string>& expected, const ElfFacts& binary) {
+  std::vector<std::string> want = expected, have = binary.needed;
+  std::sort(want.begin(), want.end());
+  std::sort(have.begin(), have.end());
+  if (want == have) return {};
+  auto join = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const auto& s : v) out += (out.empty() ? "" : ", ") + s;
+    return out.empty() ? std::string("nothing") : out;
+  };
+  return {"needs " + join(have) + "; expected exactly " + join(want)};
 }
 
 }  // namespace suite

@@ -14,4 +14,7 @@ namespace suite {
 // One line per problem; empty when every expectation holds.
 std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary);
 
+// The binary must need exactly these shared libraries, no more, no fewer.
+std::vector<std::string> check_needed(const std::vector<std::string>& expected, const ElfFacts& binary);
+
 }  // namespace suite

@@ -44,5 +44,14 @@ TEST(SymbolCheck, ReportsEachWrongProperty) {
   EXPECT_EQ(problems[3], "absent: not defined in the binary");
 }
 
+TEST(SymbolCheck, NeededLibrariesMustMatchExactly) {
+  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  EXPECT_TRUE(check_needed({"libc.so.6"}, f).empty());
+  auto extra = check_needed({}, f);
+  ASSERT_EQ(extra.size(), 1u);
+  EXPECT_EQ(extra[0], "needs libc.so.6; expected exactly nothing");
+  EXPECT_EQ(check_needed({"libc.so.6", "libm.so.6"}, f).size(), 1u);
+}
+
 }  // namespace
 }  // namespace suite

@@ -1,0 +1,80 @@
+# Reads the build declarations in test/builds/*.json: one file per source,
+# listing every deliverable built from it and the settings of each build.
+#
+# After suite_read_declarations(), SUITE_DELIVERABLES lists every
+# deliverable, and for each deliverable D:
+#   SUITE_D_<D>_STEM        name of its declaration (and of its case table)
+#   SUITE_D_<D>_SOURCE      source file, relative to test/source
+#   SUITE_D_<D>_SUBDIR      CMake subdirectory under test/source that defines
+#                           the program instead (optional)
+#   SUITE_D_<D>_FLAGS       compiler flags that set this build apart
+#   SUITE_D_<D>_LINK_FLAGS  extra linker flags (optional)
+#   SUITE_D_<D>_TARGETS     targets it is built for (empty: all)
+#   SUITE_D_<D>_SKIP_REASON why the other targets do not build it
+
+function(_suite_json_list out json)
+  set(items "")
+  string(JSON kind ERROR_VARIABLE err TYPE "${json}" ${ARGN})
+  if(NOT err AND kind STREQUAL "ARRAY")
+    string(JSON n LENGTH "${json}" ${ARGN})
+    if(n GREATER 0)
+      math(EXPR last "${n} - 1")
+      foreach(i RANGE ${last})
+        string(JSON item GET "${json}" ${ARGN} ${i})
+        list(APPEND items "${item}")
+      endforeach()
+    endif()
+  endif()
+  set(${out} "${items}" PARENT_SCOPE)
+endfunction()
+
+function(_suite_json_optional out json)
+  string(JSON value ERROR_VARIABLE err GET "${json}" ${ARGN})
+  if(err)
+    set(value "")
+  endif()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+macro(suite_read_declarations)
+  file(GLOB _suite_decls CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test/builds/*.json)
+  list(SORT _suite_decls)
+  set(SUITE_DELIVERABLES "")
+  foreach(_decl ${_suite_decls})
+    get_filename_component(_stem ${_decl} NAME_WE)
+    file(READ ${_decl} _json)
+    _suite_json_optional(_source "${_json}" source)
+    _suite_json_optional(_subdir "${_json}" cmake_subdirectory)
+    _suite_json_list(_targets "${_json}" targets)
+    _suite_json_optional(_skip "${_json}" skip_reason)
+    if(_targets AND NOT _skip)
+      message(FATAL_ERROR "${_decl}: 'targets' limits the build, so 'skip_reason' must say why")
+    endif()
+    string(JSON _nbuilds LENGTH "${_json}" builds)
+    math(EXPR _last "${_nbuilds} - 1")
+    foreach(_i RANGE ${_last})
+      string(JSON _d GET "${_json}" builds ${_i} deliverable)
+      if(_d IN_LIST SUITE_DELIVERABLES)
+        message(FATAL_ERROR "${_decl}: deliverable ${_d} is declared twice")
+      endif()
+      list(APPEND SUITE_DELIVERABLES ${_d})
+      set(SUITE_D_${_d}_STEM ${_stem})
+      set(SUITE_D_${_d}_SOURCE "${_source}")
+      set(SUITE_D_${_d}_SUBDIR "${_subdir}")
+      set(SUITE_D_${_d}_TARGETS "${_targets}")
+      set(SUITE_D_${_d}_SKIP_REASON "${_skip}")
+      _suite_json_list(SUITE_D_${_d}_FLAGS "${_json}" builds ${_i} flags)
+      _suite_json_list(SUITE_D_${_d}_LINK_FLAGS "${_json}" builds ${_i} link_flags)
+    endforeach()
+  endforeach()
+endmacro()
+
+# Sets <out> to the reason deliverable <d> is not built for target <t>, or to
+# the empty string when it is.
+function(suite_skip_reason out d t)
+  set(reason "")
+  if(SUITE_D_${d}_TARGETS AND NOT t IN_LIST SUITE_D_${d}_TARGETS)
+    set(reason "${SUITE_D_${d}_SKIP_REASON}")
+  endif()
+  set(${out} "${reason}" PARENT_SCOPE)
+endfunction()

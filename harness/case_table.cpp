@@ -1,0 +1,104 @@
+#include "case_table.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace suite {
+
+using nlohmann::json;
+
+std::string Case::skip_reason(const std::string& target) const {
+  if (!skip.empty()) return skip;
+  if (!targets.empty() && std::find(targets.begin(), targets.end(), target) == targets.end())
+    return targets_reason;
+  return {};
+}
+
+namespace {
+
+const std::vector<std::string> kCaseKeys = {"name", "args", "argc", "stdin", "stdout", "status", "labels",
+                                            "skip", "targets", "targets_reason", "timeout", "env", "note"};
+
+Case parse_case(const json& j) {
+  for (const auto& [key, value] : j.items())
+    if (std::find(kCaseKeys.begin(), kCaseKeys.end(), key) == kCaseKeys.end())
+      throw std::runtime_error("unknown key '" + key + "'");
+  Case c;
+  c.name = j.at("name").get<std::string>();
+  if (j.contains("args") && j.contains("argc")) throw std::runtime_error("give either args or argc, not both");
+  if (j.contains("args")) c.args = j.at("args").get<std::vector<std::string>>();
+  if (j.contains("argc")) {
+    int argc = j.at("argc").get<int>();
+    if (argc < 0) throw std::runtime_error("argc must not be negative");
+    // The count includes the program's name; the words are numbered so
+    // that a mix-up of two of them would still show.
+    for (int i = 1; i < argc; ++i) c.args.push_back("a" + std::to_string(i));
+  }
+  c.stdin_bytes = j.value("stdin", "");
+  c.skip = j.value("skip", "");
+  if (j.contains("targets")) {
+    c.targets = j.at("targets").get<std::vector<std::string>>();
+    c.targets_reason = j.at("targets_reason").get<std::string>();
+    if (c.targets_reason.empty()) throw std::runtime_error("targets_reason must say why");
+  }
+  if (j.contains("labels")) c.labels = j.at("labels").get<std::vector<std::string>>();
+  if (j.contains("env")) c.env = j.at("env").get<std::map<std::string, std::string>>();
+  c.timeout_seconds = j.value("timeout", c.timeout_seconds);
+  if (c.skip.empty()) {
+    c.expected_stdout = j.at("stdout").get<std::string>();
+    const json& status = j.at("status");
+    if (!status.is_null()) c.expected_status = status.get<int>();
+  }
+  return c;
+}
+
+SymbolExpectation parse_symbol(const std::string& name, const json& j) {
+  SymbolExpectation s;
+  s.name = name;
+  s.linkage = j.at("linkage").get<std::string>();
+  if (s.linkage != "external" && s.linkage != "internal")
+    throw std::runtime_error("linkage must be external or internal");
+  s.kind = j.at("kind").get<std::string>();
+  if (s.kind != "function" && s.kind != "object") throw std::runtime_error("kind must be function or object");
+  if (j.contains("size")) s.size = j.at("size").get<unsigned long>();
+  s.section = j.value("section", "");
+  return s;
+}
+
+}  // namespace
+
+CaseTable load_case_table(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read case table " + path.string());
+  CaseTable table;
+  table.path = path;
+  json j;
+  try {
+    j = json::parse(in);
+  } catch (const json::exception& e) {
+    throw std::runtime_error(path.string() + ": " + e.what());
+  }
+  std::string where = path.string();
+  try {
+    table.source = j.at("source").get<std::string>();
+    for (const auto& c : j.at("cases")) {
+      where = path.string() + ", case " + c.value("name", "(unnamed)");
+      table.cases.push_back(parse_case(c));
+    }
+    if (j.contains("needed")) table.needed = j.at("needed").get<std::vector<std::string>>();
+    if (j.contains("symbols")) {
+      for (const auto& [name, value] : j.at("symbols").items()) {
+        where = path.string() + ", symbol " + name;
+        table.symbols.push_back(parse_symbol(name, value));
+      }
+    }
+  } catch (const std::exception& e) {
+    throw std::runtime_error(where + ": " + e.what());
+  }
+  if (table.cases.empty()) throw std::runtime_error(path.string() + ": no cases");
+  return table;
+}
+
+}  // namespace suite

@@ -1,0 +1,55 @@
+// The expected behaviour of one source, shared by every build of it on every
+// target: test/cases/<name>.json. Each case gives the argument words (or just
+// their count), the bytes on standard input, the exact bytes expected on
+// standard output and the exit status (or null where none is fixed).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace suite {
+
+struct Case {
+  std::string name;
+  std::vector<std::string> args;  // the words after the program name
+  std::string stdin_bytes;
+  std::string expected_stdout;
+  std::optional<int> expected_status;  // nullopt: the program fixes none
+  std::vector<std::string> labels;     // e.g. "slow"
+  std::string skip;                    // non-empty: never run, and why
+  std::vector<std::string> targets;    // non-empty: run only on these...
+  std::string targets_reason;          // ...and why not elsewhere
+  int timeout_seconds = 20;
+  std::map<std::string, std::string> env;
+
+  // Why this case is not run on `target`, or empty when it is.
+  std::string skip_reason(const std::string& target) const;
+};
+
+// What the binary's symbol table must show for one name.
+struct SymbolExpectation {
+  std::string name;
+  std::string linkage;               // "external" or "internal"
+  std::string kind;                  // "function" or "object"
+  std::optional<unsigned long> size; // bytes, where fixed
+  std::string section;               // e.g. ".data", where fixed
+};
+
+struct CaseTable {
+  std::filesystem::path path;
+  std::string source;
+  std::vector<Case> cases;
+  std::vector<SymbolExpectation> symbols;
+  // The shared libraries each binary may need, exactly: the C library alone
+  // unless the table says otherwise.
+  std::vector<std::string> needed = {"libc.so.6"};
+};
+
+// Throws std::runtime_error naming the file and the case on any malformed
+// entry: a table that is wrong must stop the run, not pass quietly.
+CaseTable load_case_table(const std::filesystem::path& path);
+
+}  // namespace suite

@@ -1,0 +1,77 @@
+#include "check.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "declarations.h"
+#include "elf_file.h"
+#include "symbol_check.h"
+#include "target_info.h"
+
+namespace suite {
+
+CheckOutcome check_deliverable(const CheckRequest& request) {
+  auto declarations = load_declarations(request.root);
+  auto it = declarations.find(request.deliverable);
+  if (it == declarations.end()) throw std::runtime_error("no deliverable named " + request.deliverable);
+  if (!std::filesystem::is_regular_file(request.binary))
+    throw std::runtime_error(request.binary.string() + " does not exist: run ./suite build");
+  TargetInfo target = load_target_info(request.root, request.target);
+
+  CheckOutcome outcome;
+  outcome.table = load_case_table(it->second.case_table(request.root));
+  outcome.cases = run_cases(outcome.table, target, std::filesystem::absolute(request.binary).string(), request.jobs);
+  for (const auto& r : outcome.cases) {
+    if (r.verdict == CaseResult::Verdict::pass) ++outcome.passed;
+    else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;
+    else ++outcome.failed;
+  }
+  if (request.check_symbols) {
+    ElfFacts facts = read_elf(request.binary);
+    outcome.symbol_problems = check_symbols(outcome.table.symbols, facts);
+    for (auto& p : check_needed(outcome.table.needed, facts)) outcome.symbol_problems.push_back(std::move(p));
+  }
+  return outcome;
+}
+
+void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes) {
+  std::string where = request.target + "/" + request.deliverable;
+  for (const auto& r : outcome.cases) {
+    const Case& c = *r.test_case;
+    if (r.verdict == CaseResult::Verdict::pass) {
+      if (list_passes) out << "pass    " << where << ": " << c.name << "\n";
+      continue;
+    }
+    if (r.verdict == CaseResult::Verdict::skipped) {
+      out << "skipped " << where << ": " << c.name << " (" << r.detail << ")\n";
+      continue;
+    }
+    out << "FAIL    " << where << ": " << c.name << ": " << verdict_name(r.verdict) << "\n";
+    out << "    arguments: " << c.args.size() << " word(s) after the program name";
+    if (!c.stdin_bytes.empty()) out << ", " << c.stdin_bytes.size() << " byte(s) on standard input";
+    out << "\n";
+    std::string detail = r.detail;
+    for (size_t pos = 0; (pos = detail.find('\n', pos)) != std::string::npos; pos += 5) detail.replace(pos, 1, "\n    ");
+    out << "    " << detail << "\n";
+  }
+  for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
+  out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
+      << " skipped";
+  if (request.check_symbols)
+    out << "; symbols and libraries " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
+        << outcome.table.symbols.size() << " symbols checked)";
+  out << "\n";
+}
+
+void write_result(const std::filesystem::path& root, const std::string& target, const std::string& deliverable,
+                  const std::string& status, const std::string& summary) {
+  auto dir = root / "build" / "results" / target;
+  std::filesystem::create_directories(dir);
+  nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
+  std::ofstream out(dir / (deliverable + ".json"));
+  out << j.dump(2) << "\n";
+  if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + deliverable);
+}
+
+}  // namespace suite

@@ -1,0 +1,42 @@
+// Checks one binary of one deliverable on one target: every case of its
+// case table, and (for the suite's own builds) its symbol table.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "case_runner.h"
+#include "case_table.h"
+
+namespace suite {
+
+struct CheckOutcome {
+  CaseTable table;
+  std::vector<CaseResult> cases;
+  std::vector<std::string> symbol_problems;
+  int passed = 0, failed = 0, skipped = 0;
+  bool ok() const { return failed == 0 && symbol_problems.empty(); }
+};
+
+struct CheckRequest {
+  std::filesystem::path root;
+  std::string target;
+  std::string deliverable;
+  std::filesystem::path binary;
+  bool check_symbols = true;
+  unsigned jobs = 0;
+};
+
+CheckOutcome check_deliverable(const CheckRequest& request);
+
+// Every failure in full, skips with their reasons, then a summary line.
+void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes);
+
+// The per-(target, deliverable) result that the closing table is made from:
+// build/results/<target>/<deliverable>.json.
+void write_result(const std::filesystem::path& root, const std::string& target, const std::string& deliverable,
+                  const std::string& status, const std::string& summary);
+
+}  // namespace suite

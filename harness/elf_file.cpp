@@ -1,0 +1,144 @@
+#include "elf_file.h"
+
+#include <fcntl.h>
+#include <gelf.h>
+#include <libelf.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace suite {
+namespace {
+
+std::string machine_name(GElf_Half m) {
+  switch (m) {
+    case EM_SPARC: return "SPARC";
+    case EM_SPARC32PLUS: return "SPARC32PLUS";
+    case EM_SPARCV9: return "SPARCV9";
+    case EM_386: return "386";
+    case EM_X86_64: return "X86_64";
+    case EM_PPC: return "PPC";
+    case EM_PPC64: return "PPC64";
+    case EM_MIPS: return "MIPS";
+    case EM_ARM: return "ARM";
+    case EM_AARCH64: return "AARCH64";
+    case EM_RISCV: return "RISCV";
+    default: return "machine " + std::to_string(m);
+  }
+}
+
+class ElfHandle {
+ public:
+  explicit ElfHandle(const std::filesystem::path& path) : path_(path) {
+    if (elf_version(EV_CURRENT) == EV_NONE) throw std::runtime_error("libelf is out of date");
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("cannot open " + path.string());
+    elf_ = elf_begin(fd_, ELF_C_READ, nullptr);
+    if (!elf_ || elf_kind(elf_) != ELF_K_ELF) {
+      close();
+      throw std::runtime_error(path.string() + " is not an ELF file");
+    }
+  }
+  ~ElfHandle() { close(); }
+  ElfHandle(const ElfHandle&) = delete;
+  ElfHandle& operator=(const ElfHandle&) = delete;
+  Elf* get() const { return elf_; }
+  [[noreturn]] void fail(const std::string& what) const {
+    throw std::runtime_error(path_.string() + ": " + what + ": " + elf_errmsg(-1));
+  }
+
+ private:
+  void close() {
+    if (elf_) elf_end(elf_);
+    if (fd_ >= 0) ::close(fd_);
+    elf_ = nullptr;
+    fd_ = -1;
+  }
+  std::filesystem::path path_;
+  int fd_ = -1;
+  Elf* elf_ = nullptr;
+};
+
+}  // namespace
+
+ElfFacts read_elf(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  ElfFacts facts;
+  GElf_Ehdr ehdr;
+  if (!gelf_getehdr(elf.get(), &ehdr)) elf.fail("no ELF header");
+  facts.machine = machine_name(ehdr.e_machine);
+  facts.bits = gelf_getclass(elf.get()) == ELFCLASS64 ? 64 : 32;
+  facts.big_endian = ehdr.e_ident[EI_DATA] == ELFDATA2MSB;
+
+  bool has_interp = false, has_dynamic = false;
+  size_t phnum = 0;
+  if (elf_getphdrnum(elf.get(), &phnum) != 0) elf.fail("no program headers");
+  for (size_t i = 0; i < phnum; ++i) {
+    GElf_Phdr ph;
+    if (!gelf_getphdr(elf.get(), static_cast<int>(i), &ph)) elf.fail("bad program header");
+    has_interp |= ph.p_type == PT_INTERP;
+    has_dynamic |= ph.p_type == PT_DYNAMIC;
+  }
+  facts.is_static = !has_interp && !has_dynamic;
+  facts.pie = ehdr.e_type == ET_DYN && has_interp;
+
+  size_t shstrndx = 0;
+  if (elf_getshdrstrndx(elf.get(), &shstrndx) != 0) elf.fail("no section name table");
+  std::vector<std::string> section_names;
+  size_t shnum = 0;
+  if (elf_getshdrnum(elf.get(), &shnum) != 0) elf.fail("no section count");
+  section_names.resize(shnum);
+  bool has_symtab = false;
+  for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
+    GElf_Shdr sh;
+    if (!gelf_getshdr(scn, &sh)) elf.fail("bad section header");
+    const char* name = elf_strptr(elf.get(), shstrndx, sh.sh_name);
+    section_names[elf_ndxscn(scn)] = name ? name : "";
+  }
+  for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
+    GElf_Shdr sh;
+    gelf_getshdr(scn, &sh);
+    if (sh.sh_type == SHT_DYNAMIC) {
+      Elf_Data* data = elf_getdata(scn, nullptr);
+      for (size_t i = 0; data && i < sh.sh_size / std::max<GElf_Xword>(sh.sh_entsize, 1); ++i) {
+        GElf_Dyn dyn;
+        if (gelf_getdyn(data, static_cast<int>(i), &dyn) && dyn.d_tag == DT_NEEDED)
+          facts.needed.emplace_back(elf_strptr(elf.get(), sh.sh_link, dyn.d_un.d_val));
+      }
+    }
+    if (sh.sh_type != SHT_SYMTAB) continue;
+    has_symtab = true;
+    Elf_Data* data = elf_getdata(scn, nullptr);
+    size_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
+    for (size_t i = 0; data && i < count; ++i) {
+      GElf_Sym sym;
+      if (!gelf_getsym(data, static_cast<int>(i), &sym)) elf.fail("bad symbol");
+      int type = GELF_ST_TYPE(sym.st_info);
+      if (sym.st_shndx == SHN_UNDEF || sym.st_shndx >= SHN_LORESERVE) continue;
+      if (type != STT_FUNC && type != STT_OBJECT) continue;
+      const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
+      if (!name || !*name) continue;
+      ElfSymbol s;
+      s.name = name;
+      int bind = GELF_ST_BIND(sym.st_info);
+      s.linkage = bind == STB_GLOBAL ? "external" : bind == STB_WEAK ? "weak" : "internal";
+      s.kind = type == STT_FUNC ? "function" : "object";
+      s.size = sym.st_size;
+      s.section = sym.st_shndx < section_names.size() ? section_names[sym.st_shndx] : "";
+      facts.defined.push_back(std::move(s));
+    }
+  }
+  facts.stripped = !has_symtab;
+  std::sort(facts.defined.begin(), facts.defined.end(),
+            [](const ElfSymbol& a, const ElfSymbol& b) { return a.name < b.name; });
+  return facts;
+}
+
+const ElfSymbol* find_symbol(const ElfFacts& facts, const std::string& name) {
+  for (const auto& s : facts.defined)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+}  // namespace suite

@@ -1,0 +1,128 @@
+// suite-harness: stages binaries, runs case tables against them and reports.
+// `./suite` calls it; CTest calls `check` once per (target, deliverable).
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "check.h"
+#include "declarations.h"
+#include "report.h"
+#include "stage.h"
+#include "target_info.h"
+
+namespace fs = std::filesystem;
+using namespace suite;
+
+namespace {
+
+constexpr int kSkipStatus = 77;  // CTest's SKIP_RETURN_CODE for these tests
+
+int run_check(const CheckRequest& request, bool record, bool list_passes) {
+  CheckOutcome outcome = check_deliverable(request);
+  print_outcome(std::cout, request, outcome, list_passes);
+  if (record) {
+    std::string summary = std::to_string(outcome.passed) + " passed, " + std::to_string(outcome.failed) +
+                          " failed, " + std::to_string(outcome.skipped) + " skipped";
+    if (!outcome.symbol_problems.empty()) summary += "; symbols or libraries wrong";
+    write_result(request.root, request.target, request.deliverable, outcome.ok() ? "pass" : "fail", summary);
+  }
+  return outcome.ok() ? 0 : 1;
+}
+
+// Replaces this process with the target's program, so that standard input,
+// output, error and the exit status are the program's own.
+int exec_program(const fs::path& root, const std::string& target, const std::string& deliverable,
+                 const std::vector<std::string>& args) {
+  TargetInfo info = load_target_info(root, target);
+  fs::path binary = info.stage_dir / deliverable;
+  if (!fs::is_regular_file(binary))
+    throw std::runtime_error(binary.string() + " is not staged: run ./suite build (known deliverables are in test/builds)");
+  std::vector<std::string> argv = info.command(binary.string(), args);
+  std::vector<char*> ptrs;
+  for (auto& a : argv) ptrs.push_back(a.data());
+  ptrs.push_back(nullptr);
+  ::execvp(ptrs[0], ptrs.data());
+  throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading its input must not kill the harness
+
+  // `run --root ROOT TARGET DELIVERABLE [ARGS...]`: every word after the
+  // deliverable belongs to the program, "--help" and "--" included, so this
+  // form is taken apart by position rather than by the option parser.
+  if (argc >= 6 && std::string(argv[1]) == "run" && std::string(argv[2]) == "--root") {
+    try {
+      return exec_program(argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
+    } catch (const std::exception& e) {
+      std::cerr << "suite-harness: " << e.what() << "\n";
+      return 2;
+    }
+  }
+  CLI::App app{"suite-harness: stage, run and check the suite's sample programs"};
+  app.require_subcommand(1);
+  fs::path root = ".";
+  std::string target, deliverable, reason;
+  fs::path binary, plan, junit;
+  unsigned jobs = 0;
+  bool verbose = false;
+
+  auto* stage = app.add_subcommand("stage", "copy a target's built binaries to test/<target> and write its manifest");
+  stage->add_option("--plan", plan, "stage-plan.json written by the target's CMake build")->required();
+
+  auto* check = app.add_subcommand("check", "run a deliverable's cases and symbol checks on its staged binary");
+  auto* skip = app.add_subcommand("skip", "record a deliverable as skipped on a target, with the reason");
+  auto* verify = app.add_subcommand("verify", "run a deliverable's cases against any binary for a target");
+  app.add_subcommand("run", "run a staged program under its target's emulator: run --root ROOT TARGET DELIVERABLE [ARGS...]");
+  auto* report = app.add_subcommand("report", "print the deliverable x target table and the closing count");
+  for (auto* sub : {check, skip, verify, report})
+    sub->add_option("--root", root, "the suite's top directory")->capture_default_str();
+  for (auto* sub : {check, skip}) {
+    sub->add_option("--target", target)->required();
+    sub->add_option("--deliverable", deliverable)->required();
+    sub->add_option("-j,--jobs", jobs, "cases run at once (0: one per core)");
+  }
+  skip->add_option("--reason", reason)->required();
+  verify->add_option("target", target)->required();
+  verify->add_option("deliverable", deliverable)->required();
+  verify->add_option("binary", binary)->required()->check(CLI::ExistingFile);
+  verify->add_option("-j,--jobs", jobs, "cases run at once (0: one per core)");
+  verify->add_flag("-v,--verbose", verbose, "list passing cases too");
+  report->add_option("--junit", junit, "the JUnit file ctest wrote")->required();
+
+  CLI11_PARSE(app, argc, argv);
+  try {
+    if (*stage) {
+      int n = stage_target(plan);
+      std::cout << "staged " << n << " binaries\n";
+      return 0;
+    }
+    if (*check) {
+      CheckRequest request{root, target, deliverable, load_target_info(root, target).stage_dir / deliverable, true, jobs};
+      return run_check(request, true, false);
+    }
+    if (*skip) {
+      std::cout << target << "/" << deliverable << ": skipped: " << reason << "\n";
+      write_result(root, target, deliverable, "skipped", reason);
+      return kSkipStatus;
+    }
+    if (*verify) {
+      CheckRequest request{root, target, deliverable, binary, false, jobs};
+      return run_check(request, false, verbose);
+    }
+    if (*report) {
+      TestCounts counts = print_report(std::cout, root, junit);
+      return counts.failed == 0 ? 0 : 1;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "suite-harness: " << e.what() << "\n";
+    return 2;
+  }
+  return 2;
+}

@@ -1,0 +1,21 @@
+// The closing report of a test run: a deliverable x target table built from
+// build/results, the reasons behind every skipped cell, and the plain line
+// "N passed, N failed, N skipped" counted over every CTest test in the
+// JUnit file that ctest wrote.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+namespace suite {
+
+struct TestCounts {
+  int passed = 0, failed = 0, skipped = 0;
+};
+
+TestCounts count_junit(const std::filesystem::path& junit);
+
+// Returns the counts it printed.
+TestCounts print_report(std::ostream& out, const std::filesystem::path& root, const std::filesystem::path& junit);
+
+}  // namespace suite

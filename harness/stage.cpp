@@ -1,0 +1,121 @@
+#include "stage.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+
+#include "elf_file.h"
+#include "sha256.h"
+#include "subprocess.h"
+
+namespace suite {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string compiler_version(const std::string& compiler) {
+  static std::map<std::string, std::string> known;
+  if (auto it = known.find(compiler); it != known.end()) return it->second;
+  SpawnRequest request;
+  request.argv = {compiler, "--version"};
+  SpawnResult run = spawn_and_wait(request);
+  if (run.ending != SpawnResult::Ending::exited || run.exit_status != 0)
+    throw std::runtime_error(compiler + " --version failed: " + describe_ending(run));
+  std::string first = run.stdout_bytes.substr(0, run.stdout_bytes.find('\n'));
+  return known[compiler] = first;
+}
+
+// Copies only when the bytes differ, through a temporary file and a rename,
+// so a reader never sees half a binary and unchanged binaries keep their
+// time stamps.
+void copy_if_changed(const fs::path& from, const fs::path& to) {
+  if (fs::exists(to) && fs::file_size(to) == fs::file_size(from) && sha256_file(to) == sha256_file(from)) return;
+  fs::path temporary = to;
+  temporary += ".tmp";
+  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing);
+  fs::permissions(temporary, fs::status(from).permissions());
+  fs::rename(temporary, to);
+}
+
+void write_if_changed(const fs::path& path, const std::string& text) {
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in && old == text) return;
+  }
+  fs::path temporary = path;
+  temporary += ".tmp";
+  std::ofstream out(temporary, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + temporary.string());
+  fs::rename(temporary, path);
+}
+
+json symbols_of(const json& objects, const ElfFacts& binary, const std::string& deliverable) {
+  // The names the program's own objects define, then their final form in
+  // the linked binary.
+  std::set<std::string> names;
+  for (const auto& object : objects) {
+    for (const auto& s : read_elf(object.get<std::string>()).defined) names.insert(s.name);
+  }
+  json out = json::array();
+  for (const auto& name : names) {
+    const ElfSymbol* s = find_symbol(binary, name);
+    if (!s) throw std::runtime_error(deliverable + ": " + name + " is defined by the source but missing from the binary");
+    out.push_back({{"name", s->name}, {"linkage", s->linkage}, {"kind", s->kind}, {"size", s->size},
+                   {"section", s->section}});
+  }
+  return out;
+}
+
+}  // namespace
+
+int stage_target(const fs::path& plan_path) {
+  std::ifstream in(plan_path);
+  if (!in) throw std::runtime_error("cannot read " + plan_path.string());
+  json plan = json::parse(in);
+  fs::path root = plan.at("root").get<std::string>();
+  fs::path stage_dir = plan.at("stage_dir").get<std::string>();
+  fs::create_directories(stage_dir);
+
+  json manifest;
+  manifest["target"] = plan.at("target");
+  manifest["binaries"] = json::array();
+  int staged = 0;
+  for (const auto& d : plan.at("deliverables")) {
+    std::string name = d.at("deliverable");
+    fs::path binary = d.at("binary").get<std::string>();
+    fs::path staged_path = stage_dir / name;
+    copy_if_changed(binary, staged_path);
+    ElfFacts facts = read_elf(staged_path);
+    std::string source = d.at("source");
+    fs::path source_path = root / source;
+    json entry;
+    entry["deliverable"] = name;
+    entry["source"] = source;
+    if (fs::is_regular_file(source_path)) entry["source_sha256"] = sha256_file(source_path);
+    entry["compiler"] = d.at("compiler");
+    entry["compiler_version"] = compiler_version(d.at("compiler"));
+    entry["compile_flags"] = d.at("compile_flags");
+    entry["link_flags"] = d.at("link_flags");
+    entry["machine"] = facts.machine;
+    entry["bits"] = facts.bits;
+    entry["byte_order"] = facts.big_endian ? "big" : "little";
+    entry["pie"] = facts.pie;
+    entry["static"] = facts.is_static;
+    entry["stripped"] = facts.stripped;
+    entry["needed"] = facts.needed;
+    entry["sha256"] = sha256_file(staged_path);
+    entry["symbols"] = symbols_of(d.at("objects"), facts, name);
+    manifest["binaries"].push_back(std::move(entry));
+    ++staged;
+  }
+  write_if_changed(stage_dir / "manifest.json", manifest.dump(2) + "\n");
+  return staged;
+}
+
+}  // namespace suite

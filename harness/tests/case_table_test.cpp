@@ -1,0 +1,74 @@
+#include "case_table.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace suite {
+namespace {
+
+std::filesystem::path write_table(const std::string& name, const std::string& text) {
+  auto path = std::filesystem::path(::testing::TempDir()) / name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
+  auto path = write_table("good.json", R"({
+    "source": "s.c",
+    "symbols": {"main": {"linkage": "external", "kind": "function"},
+                "gca": {"linkage": "external", "kind": "object", "size": 5, "section": ".data"}},
+    "cases": [
+      {"name": "count 3", "argc": 3, "stdout": "x\n", "status": 0},
+      {"name": "words", "args": ["a b", ""], "stdin": "7 word", "stdout": "y", "status": null},
+      {"name": "count 0", "argc": 0, "skip": "exec cannot make it"},
+      {"name": "big", "argc": 2, "stdout": "", "status": 0, "labels": ["slow"],
+       "targets": ["x86_64"], "targets_reason": "too slow emulated", "timeout": 99}
+    ]})");
+  CaseTable t = load_case_table(path);
+  ASSERT_EQ(t.cases.size(), 4u);
+  EXPECT_EQ(t.cases[0].args, (std::vector<std::string>{"a1", "a2"}));
+  EXPECT_EQ(t.cases[0].expected_status, 0);
+  EXPECT_EQ(t.cases[1].args, (std::vector<std::string>{"a b", ""}));
+  EXPECT_EQ(t.cases[1].stdin_bytes, "7 word");
+  EXPECT_FALSE(t.cases[1].expected_status.has_value());
+  EXPECT_EQ(t.cases[2].skip_reason("sparc"), "exec cannot make it");
+  EXPECT_EQ(t.cases[3].skip_reason("sparc"), "too slow emulated");
+  EXPECT_EQ(t.cases[3].skip_reason("x86_64"), "");
+  EXPECT_EQ(t.cases[3].timeout_seconds, 99);
+  ASSERT_EQ(t.symbols.size(), 2u);
+  EXPECT_EQ(t.symbols[0].name, "gca");
+  EXPECT_EQ(t.symbols[0].size, 5u);
+}
+
+TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
+  struct Row {
+    const char* text;
+    const char* message_has;
+  } rows[] = {
+      {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "status": 0}]})", "case n"},  // no stdout
+      {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "stdout": ""}]})", "case n"},  // no status
+      {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0, "stdot": ""}]})",
+       "unknown key 'stdot'"},
+      {R"({"source": "s.c", "cases": [{"name": "n", "args": [], "argc": 1, "stdout": "", "status": 0}]})",
+       "either args or argc"},
+      {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0, "targets": ["x"]}]})",
+       "case n"},  // a limit without its reason
+      {R"({"source": "s.c", "cases": []})", "no cases"},
+      {R"({"source": "s.c", "symbols": {"f": {"linkage": "static", "kind": "function"}}, "cases": [
+          {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "symbol f"},
+      {R"({"source": )", "parse"},
+  };
+  for (const auto& row : rows) {
+    auto path = write_table("bad.json", row.text);
+    try {
+      load_case_table(path);
+      ADD_FAILURE() << "accepted: " << row.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(row.message_has), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace suite

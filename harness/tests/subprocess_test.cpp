@@ -1,0 +1,102 @@
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+namespace suite {
+namespace {
+
+using Ending = SpawnResult::Ending;
+
+struct SpawnCase {
+  const char* name;
+  std::vector<std::string> argv;
+  std::string stdin_bytes;
+  Ending ending;
+  int status_or_signal;
+  std::string expected_stdout;  // "*N" means: N bytes, checked by length and pattern
+};
+
+// One table of fixture programs, each ending or writing in a way that the
+// harness must tell apart from the others.
+const SpawnCase kCases[] = {
+    {"exits_nonzero", {FIXTURE_PROGRAM, "exit", "3"}, "", Ending::exited, 3, ""},
+    {"exits_zero", {FIXTURE_PROGRAM, "exit", "0"}, "", Ending::exited, 0, ""},
+    {"dies_by_signal", {FIXTURE_PROGRAM, "signal"}, "", Ending::signaled, SIGSEGV, ""},
+    {"floods_past_a_pipe_buffer", {FIXTURE_PROGRAM, "flood", "1000000"}, "", Ending::exited, 0, "*1000000"},
+    {"echoes_stdin", {FIXTURE_PROGRAM, "echo"}, std::string("line\n\0\xff tail", 11), Ending::exited, 0,
+     std::string("line\n\0\xff tail", 11)},
+    {"echoes_large_stdin", {FIXTURE_PROGRAM, "echo"}, std::string(300000, 'x'), Ending::exited, 0,
+     std::string(300000, 'x')},
+    {"argv_kept_exactly", {FIXTURE_PROGRAM, "argv", "a b", "", "%s%n", " "}, "", Ending::exited, 0,
+     "[a b][][%s%n][ ]6\n"},
+    {"does_not_exist", {"/nonexistent/program"}, "", Ending::failed_to_start, 0, ""},
+};
+
+void PrintTo(const SpawnCase& c, std::ostream* os) { *os << c.name; }
+
+class SpawnTable : public ::testing::TestWithParam<SpawnCase> {};
+
+TEST_P(SpawnTable, EndsAndWritesAsExpected) {
+  const SpawnCase& c = GetParam();
+  SpawnRequest request;
+  request.argv = c.argv;
+  request.stdin_bytes = c.stdin_bytes;
+  request.timeout = std::chrono::seconds(20);
+  SpawnResult r = spawn_and_wait(request);
+  ASSERT_EQ(r.ending, c.ending) << describe_ending(r);
+  if (c.ending == Ending::exited) EXPECT_EQ(r.exit_status, c.status_or_signal);
+  if (c.ending == Ending::signaled) EXPECT_EQ(r.signal, c.status_or_signal);
+  if (c.ending == Ending::failed_to_start) EXPECT_NE(r.start_error.find("No such file"), std::string::npos);
+  if (c.expected_stdout.starts_with("*")) {
+    size_t n = std::stoul(c.expected_stdout.substr(1));
+    ASSERT_EQ(r.stdout_bytes.size(), n);
+    for (size_t i = 0; i < n; i += 4099) ASSERT_EQ(r.stdout_bytes[i], 'a' + static_cast<int>(i % 26)) << i;
+  } else {
+    EXPECT_EQ(r.stdout_bytes, c.expected_stdout);
+  }
+  EXPECT_EQ(r.stderr_bytes, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SpawnTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spawn, StderrIsCapturedApart) {
+  SpawnResult r = spawn_and_wait({{FIXTURE_PROGRAM, "stderr"}});
+  EXPECT_EQ(r.stdout_bytes, "");
+  EXPECT_EQ(r.stderr_bytes, "oops\n");
+}
+
+TEST(Spawn, TimeoutKillsTheWholeProcessGroup) {
+  SpawnRequest request{{FIXTURE_PROGRAM, "hang"}};
+  request.timeout = std::chrono::milliseconds(300);
+  SpawnResult r = spawn_and_wait(request);
+  EXPECT_EQ(r.ending, Ending::timed_out);
+  EXPECT_LT(r.elapsed, std::chrono::seconds(5));
+  // The forked child shared the group: it must be gone (or a zombie
+  // waiting for init) shortly after, not paused for ever.
+  int child = std::stoi(r.stdout_bytes);
+  ASSERT_GT(child, 0);
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid, comm, state;
+    gone = !(stat >> pid >> comm >> state) || state == "Z";
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "process " << child << " survived the timeout";
+}
+
+TEST(Spawn, ProgramThatIgnoresItsInputDoesNotStall) {
+  SpawnRequest request{{FIXTURE_PROGRAM, "exit", "0"}};
+  request.stdin_bytes = std::string(1 << 20, 'z');
+  SpawnResult r = spawn_and_wait(request);
+  EXPECT_EQ(r.ending, Ending::exited);
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+}  // namespace
+}  // namespace suite

@@ -19,7 +19,7 @@
 
 namespace backend {
 
-struct WindowSpec {
+struct WindowDescription {
   std::string caption;
   int width = 0;   // client area, pixels
   int height = 0;
@@ -59,7 +59,7 @@ class Backend {
   virtual ~Backend() = default;
   virtual const char* name() const = 0;
   // Shows a window; nullptr (with a message on stderr) when it cannot.
-  virtual std::unique_ptr<Window> create_window(const WindowSpec& spec) = 0;
+  virtual std::unique_ptr<Window> create_window(const WindowDescription& desc) = 0;
 };
 
 // The backend the environment asks for, or nullptr with `error` set to one

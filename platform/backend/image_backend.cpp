@@ -8,8 +8,8 @@ namespace backend {
 
 class ImageWindow : public Window {
  public:
-  ImageWindow(ImageBackend& owner, const WindowSpec& spec)
-      : owner_(owner), surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.width, spec.height)) {}
+  ImageWindow(ImageBackend& owner, const WindowDescription& desc)
+      : owner_(owner), surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, desc.width, desc.height)) {}
   ~ImageWindow() override { cairo_surface_destroy(surface_); }
 
   cairo_surface_t* surface() override { return surface_; }
@@ -64,8 +64,8 @@ const char* ImageBackend::name() const {
   }
 }
 
-std::unique_ptr<Window> ImageBackend::create_window(const WindowSpec& spec) {
-  return std::make_unique<ImageWindow>(*this, spec);
+std::unique_ptr<Window> ImageBackend::create_window(const WindowDescription& desc) {
+  return std::make_unique<ImageWindow>(*this, desc);
 }
 
 }  // namespace backend

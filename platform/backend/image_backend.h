@@ -27,7 +27,7 @@ class ImageBackend : public Backend {
   ~ImageBackend() override;
 
   const char* name() const override;
-  std::unique_ptr<Window> create_window(const WindowSpec& spec) override;
+  std::unique_ptr<Window> create_window(const WindowDescription& desc) override;
 
   // The icons last given to any window of this backend.
   const std::vector<IconPixels>& icons() const { return icons_; }

@@ -13,29 +13,29 @@ namespace {
 
 class X11Window : public Window {
  public:
-  X11Window(Display* display, const WindowSpec& spec) : display_(display) {
+  X11Window(Display* display, const WindowDescription& desc) : display_(display) {
     const int screen = DefaultScreen(display_);
     XSetWindowAttributes attrs{};
     attrs.background_pixmap = None;  // the program paints everything
     attrs.event_mask = ExposureMask | KeyPressMask | StructureNotifyMask;
-    window_ = XCreateWindow(display_, RootWindow(display_, screen), 0, 0, spec.width, spec.height, 0,
+    window_ = XCreateWindow(display_, RootWindow(display_, screen), 0, 0, desc.width, desc.height, 0,
                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attrs);
 
-    Xutf8SetWMProperties(display_, window_, spec.caption.c_str(), spec.caption.c_str(), nullptr, 0, nullptr,
+    Xutf8SetWMProperties(display_, window_, desc.caption.c_str(), desc.caption.c_str(), nullptr, 0, nullptr,
                          nullptr, nullptr);
     const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(spec.caption.data()),
-                    static_cast<int>(spec.caption.size()));
+                    reinterpret_cast<const unsigned char*>(desc.caption.data()),
+                    static_cast<int>(desc.caption.size()));
 
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PPosition | PSize;
-    hints->width = spec.width;
-    hints->height = spec.height;
-    if (!spec.resizable) {
+    hints->width = desc.width;
+    hints->height = desc.height;
+    if (!desc.resizable) {
       hints->flags |= PMinSize | PMaxSize;
-      hints->min_width = hints->max_width = spec.width;
-      hints->min_height = hints->max_height = spec.height;
+      hints->min_width = hints->max_width = desc.width;
+      hints->min_height = hints->max_height = desc.height;
     }
     XSetWMNormalHints(display_, window_, hints);
     XFree(hints);
@@ -51,10 +51,10 @@ class X11Window : public Window {
     constexpr unsigned long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
                             kDecorMinimize = 32, kDecorMaximize = 64;
     motif.flags = kFunctions | kDecorations;
-    motif.functions = kFuncMove | (spec.close_box ? kFuncClose : 0) | (spec.resizable ? kFuncResize : 0) |
-                      (spec.minimize_box ? kFuncMinimize : 0) | (spec.maximize_box ? kFuncMaximize : 0);
-    motif.decorations = kDecorBorder | kDecorTitle | kDecorMenu | (spec.resizable ? kDecorResize : 0) |
-                        (spec.minimize_box ? kDecorMinimize : 0) | (spec.maximize_box ? kDecorMaximize : 0);
+    motif.functions = kFuncMove | (desc.close_box ? kFuncClose : 0) | (desc.resizable ? kFuncResize : 0) |
+                      (desc.minimize_box ? kFuncMinimize : 0) | (desc.maximize_box ? kFuncMaximize : 0);
+    motif.decorations = kDecorBorder | kDecorTitle | kDecorMenu | (desc.resizable ? kDecorResize : 0) |
+                        (desc.minimize_box ? kDecorMinimize : 0) | (desc.maximize_box ? kDecorMaximize : 0);
     const Atom motif_atom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display_, window_, motif_atom, motif_atom, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&motif), 5);
@@ -65,9 +65,9 @@ class X11Window : public Window {
     // Drawing goes to an image of the client area, which present() copies to
     // the window: the window shows exactly what the offscreen backend
     // would draw, and never a half-drawn picture.
-    window_surface_ = cairo_xlib_surface_create(display_, window_, DefaultVisual(display_, screen), spec.width,
-                                                spec.height);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.width, spec.height);
+    window_surface_ = cairo_xlib_surface_create(display_, window_, DefaultVisual(display_, screen), desc.width,
+                                                desc.height);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, desc.width, desc.height);
     XMapWindow(display_, window_);
     XFlush(display_);
   }
@@ -150,8 +150,8 @@ X11Backend::X11Backend(Display* display) : display_(display) {}
 
 X11Backend::~X11Backend() { XCloseDisplay(display_); }
 
-std::unique_ptr<Window> X11Backend::create_window(const WindowSpec& spec) {
-  return std::make_unique<X11Window>(display_, spec);
+std::unique_ptr<Window> X11Backend::create_window(const WindowDescription& desc) {
+  return std::make_unique<X11Window>(display_, desc);
 }
 
 }  // namespace backend

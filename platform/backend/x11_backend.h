@@ -24,7 +24,7 @@ class X11Backend : public Backend {
   ~X11Backend() override;
 
   const char* name() const override { return "x11"; }
-  std::unique_ptr<Window> create_window(const WindowSpec& spec) override;
+  std::unique_ptr<Window> create_window(const WindowDescription& desc) override;
 
  private:
   Display* display_;

@@ -14,7 +14,8 @@ namespace layer {
 // Chooses the backend from the environment unless one is already set. On
 // failure returns false with the message in `error`.
 bool ensure_backend(std::string& error);
-// Replaces the backend (nullptr: none). Windows of the old one must be gone.
+// Replaces the backend (nullptr: none). Every window of the old one must be
+// gone.
 void use_backend(std::unique_ptr<backend::Backend> b);
 backend::Backend* current_backend();
 

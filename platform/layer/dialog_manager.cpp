@@ -28,15 +28,15 @@ HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND, DLGPRO
   // Controls in the template are read but not created: this dialog manager
   // has no controls.
   const SIZE size = dialog_units_to_pixels(t.cx, t.cy, dialog_base_units(t));
-  backend::WindowSpec spec;
-  spec.caption = t.caption;
-  spec.width = std::max<LONG>(1, size.cx);
-  spec.height = std::max<LONG>(1, size.cy);
-  spec.resizable = (t.style & WS_THICKFRAME) != 0;
-  spec.minimize_box = (t.style & WS_SYSMENU) && (t.style & WS_MINIMIZEBOX);
-  spec.maximize_box = (t.style & WS_SYSMENU) && (t.style & WS_MAXIMIZEBOX);
-  spec.close_box = (t.style & WS_SYSMENU) != 0;
-  HWND hwnd = create_window(spec, t.style, t.ex_style, lpDialogFunc);
+  backend::WindowDescription desc;
+  desc.caption = t.caption;
+  desc.width = std::max<LONG>(1, size.cx);
+  desc.height = std::max<LONG>(1, size.cy);
+  desc.resizable = (t.style & WS_THICKFRAME) != 0;
+  desc.minimize_box = (t.style & WS_SYSMENU) && (t.style & WS_MINIMIZEBOX);
+  desc.maximize_box = (t.style & WS_SYSMENU) && (t.style & WS_MAXIMIZEBOX);
+  desc.close_box = (t.style & WS_SYSMENU) != 0;
+  HWND hwnd = create_window(desc, t.style, t.ex_style, lpDialogFunc);
   if (!hwnd) return nullptr;
   SendMessageA(hwnd, WM_INITDIALOG, 0, dwInitParam);
   if (IsWindow(hwnd) && (t.style & WS_VISIBLE)) InvalidateRect(hwnd, nullptr, TRUE);

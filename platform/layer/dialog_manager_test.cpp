@@ -24,21 +24,21 @@ class ScriptedBackend : public backend::Backend {
   struct Shared {
     std::deque<backend::Event> script;
     std::vector<backend::IconPixels> icons;
-    backend::WindowSpec spec;
+    backend::WindowDescription desc;
     int presents = 0;
     cairo_surface_t* surface = nullptr;
   };
 
   explicit ScriptedBackend(Shared& s) : s_(s) {}
   const char* name() const override { return "scripted"; }
-  std::unique_ptr<backend::Window> create_window(const backend::WindowSpec& spec) override {
-    s_.spec = spec;
+  std::unique_ptr<backend::Window> create_window(const backend::WindowDescription& desc) override {
+    s_.desc = desc;
     return std::make_unique<W>(s_);
   }
 
  private:
   struct W : backend::Window {
-    explicit W(Shared& s) : s(s), image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.spec.width, s.spec.height)) {
+    explicit W(Shared& s) : s(s), image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.desc.width, s.desc.height)) {
       s.surface = image;
     }
     ~W() override {
@@ -129,10 +129,10 @@ TEST_F(DialogManagerTest, TheWindowTakesItsCaptionAndSizeFromTheTemplate) {
   GetClientRect(h, &client);
   EXPECT_EQ(client.right, expected.cx);
   EXPECT_EQ(client.bottom, expected.cy);
-  EXPECT_FALSE(shared_.spec.resizable);
-  EXPECT_FALSE(shared_.spec.minimize_box);
-  EXPECT_FALSE(shared_.spec.maximize_box);
-  EXPECT_TRUE(shared_.spec.close_box);
+  EXPECT_FALSE(shared_.desc.resizable);
+  EXPECT_FALSE(shared_.desc.minimize_box);
+  EXPECT_FALSE(shared_.desc.maximize_box);
+  EXPECT_TRUE(shared_.desc.close_box);
   DestroyWindow(h);
   EXPECT_FALSE(IsWindow(h));
 }

@@ -51,18 +51,18 @@ WindowRecord::~WindowRecord() {
   if (update) cairo_region_destroy(update);
 }
 
-HWND create_window(const backend::WindowSpec& spec, DWORD style, DWORD ex_style, DLGPROC dialog_proc) {
+HWND create_window(const backend::WindowDescription& desc, DWORD style, DWORD ex_style, DLGPROC dialog_proc) {
   backend::Backend* b = current_backend();
   if (!b) return nullptr;
   auto w = std::make_unique<WindowRecord>();
-  w->caption = spec.caption;
+  w->caption = desc.caption;
   w->style = style;
   w->ex_style = ex_style;
-  w->width = spec.width;
-  w->height = spec.height;
+  w->width = desc.width;
+  w->height = desc.height;
   w->dialog_proc = dialog_proc;
   w->update = cairo_region_create();
-  w->native = b->create_window(spec);
+  w->native = b->create_window(desc);
   if (!w->native) return nullptr;
   WindowRecord* raw = w.get();
   HWND h = static_cast<HWND>(windows().add(std::move(w)));

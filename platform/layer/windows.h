@@ -1,4 +1,4 @@
-// Windows: their records, message sending, invalidation and painting.
+// Window records, message sending, invalidation and painting.
 #ifndef LAYER_WINDOWS_H
 #define LAYER_WINDOWS_H
 
@@ -33,7 +33,7 @@ struct WindowRecord {
 
 // Makes a window record with a native window from the current backend;
 // nullptr when the backend refuses.
-HWND create_window(const backend::WindowSpec& spec, DWORD style, DWORD ex_style, DLGPROC dialog_proc);
+HWND create_window(const backend::WindowDescription& desc, DWORD style, DWORD ex_style, DLGPROC dialog_proc);
 WindowRecord* window_record(HWND hwnd);
 
 // The dialog manager's handling of a message that the dialog procedure left.

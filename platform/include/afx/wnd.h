@@ -1,4 +1,4 @@
-// Windows as framework objects: a CWnd wraps a window handle and receives
+// A window as a framework object: a CWnd wraps a window handle and receives
 // the window's messages through its message map.
 #ifndef AFX_WND_H
 #define AFX_WND_H

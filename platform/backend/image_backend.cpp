@@ -45,6 +45,11 @@ class ImageWindow : public Window {
 };
 
 ImageBackend::ImageBackend(Output output, std::string path) : output_(output), path_(std::move(path)) {
+  if (output_ == Output::Png) {
+    // Find out now, before any window, whether the picture can be written.
+    std::ofstream probe(path_, std::ios::out | std::ios::trunc | std::ios::binary);
+    ok_ = static_cast<bool>(probe);
+  }
   if (output_ == Output::Trace) {
     trace_.open(path_, std::ios::out | std::ios::trunc);
     ok_ = static_cast<bool>(trace_);

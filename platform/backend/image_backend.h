@@ -31,7 +31,7 @@ class ImageBackend : public Backend {
 
   // The icons last given to any window of this backend.
   const std::vector<IconPixels>& icons() const { return icons_; }
-  // False when the output could not be opened.
+  // False when the output cannot be written.
   bool ok() const { return ok_; }
 
  private:

@@ -40,6 +40,14 @@ class X11Window : public Window {
     XSetWMNormalHints(display_, window_, hints);
     XFree(hints);
 
+    // The window takes keyboard input when the window manager offers focus.
+    XWMHints* wm = XAllocWMHints();
+    wm->flags = InputHint | StateHint;
+    wm->input = True;
+    wm->initial_state = NormalState;
+    XSetWMHints(display_, window_, wm);
+    XFree(wm);
+
     // Window-manager hints: which functions and decorations the frame has.
     struct {
       unsigned long flags, functions, decorations;

@@ -231,6 +231,7 @@ TEST(BackendChoice, WithoutDisplayOrBackendTheMessageSaysWhatToDo) {
       {nullptr, nullptr, nullptr, "AFX_BACKEND=offscreen and AFX_OUTPUT="},
       {"paper", nullptr, nullptr, "unknown AFX_BACKEND \"paper\""},
       {"offscreen", nullptr, nullptr, "needs AFX_OUTPUT"},
+      {"offscreen", "/nonexistent-dir/out.png", nullptr, "cannot open /nonexistent-dir/out.png for writing"},
       {"x11", nullptr, ":99999", "cannot open the X display"},
   };
   for (const auto& c : cases) {

@@ -1,9 +1,10 @@
 // A table of objects addressed by handles.
 //
-// A handle value is tag << 24 | generation << 16 | (slot + 1): the tag tells
-// which table a handle belongs to, and the slot's generation changes when its
-// object is deleted, so a handle kept after deletion does not reach a newer
-// object in the same slot (until the 8-bit generation comes round again).
+// A handle value is tag << 40 | generation << 16 | (slot + 1): the tag tells
+// which table a handle belongs to, and the slot's 24-bit generation changes
+// when its object is deleted, so a handle kept after deletion does not reach
+// a newer object in the same slot (until that slot has been reused 16 million
+// times).
 // Handle values are small integers, never addresses, and never 0.
 #ifndef LAYER_HANDLE_TABLE_H
 #define LAYER_HANDLE_TABLE_H
@@ -36,7 +37,7 @@ class HandleTable {
     Slot& s = slots_[index];
     s.object = std::move(object);
     ++live_;
-    return reinterpret_cast<void*>((tag_ << 24) | (static_cast<std::uintptr_t>(s.generation) << 16) | (index + 1));
+    return reinterpret_cast<void*>((tag_ << 40) | (static_cast<std::uintptr_t>(s.generation) << 16) | (index + 1));
   }
 
   T* get(const void* handle) const {
@@ -50,7 +51,8 @@ class HandleTable {
     if (!found) return false;
     Slot& s = slots_[static_cast<std::size_t>(found - slots_.data())];
     auto doomed = std::move(s.object);
-    s.generation = static_cast<std::uint8_t>(s.generation + 1 == 0 ? 1 : s.generation + 1);
+    s.generation = (s.generation + 1) & kGenerationMask;
+    if (s.generation == 0) s.generation = 1;
     free_.push_back(static_cast<std::size_t>(found - slots_.data()));
     --live_;
     doomed.reset();  // after the slot is consistent, in case T's destructor looks at the table
@@ -61,20 +63,21 @@ class HandleTable {
 
  private:
   struct Slot {
-    std::uint8_t generation = 1;
+    std::uint32_t generation = 1;
     std::unique_ptr<T> object;
   };
 
   const Slot* slot(const void* handle) const {
     const auto v = reinterpret_cast<std::uintptr_t>(handle);
-    if ((v >> 24) != tag_ || (v & 0xFFFF) == 0) return nullptr;
+    if ((v >> 40) != tag_ || (v & 0xFFFF) == 0) return nullptr;
     const std::size_t index = (v & 0xFFFF) - 1;
     if (index >= slots_.size()) return nullptr;
     const Slot& s = slots_[index];
-    if (!s.object || s.generation != static_cast<std::uint8_t>(v >> 16)) return nullptr;
+    if (!s.object || s.generation != ((v >> 16) & kGenerationMask)) return nullptr;
     return &s;
   }
 
+  static constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
   std::uintptr_t tag_;
   std::vector<Slot> slots_;
   std::vector<std::size_t> free_;

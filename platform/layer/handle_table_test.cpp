@@ -17,6 +17,12 @@ TEST(HandleTable, DeletedHandlesNeverReachLaterObjects) {
   ASSERT_NE(t.get(b), nullptr);
   EXPECT_EQ(*t.get(b), 2);
   EXPECT_EQ(t.live(), 1u);
+  // However often the slot is reused, the first handle stays dead.
+  for (int i = 0; i < 300; ++i) {
+    t.remove(b);
+    b = t.add(std::make_unique<int>(i));
+    ASSERT_EQ(t.get(a), nullptr) << "after " << i << " reuses";
+  }
 }
 
 TEST(HandleTable, HandlesBelongToOneTableOnly) {
@@ -27,5 +33,5 @@ TEST(HandleTable, HandlesBelongToOneTableOnly) {
   EXPECT_EQ(windows.get(p), nullptr);
   EXPECT_EQ(pens.get(w), nullptr);
   EXPECT_EQ(pens.get(nullptr), nullptr);
-  EXPECT_EQ(pens.get(reinterpret_cast<void*>(0x01FF0001)), nullptr);  // right tag, wrong generation
+  EXPECT_EQ(pens.get(reinterpret_cast<void*>(0x010000FF0001)), nullptr);  // right tag, wrong generation
 }

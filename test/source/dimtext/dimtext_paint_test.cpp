@@ -6,6 +6,7 @@
 #include "backend/image_backend.h"
 #include "layer/backend_host.h"
 #include "layer/diagnostics.h"
+#include "layer/icons.h"
 #include "layer/trace.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,20 @@ class DimtextPaint : public ::testing::Test {
 
   PaintProbe dlg_;
 };
+
+TEST_F(DimtextPaint, OneIconServesAsBigSmallAndDragIcon) {
+  HICON icon = ::LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDR_MAINFRAME));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(layer::icon(icon)->image.width, 32);  // the standard size
+  EXPECT_EQ(dlg_.SendMessage(WM_GETICON, ICON_BIG), reinterpret_cast<LRESULT>(icon));
+  EXPECT_EQ(dlg_.SendMessage(WM_GETICON, ICON_SMALL), reinterpret_cast<LRESULT>(icon));
+  EXPECT_EQ(dlg_.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(icon));
+  // The window offers both images of the group to the system.
+  const auto& shown = static_cast<backend::ImageBackend*>(layer::current_backend())->icons();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].width, 32);
+  EXPECT_EQ(shown[1].width, 16);
+}
 
 TEST_F(DimtextPaint, AThousandPaintsLeaveTheLiveObjectCountWhereItWas) {
   const std::size_t objects = layer::live_drawing_objects();

@@ -5,6 +5,7 @@
 #include "layer/module_resources.h"
 #include "layer/windows.h"
 
+#include <algorithm>
 #include <iostream>
 
 using namespace layer;

@@ -18,7 +18,7 @@ HandleTable<WindowRecord>& windows() {
   return t;
 }
 
-void erase_background(WindowRecord& w, HDC hdc) {
+void erase_background(HDC hdc) {
   DeviceContext* dc = device_context(hdc);
   if (!dc) return;
   const COLORREF c = three_d_controls() ? kFaceColor3d : kWindowColor;
@@ -26,7 +26,6 @@ void erase_background(WindowRecord& w, HDC hdc) {
   cairo_set_source_rgb(dc->cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
   cairo_paint(dc->cr);  // the context is clipped to the part being painted
   cairo_restore(dc->cr);
-  (void)w;
 }
 
 std::vector<backend::IconPixels> icon_pixels(HICON big, HICON small) {
@@ -82,7 +81,7 @@ LRESULT default_dialog_proc(WindowRecord& w, UINT msg, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_ERASEBKGND:
-      erase_background(w, reinterpret_cast<HDC>(wParam));
+      erase_background(reinterpret_cast<HDC>(wParam));
       return 1;
     case WM_SETICON: {
       HICON icon = reinterpret_cast<HICON>(lParam);

@@ -7,7 +7,6 @@ namespace {
 constexpr std::size_t kMinHeader = 32;
 
 ResEntry read_entry(ByteReader& in, std::size_t index) {
-  const std::size_t start = in.offset();
   const std::uint32_t data_size = in.u32();
   const std::uint32_t header_size = in.u32();
   if (header_size < kMinHeader) {
@@ -48,7 +47,6 @@ ResEntry read_entry(ByteReader& in, std::size_t index) {
   }
   e.data = in.bytes(data_size, "resource data");
   in.align4("data padding");
-  (void)start;
   return e;
 }
 

@@ -27,7 +27,18 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;
     else ++outcome.failed;
   }
-  if (request.check_symbols) outcome.symbol_problems = check_symbols(outcome.table.symbols, read_elf(request.binary));
+  // A rule that names a deliverable of another source would never apply.
+  for (const auto& rule : outcome.table.binaries)
+    for (const auto& name : rule.deliverables)
+      if (auto d = declarations.find(name); d == declarations.end() || d->second.stem != it->second.stem)
+        throw std::runtime_error(outcome.table.path.string() + ": a binaries rule names " + name +
+                                 ", which is not a build of this source");
+  if (request.check_symbols) {
+    ElfFacts facts = read_elf(request.binary);
+    outcome.symbol_problems = check_symbols(outcome.table.symbols, facts);
+    auto more = check_binary_rules(outcome.table.binaries, request.deliverable, facts);
+    outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+  }
   return outcome;
 }
 
@@ -51,12 +62,12 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
     for (size_t pos = 0; (pos = detail.find('\n', pos)) != std::string::npos; pos += 5) detail.replace(pos, 1, "\n    ");
     out << "    " << detail << "\n";
   }
-  for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": symbol " << p << "\n";
+  for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   if (request.check_symbols)
-    out << "; symbols " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
-        << outcome.table.symbols.size() << " checked)";
+    out << "; symbols and binary rules " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
+        << outcome.table.symbols.size() << " symbols, " << outcome.table.binaries.size() << " rules)";
   out << "\n";
 }
 

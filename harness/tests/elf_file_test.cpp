@@ -44,5 +44,39 @@ TEST(SymbolCheck, ReportsEachWrongProperty) {
   EXPECT_EQ(problems[3], "absent: not defined in the binary");
 }
 
+TEST(ElfFile, ListsWhatTheProgramImports) {
+  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  EXPECT_TRUE(std::is_sorted(f.imports.begin(), f.imports.end()));
+  for (const char* name : {"fork", "pause", "raise"})
+    EXPECT_TRUE(std::binary_search(f.imports.begin(), f.imports.end(), name)) << name;
+  // What the program defines itself is no import.
+  EXPECT_FALSE(std::binary_search(f.imports.begin(), f.imports.end(), "main"));
+  EXPECT_FALSE(std::binary_search(f.imports.begin(), f.imports.end(), "fixture_counter"));
+}
+
+TEST(BinaryRules, ReportEachBrokenRuleOfTheNamedBuildsOnly) {
+  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  ASSERT_TRUE(f.pie);  // the host compiler's default
+  std::vector<BinaryRule> rules(4);
+  rules[0].imports = {"fork", "absent_function"};
+  rules[0].not_imports = {"execve", "raise"};
+  rules[1].deliverables = {"this"};
+  rules[1].pie = false;
+  rules[1].distinct_addresses = {"main", "fixture_counter", "fixture_alias", "missing"};
+  rules[2].deliverables = {"other"};
+  rules[2].imports = {"absent_function"};
+  rules[3].pie = true;
+  rules[3].distinct_addresses = {"main", "fixture_counter"};
+  auto problems = check_binary_rules(rules, "this", f);
+  ASSERT_EQ(problems.size(), 5u);
+  EXPECT_EQ(problems[0], "absent_function: not imported, but the binary must call it from a library");
+  EXPECT_EQ(problems[1], "raise: imported, but the binary must not call it");
+  EXPECT_EQ(problems[2], "the binary is position-independent, expected not position-independent");
+  EXPECT_EQ(problems[3], "fixture_alias: at the same address as fixture_counter");
+  EXPECT_EQ(problems[4], "missing: not defined in the binary");
+  // The same rules for a build that only the first and last rules name.
+  EXPECT_EQ(check_binary_rules(rules, "another", f).size(), 2u);
+}
+
 }  // namespace
 }  // namespace suite

@@ -6,6 +6,7 @@
 
 #include "declarations.h"
 #include "elf_file.h"
+#include "subprocess.h"
 #include "symbol_check.h"
 #include "target_info.h"
 
@@ -38,6 +39,17 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     outcome.symbol_problems = check_symbols(outcome.table.symbols, facts);
     auto more = check_binary_rules(outcome.table.binaries, request.deliverable, facts);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    // The target's own nm reads the symbol table a second time.
+    SpawnRequest nm;
+    nm.argv = {target.nm, request.binary.string()};
+    SpawnResult listed = spawn_and_wait(nm);
+    if (listed.ending != SpawnResult::Ending::exited || listed.exit_status != 0) {
+      outcome.symbol_problems.push_back("nm: " + target.nm + " failed: " + describe_ending(listed) + " " +
+                                        listed.stderr_bytes + listed.start_error);
+    } else {
+      more = check_symbols_nm(outcome.table.symbols, listed.stdout_bytes);
+      outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    }
   }
   return outcome;
 }

@@ -15,6 +15,12 @@ namespace suite {
 // One line per problem; empty when every expectation holds.
 std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary);
 
+// The same expectations read from the output of the target's own nm
+// ("address letter name" lines): a second reading of the symbol table that
+// does not rest on libelf. Upper-case letters are external, lower-case
+// internal; T is a function, D, B, R, G and S an object.
+std::vector<std::string> check_symbols_nm(const std::vector<SymbolExpectation>& expected, const std::string& nm_output);
+
 // Applies the rules that name `deliverable`, or name no deliverable at all.
 std::vector<std::string> check_binary_rules(const std::vector<BinaryRule>& rules, const std::string& deliverable,
                                             const ElfFacts& binary);

@@ -44,6 +44,35 @@ TEST(SymbolCheck, ReportsEachWrongProperty) {
   EXPECT_EQ(problems[3], "absent: not defined in the binary");
 }
 
+TEST(SymbolCheckNm, ReadsLinkageAndKindFromTheLetters) {
+  const std::string listing =
+      "0000000000001139 t elf_hash\n"
+      "000000000000119b T main\n"
+      "0000000000004010 D table\n"
+      "0000000000004020 b counter\n"
+      "0000000000001000 t twice\n"
+      "0000000000001010 t twice\n"
+      "                 U printf@GLIBC_2.2.5\n"
+      "0000000000004008 W data_start\n";
+  std::vector<SymbolExpectation> want = {
+      {"elf_hash", "internal", "function", std::nullopt, ""},
+      {"main", "external", "function", std::nullopt, ""},
+      {"table", "external", "object", std::nullopt, ""},
+      {"counter", "external", "object", std::nullopt, ""},
+      {"elf_hash_typo", "internal", "function", std::nullopt, ""},
+      {"twice", "internal", "function", std::nullopt, ""},
+      {"data_start", "external", "object", std::nullopt, ""},
+      {"main", "external", "object", std::nullopt, ""},
+  };
+  auto problems = check_symbols_nm(want, listing);
+  ASSERT_EQ(problems.size(), 5u);
+  EXPECT_EQ(problems[0], "nm: counter: letter b (internal object), expected external object");
+  EXPECT_EQ(problems[1], "nm: elf_hash_typo: not listed");
+  EXPECT_EQ(problems[2], "nm: twice: listed 2 times");
+  EXPECT_EQ(problems[3], "nm: data_start: letter W (neither other), expected external object");
+  EXPECT_EQ(problems[4], "nm: main: letter T (external function), expected external object");
+}
+
 TEST(ElfFile, ListsWhatTheProgramImports) {
   ElfFacts f = read_elf(FIXTURE_PROGRAM);
   EXPECT_TRUE(std::is_sorted(f.imports.begin(), f.imports.end()));

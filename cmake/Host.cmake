@@ -9,6 +9,7 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 enable_testing()
 
 add_subdirectory(harness)
+add_subdirectory(test/source/tests)
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/CMakeLists.txt)
   add_subdirectory(platform)
 endif()

@@ -67,6 +67,30 @@ SymbolExpectation parse_symbol(const std::string& name, const json& j) {
   return s;
 }
 
+const std::vector<std::string> kRuleKeys = {"deliverables", "imports", "not_imports", "pie",
+                                            "distinct_addresses", "note"};
+
+BinaryRule parse_rule(const json& j) {
+  for (const auto& [key, value] : j.items())
+    if (std::find(kRuleKeys.begin(), kRuleKeys.end(), key) == kRuleKeys.end())
+      throw std::runtime_error("unknown key '" + key + "'");
+  BinaryRule r;
+  auto names = [&](const char* key) {
+    auto list = j.value(key, std::vector<std::string>{});
+    if (j.contains(key) && list.empty()) throw std::runtime_error(std::string(key) + " must name something");
+    return list;
+  };
+  r.deliverables = names("deliverables");
+  r.imports = names("imports");
+  r.not_imports = names("not_imports");
+  r.distinct_addresses = names("distinct_addresses");
+  if (j.contains("pie")) r.pie = j.at("pie").get<bool>();
+  if (r.imports.empty() && r.not_imports.empty() && !r.pie && r.distinct_addresses.empty())
+    throw std::runtime_error("the rule checks nothing");
+  if (r.distinct_addresses.size() == 1) throw std::runtime_error("distinct_addresses needs two names or more");
+  return r;
+}
+
 }  // namespace
 
 CaseTable load_case_table(const std::filesystem::path& path) {
@@ -92,6 +116,13 @@ CaseTable load_case_table(const std::filesystem::path& path) {
       for (const auto& [name, value] : j.at("symbols").items()) {
         where = path.string() + ", symbol " + name;
         table.symbols.push_back(parse_symbol(name, value));
+      }
+    }
+    if (j.contains("binaries")) {
+      size_t i = 0;
+      for (const auto& rule : j.at("binaries")) {
+        where = path.string() + ", binaries rule " + std::to_string(++i);
+        table.binaries.push_back(parse_rule(rule));
       }
     }
   } catch (const std::exception& e) {

@@ -38,11 +38,23 @@ struct SymbolExpectation {
   std::string section;               // e.g. ".data", where fixed
 };
 
+// What a binary must show beyond its symbols, for some builds of the source
+// (or all of them): library functions it must and must not import, whether
+// it is position-independent, and names that must sit at distinct addresses.
+struct BinaryRule {
+  std::vector<std::string> deliverables;  // empty: every build of the source
+  std::vector<std::string> imports;
+  std::vector<std::string> not_imports;
+  std::optional<bool> pie;
+  std::vector<std::string> distinct_addresses;
+};
+
 struct CaseTable {
   std::filesystem::path path;
   std::string source;
   std::vector<Case> cases;
   std::vector<SymbolExpectation> symbols;
+  std::vector<BinaryRule> binaries;
   // The shared libraries each binary may need, exactly: the C library alone
   // unless the table says otherwise.
   std::vector<std::string> needed = {"libc.so.6"};

@@ -6,6 +6,7 @@
 
 #include "declarations.h"
 #include "elf_file.h"
+#include "subprocess.h"
 #include "symbol_check.h"
 #include "target_info.h"
 
@@ -27,10 +28,30 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;
     else ++outcome.failed;
   }
+  // A rule that names a deliverable of another source would never apply.
+  for (const auto& rule : outcome.table.binaries)
+    for (const auto& name : rule.deliverables)
+      if (auto d = declarations.find(name); d == declarations.end() || d->second.stem != it->second.stem)
+        throw std::runtime_error(outcome.table.path.string() + ": a binaries rule names " + name +
+                                 ", which is not a build of this source");
   if (request.check_symbols) {
     ElfFacts facts = read_elf(request.binary);
     outcome.symbol_problems = check_symbols(outcome.table.symbols, facts);
-    for (auto& p : check_needed(outcome.table.needed, facts)) outcome.symbol_problems.push_back(std::move(p));
+    auto more = check_binary_rules(outcome.table.binaries, request.deliverable, facts);
+    outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    more = check_needed(outcome.table.needed, facts);
+    outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    // The target's own nm reads the symbol table a second time.
+    SpawnRequest nm;
+    nm.argv = {target.nm, request.binary.string()};
+    SpawnResult listed = spawn_and_wait(nm);
+    if (listed.ending != SpawnResult::Ending::exited || listed.exit_status != 0) {
+      outcome.symbol_problems.push_back("nm: " + target.nm + " failed: " + describe_ending(listed) + " " +
+                                        listed.stderr_bytes + listed.start_error);
+    } else {
+      more = check_symbols_nm(outcome.table.symbols, listed.stdout_bytes);
+      outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    }
   }
   return outcome;
 }
@@ -59,8 +80,8 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   if (request.check_symbols)
-    out << "; symbols and libraries " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
-        << outcome.table.symbols.size() << " symbols checked)";
+    out << "; symbols and binary rules " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
+        << outcome.table.symbols.size() << " symbols, " << outcome.table.binaries.size() << " rules)";
   out << "\n";
 }
 

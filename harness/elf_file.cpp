@@ -107,6 +107,19 @@ ElfFacts read_elf(const std::filesystem::path& path) {
           facts.needed.emplace_back(elf_strptr(elf.get(), sh.sh_link, dyn.d_un.d_val));
       }
     }
+    if (sh.sh_type == SHT_DYNSYM) {
+      // Undefined dynamic symbols are what the loader must find in the
+      // libraries: the functions (and data) the program imports.
+      Elf_Data* data = elf_getdata(scn, nullptr);
+      size_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
+      for (size_t i = 1; data && i < count; ++i) {
+        GElf_Sym sym;
+        if (!gelf_getsym(data, static_cast<int>(i), &sym)) elf.fail("bad dynamic symbol");
+        if (sym.st_shndx != SHN_UNDEF) continue;
+        const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
+        if (name && *name) facts.imports.emplace_back(name);
+      }
+    }
     if (sh.sh_type != SHT_SYMTAB) continue;
     has_symtab = true;
     Elf_Data* data = elf_getdata(scn, nullptr);
@@ -126,10 +139,13 @@ ElfFacts read_elf(const std::filesystem::path& path) {
       s.kind = type == STT_FUNC ? "function" : "object";
       s.size = sym.st_size;
       s.section = sym.st_shndx < section_names.size() ? section_names[sym.st_shndx] : "";
+      s.address = sym.st_value;
       facts.defined.push_back(std::move(s));
     }
   }
   facts.stripped = !has_symtab;
+  std::sort(facts.imports.begin(), facts.imports.end());
+  facts.imports.erase(std::unique(facts.imports.begin(), facts.imports.end()), facts.imports.end());
   std::sort(facts.defined.begin(), facts.defined.end(),
             [](const ElfSymbol& a, const ElfSymbol& b) { return a.name < b.name; });
   return facts;

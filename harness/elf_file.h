@@ -15,6 +15,7 @@ struct ElfSymbol {
   std::string kind;     // "function", "object" or "other"
   unsigned long size = 0;
   std::string section;  // name of the section it is defined in
+  unsigned long address = 0;
 };
 
 struct ElfFacts {
@@ -26,6 +27,7 @@ struct ElfFacts {
   bool stripped = false;  // no symbol table
   std::vector<std::string> needed;  // shared libraries it depends on
   std::vector<ElfSymbol> defined;   // defined functions and objects, by name
+  std::vector<std::string> imports; // names it takes from shared libraries, sorted
 };
 
 // Throws std::runtime_error naming the file when it is not a readable ELF.

@@ -109,6 +109,7 @@ int stage_target(const fs::path& plan_path) {
     entry["static"] = facts.is_static;
     entry["stripped"] = facts.stripped;
     entry["needed"] = facts.needed;
+    entry["imports"] = facts.imports;
     entry["sha256"] = sha256_file(staged_path);
     entry["symbols"] = symbols_of(d.at("objects"), facts, name);
     manifest["binaries"].push_back(std::move(entry));

@@ -1,6 +1,10 @@
 #include "symbol_check.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <sstream>
 
 namespace suite {
 
@@ -23,6 +27,68 @@ std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& exp
     differ("kind", want.kind, have->kind);
     if (want.size) differ("size", std::to_string(*want.size), std::to_string(have->size));
     if (!want.section.empty()) differ("section", want.section, have->section);
+  }
+  return problems;
+}
+
+std::vector<std::string> check_symbols_nm(const std::vector<SymbolExpectation>& expected, const std::string& nm_output) {
+  std::multimap<std::string, char> letters;  // name -> nm's letter
+  std::istringstream in(nm_output);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string address, letter, name;
+    if (fields >> address >> letter >> name && letter.size() == 1) letters.emplace(name, letter[0]);
+  }
+  std::vector<std::string> problems;
+  for (const auto& want : expected) {
+    auto [first, last] = letters.equal_range(want.name);
+    auto count = std::distance(first, last);
+    if (count != 1) {
+      problems.push_back("nm: " + want.name + (count == 0 ? ": not listed" : ": listed " + std::to_string(count) + " times"));
+      continue;
+    }
+    char c = first->second;
+    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string linkage = std::strchr("TDBRGS", upper) ? (c == upper ? "external" : "internal") : "neither";
+    std::string kind = upper == 'T' ? "function" : std::strchr("DBRGS", upper) ? "object" : "other";
+    if (linkage != want.linkage || kind != want.kind)
+      problems.push_back("nm: " + want.name + ": letter " + std::string(1, c) + " (" + linkage + " " + kind +
+                         "), expected " + want.linkage + " " + want.kind);
+  }
+  return problems;
+}
+
+std::vector<std::string> check_binary_rules(const std::vector<BinaryRule>& rules, const std::string& deliverable,
+                                            const ElfFacts& binary) {
+  std::vector<std::string> problems;
+  auto imported = [&](const std::string& name) {
+    return std::binary_search(binary.imports.begin(), binary.imports.end(), name);
+  };
+  for (const auto& rule : rules) {
+    if (!rule.deliverables.empty() &&
+        std::find(rule.deliverables.begin(), rule.deliverables.end(), deliverable) == rule.deliverables.end())
+      continue;
+    for (const auto& name : rule.imports)
+      if (!imported(name)) problems.push_back(name + ": not imported, but the binary must call it from a library");
+    for (const auto& name : rule.not_imports)
+      if (imported(name)) problems.push_back(name + ": imported, but the binary must not call it");
+    if (rule.pie && *rule.pie != binary.pie)
+      problems.push_back(std::string("the binary is ") + (binary.pie ? "" : "not ") +
+                         "position-independent, expected " + (*rule.pie ? "" : "not ") + "position-independent");
+    if (!rule.distinct_addresses.empty() && binary.stripped) {
+      problems.push_back("the binary is stripped: no addresses to compare");
+      continue;
+    }
+    std::map<unsigned long, std::string> seen;  // address -> first name found there
+    for (const auto& name : rule.distinct_addresses) {
+      const ElfSymbol* s = find_symbol(binary, name);
+      if (!s) {
+        problems.push_back(name + ": not defined in the binary");
+        continue;
+      }
+      auto [it, added] = seen.emplace(s->address, name);
+      if (!added) problems.push_back(name + ": at the same address as " + it->second);
+    }
   }
   return problems;
 }

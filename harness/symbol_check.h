@@ -1,6 +1,7 @@
 // Checks a binary's symbol table against what its case table says the
 // source defines: each named function and global exists, with the linkage,
-// kind, size and section given.
+// kind, size and section given; and the case table's rules for the binary as
+// a whole (imports, position independence, distinct addresses).
 #pragma once
 
 #include <string>
@@ -14,7 +15,17 @@ namespace suite {
 // One line per problem; empty when every expectation holds.
 std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary);
 
+// The same expectations read from the output of the target's own nm
+// ("address letter name" lines): a second reading of the symbol table that
+// does not rest on libelf. Upper-case letters are external, lower-case
+// internal; T is a function, D, B, R, G and S an object.
+std::vector<std::string> check_symbols_nm(const std::vector<SymbolExpectation>& expected, const std::string& nm_output);
+
 // The binary must need exactly these shared libraries, no more, no fewer.
 std::vector<std::string> check_needed(const std::vector<std::string>& expected, const ElfFacts& binary);
+
+// Applies the rules that name `deliverable`, or name no deliverable at all.
+std::vector<std::string> check_binary_rules(const std::vector<BinaryRule>& rules, const std::string& deliverable,
+                                            const ElfFacts& binary);
 
 }  // namespace suite

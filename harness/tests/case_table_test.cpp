@@ -24,6 +24,10 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
       {"name": "count 0", "argc": 0, "skip": "exec cannot make it"},
       {"name": "big", "argc": 2, "stdout": "", "status": 0, "labels": ["slow"],
        "targets": ["x86_64"], "targets_reason": "too slow emulated", "timeout": 99}
+    ],
+    "binaries": [
+      {"deliverables": ["s1"], "imports": ["puts"], "not_imports": ["printf"], "pie": false},
+      {"distinct_addresses": ["f1", "f2"], "note": "every build"}
     ]})");
   CaseTable t = load_case_table(path);
   ASSERT_EQ(t.cases.size(), 4u);
@@ -39,6 +43,14 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
   ASSERT_EQ(t.symbols.size(), 2u);
   EXPECT_EQ(t.symbols[0].name, "gca");
   EXPECT_EQ(t.symbols[0].size, 5u);
+  ASSERT_EQ(t.binaries.size(), 2u);
+  EXPECT_EQ(t.binaries[0].deliverables, (std::vector<std::string>{"s1"}));
+  EXPECT_EQ(t.binaries[0].imports, (std::vector<std::string>{"puts"}));
+  EXPECT_EQ(t.binaries[0].not_imports, (std::vector<std::string>{"printf"}));
+  EXPECT_EQ(t.binaries[0].pie, false);
+  EXPECT_TRUE(t.binaries[1].deliverables.empty());
+  EXPECT_FALSE(t.binaries[1].pie.has_value());
+  EXPECT_EQ(t.binaries[1].distinct_addresses, (std::vector<std::string>{"f1", "f2"}));
 }
 
 TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
@@ -57,6 +69,14 @@ TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
       {R"({"source": "s.c", "cases": []})", "no cases"},
       {R"({"source": "s.c", "symbols": {"f": {"linkage": "static", "kind": "function"}}, "cases": [
           {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "symbol f"},
+      {R"({"source": "s.c", "binaries": [{"inports": ["puts"]}], "cases": [
+          {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "binaries rule 1: unknown key 'inports'"},
+      {R"({"source": "s.c", "binaries": [{"deliverables": ["s1"]}], "cases": [
+          {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "checks nothing"},
+      {R"({"source": "s.c", "binaries": [{"imports": []}], "cases": [
+          {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "imports must name something"},
+      {R"({"source": "s.c", "binaries": [{"distinct_addresses": ["f1"]}], "cases": [
+          {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "two names or more"},
       {R"({"source": )", "parse"},
   };
   for (const auto& row : rows) {

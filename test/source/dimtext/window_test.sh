@@ -69,7 +69,8 @@ for action in Return Escape close; do
   fi
 
   case $action in
-    Return|Escape) xdotool key --window "$wid" "$action" ;;
+    # Only the press: the program is gone before a release could reach it.
+    Return|Escape) xdotool keydown --window "$wid" "$action" ;;
     close) "$request_close" "$wid" ;;
   esac
   wait_exit $pid "$action"

@@ -87,6 +87,10 @@ CaseTable load_case_table(const std::filesystem::path& path) {
       where = path.string() + ", case " + c.value("name", "(unnamed)");
       table.cases.push_back(parse_case(c));
     }
+    if (j.contains("calls")) {
+      where = path.string() + ", calls";
+      table.calls = j.at("calls").get<std::map<std::string, std::vector<std::string>>>();
+    }
     if (j.contains("symbols")) {
       for (const auto& [name, value] : j.at("symbols").items()) {
         where = path.string() + ", symbol " + name;

@@ -43,6 +43,8 @@ struct CaseTable {
   std::string source;
   std::vector<Case> cases;
   std::vector<SymbolExpectation> symbols;
+  // Function -> the functions it must call directly, in every build.
+  std::map<std::string, std::vector<std::string>> calls;
 };
 
 // Throws std::runtime_error naming the file and the case on any malformed

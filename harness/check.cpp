@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "call_graph.h"
 #include "declarations.h"
 #include "elf_file.h"
 #include "symbol_check.h"
@@ -27,7 +28,11 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;
     else ++outcome.failed;
   }
-  if (request.check_symbols) outcome.symbol_problems = check_symbols(outcome.table.symbols, read_elf(request.binary));
+  if (request.check_symbols) {
+    outcome.symbol_problems = check_symbols(outcome.table.symbols, read_elf(request.binary));
+    if (!outcome.table.calls.empty())
+      outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
+  }
   return outcome;
 }
 
@@ -52,11 +57,14 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
     out << "    " << detail << "\n";
   }
   for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": symbol " << p << "\n";
+  for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   if (request.check_symbols)
     out << "; symbols " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
         << outcome.table.symbols.size() << " checked)";
+  if (request.check_symbols && !outcome.table.calls.empty())
+    out << "; calls " << (outcome.call_problems.empty() ? "as expected" : "WRONG");
   out << "\n";
 }
 

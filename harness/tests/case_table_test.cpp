@@ -18,6 +18,7 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
     "source": "s.c",
     "symbols": {"main": {"linkage": "external", "kind": "function"},
                 "gca": {"linkage": "external", "kind": "object", "size": 5, "section": ".data"}},
+    "calls": {"c1": ["c2"], "c2": ["c1"]},
     "cases": [
       {"name": "count 3", "argc": 3, "stdout": "x\n", "status": 0},
       {"name": "words", "args": ["a b", ""], "stdin": "7 word", "stdout": "y", "status": null},
@@ -39,6 +40,7 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
   ASSERT_EQ(t.symbols.size(), 2u);
   EXPECT_EQ(t.symbols[0].name, "gca");
   EXPECT_EQ(t.symbols[0].size, 5u);
+  EXPECT_EQ(t.calls.at("c2"), (std::vector<std::string>{"c1"}));
 }
 
 TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {

@@ -16,6 +16,11 @@ std::string Case::skip_reason(const std::string& target) const {
   return {};
 }
 
+std::string SymbolExpectation::section_on(const std::string& target) const {
+  auto it = target_sections.find(target);
+  return it == target_sections.end() ? section : it->second;
+}
+
 namespace {
 
 const std::vector<std::string> kCaseKeys = {"name", "args", "argc", "stdin", "stdout", "status", "labels",
@@ -64,6 +69,11 @@ SymbolExpectation parse_symbol(const std::string& name, const json& j) {
   if (s.kind != "function" && s.kind != "object") throw std::runtime_error("kind must be function or object");
   if (j.contains("size")) s.size = j.at("size").get<unsigned long>();
   s.section = j.value("section", "");
+  if (j.contains("target_sections")) {
+    s.target_sections = j.at("target_sections").get<std::map<std::string, std::string>>();
+    s.target_sections_reason = j.at("target_sections_reason").get<std::string>();
+    if (s.target_sections_reason.empty()) throw std::runtime_error("target_sections_reason must say why");
+  }
   return s;
 }
 

@@ -36,6 +36,13 @@ struct SymbolExpectation {
   std::string kind;                  // "function" or "object"
   std::optional<unsigned long> size; // bytes, where fixed
   std::string section;               // e.g. ".data", where fixed
+  // Targets whose ABI places the symbol in a section of another name (the
+  // 32-bit PowerPC small-data section, for one), and why.
+  std::map<std::string, std::string> target_sections;
+  std::string target_sections_reason;
+
+  // The section expected on `target`, or empty where none is fixed.
+  std::string section_on(const std::string& target) const;
 };
 
 struct CaseTable {

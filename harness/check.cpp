@@ -29,7 +29,7 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     else ++outcome.failed;
   }
   if (request.check_symbols) {
-    outcome.symbol_problems = check_symbols(outcome.table.symbols, read_elf(request.binary));
+    outcome.symbol_problems = check_symbols(outcome.table.symbols, read_elf(request.binary), request.target);
     if (!outcome.table.calls.empty())
       outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
   }

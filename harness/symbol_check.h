@@ -11,7 +11,9 @@
 
 namespace suite {
 
-// One line per problem; empty when every expectation holds.
-std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary);
+// One line per problem; empty when every expectation holds. `target` picks
+// the section where an expectation gives one per target.
+std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary,
+                                       const std::string& target = "");
 
 }  // namespace suite

@@ -17,7 +17,8 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
   auto path = write_table("good.json", R"({
     "source": "s.c",
     "symbols": {"main": {"linkage": "external", "kind": "function"},
-                "gca": {"linkage": "external", "kind": "object", "size": 5, "section": ".data"}},
+                "gca": {"linkage": "external", "kind": "object", "size": 5, "section": ".data",
+                        "target_sections": {"ppc": ".sdata"}, "target_sections_reason": "small data"}},
     "calls": {"c1": ["c2"], "c2": ["c1"]},
     "cases": [
       {"name": "count 3", "argc": 3, "stdout": "x\n", "status": 0},
@@ -40,6 +41,8 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
   ASSERT_EQ(t.symbols.size(), 2u);
   EXPECT_EQ(t.symbols[0].name, "gca");
   EXPECT_EQ(t.symbols[0].size, 5u);
+  EXPECT_EQ(t.symbols[0].section_on("ppc"), ".sdata");
+  EXPECT_EQ(t.symbols[0].section_on("mips"), ".data");
   EXPECT_EQ(t.calls.at("c2"), (std::vector<std::string>{"c1"}));
 }
 
@@ -59,6 +62,9 @@ TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
       {R"({"source": "s.c", "cases": []})", "no cases"},
       {R"({"source": "s.c", "symbols": {"f": {"linkage": "static", "kind": "function"}}, "cases": [
           {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "symbol f"},
+      {R"({"source": "s.c", "symbols": {"g": {"linkage": "external", "kind": "object",
+          "target_sections": {"ppc": ".sdata"}}}, "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0}]})",
+       "symbol g"},  // a per-target section without its reason
       {R"({"source": )", "parse"},
   };
   for (const auto& row : rows) {

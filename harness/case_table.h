@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
+
 namespace suite {
 
 struct Case {
@@ -24,6 +26,13 @@ struct Case {
   std::string targets_reason;          // ...and why not elsewhere
   int timeout_seconds = 20;
   std::map<std::string, std::string> env;
+  // A path made fresh for the run; "{fixture}" in args and stat_path names it.
+  std::optional<FixtureSpec> fixture;
+  // Non-empty: the expected output is this text with every {field} filled
+  // in from the harness's own stat of stat_path, taken just before the run
+  // (no stat_path: no query, so -1 and zeros); see stat_report.h.
+  std::string stdout_template;
+  std::optional<std::string> stat_path;
 
   // Why this case is not run on `target`, or empty when it is.
   std::string skip_reason(const std::string& target) const;

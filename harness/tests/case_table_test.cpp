@@ -25,10 +25,16 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
       {"name": "words", "args": ["a b", ""], "stdin": "7 word", "stdout": "y", "status": null},
       {"name": "count 0", "argc": 0, "skip": "exec cannot make it"},
       {"name": "big", "argc": 2, "stdout": "", "status": 0, "labels": ["slow"],
-       "targets": ["x86_64"], "targets_reason": "too slow emulated", "timeout": 99}
-    ]})");
+       "targets": ["x86_64"], "targets_reason": "too slow emulated", "timeout": 99},
+      {"name": "stat", "fixture": {"kind": "directory"}, "args": ["{fixture}"], "stat": "{fixture}",
+       "stdout_template": "report", "status": 0}
+    ],
+    "stdout_templates": {"report": "res: {res}\n"}})");
   CaseTable t = load_case_table(path);
-  ASSERT_EQ(t.cases.size(), 4u);
+  ASSERT_EQ(t.cases.size(), 5u);
+  EXPECT_EQ(t.cases[4].stdout_template, "res: {res}\n");
+  EXPECT_EQ(t.cases[4].stat_path, "{fixture}");
+  EXPECT_EQ(t.cases[4].fixture->kind, FixtureSpec::Kind::directory);
   EXPECT_EQ(t.cases[0].args, (std::vector<std::string>{"a1", "a2"}));
   EXPECT_EQ(t.cases[0].expected_status, 0);
   EXPECT_EQ(t.cases[1].args, (std::vector<std::string>{"a b", ""}));
@@ -65,6 +71,14 @@ TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
       {R"({"source": "s.c", "symbols": {"g": {"linkage": "external", "kind": "object",
           "target_sections": {"ppc": ".sdata"}}}, "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0}]})",
        "symbol g"},  // a per-target section without its reason
+      {R"({"source": "s.c", "cases": [{"name": "n", "stdout_template": "t", "status": 0}]})",
+       "no stdout template named 't'"},
+      {R"({"source": "s.c", "stdout_templates": {"t": "{res}"}, "cases": [
+          {"name": "n", "stdout_template": "t", "stdout": "", "status": 0}]})", "not both"},
+      {R"({"source": "s.c", "cases": [{"name": "n", "args": ["{fixture}"], "stdout": "", "status": 0}]})",
+       "makes none"},
+      {R"({"source": "s.c", "cases": [{"name": "n", "stat": "/", "stdout": "", "status": 0}]})",
+       "has none"},
       {R"({"source": )", "parse"},
   };
   for (const auto& row : rows) {

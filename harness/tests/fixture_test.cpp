@@ -51,6 +51,7 @@ TEST(Fixture, GivesAFileItsOwner) {
   TempDir dir;
   auto owned = make_fixture(spec(R"({"kind": "file", "uid": 4294967294})"), dir.path());
   EXPECT_EQ(stat_of(owned).st_uid, 4294967294u);
+  EXPECT_EQ(stat_fields(owned).at("uid"), -2);
 }
 
 TEST(Fixture, RejectsWhatItCannotMake) {

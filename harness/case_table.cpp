@@ -78,6 +78,10 @@ Case parse_case(const json& j, const std::map<std::string, std::string>& templat
 }
 
 SymbolExpectation parse_symbol(const std::string& name, const json& j) {
+  static const std::vector<std::string> keys = {"linkage", "kind",          "size",
+                                                "section", "target_sections", "target_sections_reason", "note"};
+  for (const auto& [key, value] : j.items())
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) throw std::runtime_error("unknown key '" + key + "'");
   SymbolExpectation s;
   s.name = name;
   s.linkage = j.at("linkage").get<std::string>();
@@ -110,6 +114,10 @@ CaseTable load_case_table(const std::filesystem::path& path) {
   }
   std::string where = path.string();
   try {
+    // A mistyped key ("symbls") would otherwise drop its checks without a word.
+    static const std::vector<std::string> keys = {"source", "note", "symbols", "calls", "stdout_templates", "cases"};
+    for (const auto& [key, value] : j.items())
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) throw std::runtime_error("unknown key '" + key + "'");
     table.source = j.at("source").get<std::string>();
     std::map<std::string, std::string> templates;
     if (j.contains("stdout_templates")) templates = j.at("stdout_templates").get<std::map<std::string, std::string>>();

@@ -79,6 +79,10 @@ TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
        "makes none"},
       {R"({"source": "s.c", "cases": [{"name": "n", "stat": "/", "stdout": "", "status": 0}]})",
        "has none"},
+      {R"({"source": "s.c", "symbls": {}, "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0}]})",
+       "unknown key 'symbls'"},
+      {R"({"source": "s.c", "symbols": {"a": {"linkage": "external", "kind": "object", "sise": 40}},
+          "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "unknown key 'sise'"},
       {R"({"source": )", "parse"},
   };
   for (const auto& row : rows) {

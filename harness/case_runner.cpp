@@ -1,9 +1,13 @@
 #include "case_runner.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "byte_diff.h"
+#include "fixture.h"
+#include "stat_report.h"
 
 namespace suite {
 
@@ -59,10 +63,43 @@ CaseResult judge(const Case& c, const SpawnResult& run) {
   return r;
 }
 
+namespace {
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  return s;
+}
+
+// The case as it is run: its fixture made in `dir` and named in its words,
+// and its expected output filled in from the stat it names. Done just before
+// the run, so that the expectation describes the path the program sees.
+Case prepare(const Case& c, const std::filesystem::path& dir) {
+  Case ready = c;
+  if (c.fixture) {
+    std::filesystem::create_directories(dir);
+    const std::string path = make_fixture(*c.fixture, dir).string();
+    for (auto& arg : ready.args) arg = replace_all(arg, "{fixture}", path);
+    if (ready.stat_path) ready.stat_path = replace_all(*ready.stat_path, "{fixture}", path);
+  }
+  if (!c.stdout_template.empty()) {
+    std::optional<std::filesystem::path> stat_path;
+    if (ready.stat_path) stat_path = *ready.stat_path;
+    ready.expected_stdout = expand_template(c.stdout_template, stat_fields(stat_path));
+  }
+  return ready;
+}
+
+}  // namespace
+
 std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& target, const std::string& binary,
                                   unsigned jobs) {
   std::vector<CaseResult> results(table.cases.size());
   std::atomic<size_t> next{0};
+  // One temporary directory for every fixture of this run, a subdirectory
+  // per case, all removed when the run is over.
+  std::unique_ptr<TempDir> fixtures;
+  if (std::any_of(table.cases.begin(), table.cases.end(), [](const Case& c) { return c.fixture.has_value(); }))
+    fixtures = std::make_unique<TempDir>();
   auto worker = [&] {
     for (size_t i; (i = next.fetch_add(1)) < table.cases.size();) {
       const Case& c = table.cases[i];
@@ -70,13 +107,15 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
         continue;
       }
-      SpawnRequest request;
-      request.argv = target.command(binary, c.args);
-      request.stdin_bytes = c.stdin_bytes;
-      request.timeout = std::chrono::seconds(c.timeout_seconds);
-      request.extra_env = c.env;
       try {
-        results[i] = judge(c, spawn_and_wait(request));
+        Case ready = prepare(c, fixtures ? fixtures->path() / ("case-" + std::to_string(i)) : std::filesystem::path());
+        SpawnRequest request;
+        request.argv = target.command(binary, ready.args);
+        request.stdin_bytes = ready.stdin_bytes;
+        request.timeout = std::chrono::seconds(ready.timeout_seconds);
+        request.extra_env = ready.env;
+        results[i] = judge(ready, spawn_and_wait(request));
+        results[i].test_case = &c;
       } catch (const std::exception& e) {
         results[i] = CaseResult{&c, CaseResult::Verdict::not_started, e.what(), 0};
       }

@@ -16,12 +16,21 @@ std::string Case::skip_reason(const std::string& target) const {
   return {};
 }
 
+std::string SymbolExpectation::section_on(const std::string& target) const {
+  auto it = target_sections.find(target);
+  return it == target_sections.end() ? section : it->second;
+}
+
 namespace {
 
-const std::vector<std::string> kCaseKeys = {"name", "args", "argc", "stdin", "stdout", "status", "labels",
-                                            "skip", "targets", "targets_reason", "timeout", "env", "note"};
+const std::vector<std::string> kCaseKeys = {"name",    "args",    "argc",           "stdin",         "stdout",
+                                            "status",  "labels",  "skip",           "targets",       "targets_reason",
+                                            "timeout", "env",     "note",           "fixture",       "stdout_template",
+                                            "stat"};
 
-Case parse_case(const json& j) {
+bool names_fixture(const std::string& s) { return s.find("{fixture}") != std::string::npos; }
+
+Case parse_case(const json& j, const std::map<std::string, std::string>& templates) {
   for (const auto& [key, value] : j.items())
     if (std::find(kCaseKeys.begin(), kCaseKeys.end(), key) == kCaseKeys.end())
       throw std::runtime_error("unknown key '" + key + "'");
@@ -46,8 +55,22 @@ Case parse_case(const json& j) {
   if (j.contains("labels")) c.labels = j.at("labels").get<std::vector<std::string>>();
   if (j.contains("env")) c.env = j.at("env").get<std::map<std::string, std::string>>();
   c.timeout_seconds = j.value("timeout", c.timeout_seconds);
+  if (j.contains("fixture")) c.fixture = parse_fixture(j.at("fixture"));
+  if (j.contains("stat")) c.stat_path = j.at("stat").get<std::string>();
+  bool uses_fixture = (c.stat_path && names_fixture(*c.stat_path)) ||
+                      std::any_of(c.args.begin(), c.args.end(), names_fixture);
+  if (uses_fixture && !c.fixture) throw std::runtime_error("'{fixture}' is named but the case makes none");
+  if (j.contains("stdout_template")) {
+    auto name = j.at("stdout_template").get<std::string>();
+    auto it = templates.find(name);
+    if (it == templates.end()) throw std::runtime_error("no stdout template named '" + name + "'");
+    if (j.contains("stdout")) throw std::runtime_error("give either stdout or stdout_template, not both");
+    c.stdout_template = it->second;
+  } else if (c.stat_path) {
+    throw std::runtime_error("'stat' fills a stdout_template, and the case has none");
+  }
   if (c.skip.empty()) {
-    c.expected_stdout = j.at("stdout").get<std::string>();
+    if (c.stdout_template.empty()) c.expected_stdout = j.at("stdout").get<std::string>();
     const json& status = j.at("status");
     if (!status.is_null()) c.expected_status = status.get<int>();
   }
@@ -55,6 +78,10 @@ Case parse_case(const json& j) {
 }
 
 SymbolExpectation parse_symbol(const std::string& name, const json& j) {
+  static const std::vector<std::string> keys = {"linkage", "kind",          "size",
+                                                "section", "target_sections", "target_sections_reason", "note"};
+  for (const auto& [key, value] : j.items())
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) throw std::runtime_error("unknown key '" + key + "'");
   SymbolExpectation s;
   s.name = name;
   s.linkage = j.at("linkage").get<std::string>();
@@ -64,6 +91,11 @@ SymbolExpectation parse_symbol(const std::string& name, const json& j) {
   if (s.kind != "function" && s.kind != "object") throw std::runtime_error("kind must be function or object");
   if (j.contains("size")) s.size = j.at("size").get<unsigned long>();
   s.section = j.value("section", "");
+  if (j.contains("target_sections")) {
+    s.target_sections = j.at("target_sections").get<std::map<std::string, std::string>>();
+    s.target_sections_reason = j.at("target_sections_reason").get<std::string>();
+    if (s.target_sections_reason.empty()) throw std::runtime_error("target_sections_reason must say why");
+  }
   return s;
 }
 
@@ -106,10 +138,21 @@ CaseTable load_case_table(const std::filesystem::path& path) {
   }
   std::string where = path.string();
   try {
+    // A mistyped key ("symbls") would otherwise drop its checks without a word.
+    static const std::vector<std::string> keys = {"source", "note",     "symbols", "calls",
+                                                  "needed", "binaries", "stdout_templates", "cases"};
+    for (const auto& [key, value] : j.items())
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) throw std::runtime_error("unknown key '" + key + "'");
     table.source = j.at("source").get<std::string>();
+    std::map<std::string, std::string> templates;
+    if (j.contains("stdout_templates")) templates = j.at("stdout_templates").get<std::map<std::string, std::string>>();
     for (const auto& c : j.at("cases")) {
       where = path.string() + ", case " + c.value("name", "(unnamed)");
-      table.cases.push_back(parse_case(c));
+      table.cases.push_back(parse_case(c, templates));
+    }
+    if (j.contains("calls")) {
+      where = path.string() + ", calls";
+      table.calls = j.at("calls").get<std::map<std::string, std::vector<std::string>>>();
     }
     if (j.contains("needed")) table.needed = j.at("needed").get<std::vector<std::string>>();
     if (j.contains("symbols")) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
+
 namespace suite {
 
 struct Case {
@@ -24,6 +26,13 @@ struct Case {
   std::string targets_reason;          // ...and why not elsewhere
   int timeout_seconds = 20;
   std::map<std::string, std::string> env;
+  // A path made fresh for the run; "{fixture}" in args and stat_path names it.
+  std::optional<FixtureSpec> fixture;
+  // Non-empty: the expected output is this text with every {field} filled
+  // in from the harness's own stat of stat_path, taken just before the run
+  // (no stat_path: no query, so -1 and zeros); see stat_report.h.
+  std::string stdout_template;
+  std::optional<std::string> stat_path;
 
   // Why this case is not run on `target`, or empty when it is.
   std::string skip_reason(const std::string& target) const;
@@ -36,6 +45,13 @@ struct SymbolExpectation {
   std::string kind;                  // "function" or "object"
   std::optional<unsigned long> size; // bytes, where fixed
   std::string section;               // e.g. ".data", where fixed
+  // Targets whose ABI places the symbol in a section of another name (the
+  // 32-bit PowerPC small-data section, for one), and why.
+  std::map<std::string, std::string> target_sections;
+  std::string target_sections_reason;
+
+  // The section expected on `target`, or empty where none is fixed.
+  std::string section_on(const std::string& target) const;
 };
 
 // What a binary must show beyond its symbols, for some builds of the source
@@ -58,6 +74,8 @@ struct CaseTable {
   // The shared libraries each binary may need, exactly: the C library alone
   // unless the table says otherwise.
   std::vector<std::string> needed = {"libc.so.6"};
+  // Function -> the functions it must call directly, in every build.
+  std::map<std::string, std::vector<std::string>> calls;
 };
 
 // Throws std::runtime_error naming the file and the case on any malformed

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "call_graph.h"
 #include "declarations.h"
 #include "elf_file.h"
 #include "subprocess.h"
@@ -36,11 +37,13 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
                                  ", which is not a build of this source");
   if (request.check_symbols) {
     ElfFacts facts = read_elf(request.binary);
-    outcome.symbol_problems = check_symbols(outcome.table.symbols, facts);
+    outcome.symbol_problems = check_symbols(outcome.table.symbols, facts, request.target);
     auto more = check_binary_rules(outcome.table.binaries, request.deliverable, facts);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
     more = check_needed(outcome.table.needed, facts);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    if (!outcome.table.calls.empty())
+      outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
     // The target's own nm reads the symbol table a second time.
     SpawnRequest nm;
     nm.argv = {target.nm, request.binary.string()};
@@ -77,11 +80,14 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
     out << "    " << detail << "\n";
   }
   for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
+  for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   if (request.check_symbols)
     out << "; symbols and binary rules " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
         << outcome.table.symbols.size() << " symbols, " << outcome.table.binaries.size() << " rules)";
+  if (request.check_symbols && !outcome.table.calls.empty())
+    out << "; calls " << (outcome.call_problems.empty() ? "as expected" : "WRONG");
   out << "\n";
 }
 

@@ -16,8 +16,9 @@ struct CheckOutcome {
   CaseTable table;
   std::vector<CaseResult> cases;
   std::vector<std::string> symbol_problems;
+  std::vector<std::string> call_problems;
   int passed = 0, failed = 0, skipped = 0;
-  bool ok() const { return failed == 0 && symbol_problems.empty(); }
+  bool ok() const { return failed == 0 && symbol_problems.empty() && call_problems.empty(); }
 };
 
 struct CheckRequest {
@@ -25,7 +26,7 @@ struct CheckRequest {
   std::string target;
   std::string deliverable;
   std::filesystem::path binary;
-  bool check_symbols = true;
+  bool check_symbols = true;  // and the calls the table requires
   unsigned jobs = 0;
 };
 

@@ -28,6 +28,7 @@ int run_check(const CheckRequest& request, bool record, bool list_passes) {
     std::string summary = std::to_string(outcome.passed) + " passed, " + std::to_string(outcome.failed) +
                           " failed, " + std::to_string(outcome.skipped) + " skipped";
     if (!outcome.symbol_problems.empty()) summary += "; symbols or binary rules wrong";
+    if (!outcome.call_problems.empty()) summary += "; call graph wrong";
     write_result(request.root, request.target, request.deliverable, outcome.ok() ? "pass" : "fail", summary);
   }
   return outcome.ok() ? 0 : 1;

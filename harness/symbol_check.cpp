@@ -8,7 +8,8 @@
 
 namespace suite {
 
-std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary) {
+std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary,
+                                       const std::string& target) {
   std::vector<std::string> problems;
   if (binary.stripped && !expected.empty()) {
     problems.push_back("the binary is stripped: no symbol table to check");
@@ -26,7 +27,7 @@ std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& exp
     differ("linkage", want.linkage, have->linkage);
     differ("kind", want.kind, have->kind);
     if (want.size) differ("size", std::to_string(*want.size), std::to_string(have->size));
-    if (!want.section.empty()) differ("section", want.section, have->section);
+    if (std::string section = want.section_on(target); !section.empty()) differ("section", section, have->section);
   }
   return problems;
 }

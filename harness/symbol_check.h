@@ -12,8 +12,10 @@
 
 namespace suite {
 
-// One line per problem; empty when every expectation holds.
-std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary);
+// One line per problem; empty when every expectation holds. `target` picks
+// the section where an expectation gives one per target.
+std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary,
+                                       const std::string& target = "");
 
 // The same expectations read from the output of the target's own nm
 // ("address letter name" lines): a second reading of the symbol table that

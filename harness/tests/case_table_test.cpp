@@ -17,20 +17,28 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
   auto path = write_table("good.json", R"({
     "source": "s.c",
     "symbols": {"main": {"linkage": "external", "kind": "function"},
-                "gca": {"linkage": "external", "kind": "object", "size": 5, "section": ".data"}},
+                "gca": {"linkage": "external", "kind": "object", "size": 5, "section": ".data",
+                        "target_sections": {"ppc": ".sdata"}, "target_sections_reason": "small data"}},
+    "calls": {"c1": ["c2"], "c2": ["c1"]},
     "cases": [
       {"name": "count 3", "argc": 3, "stdout": "x\n", "status": 0},
       {"name": "words", "args": ["a b", ""], "stdin": "7 word", "stdout": "y", "status": null},
       {"name": "count 0", "argc": 0, "skip": "exec cannot make it"},
       {"name": "big", "argc": 2, "stdout": "", "status": 0, "labels": ["slow"],
-       "targets": ["x86_64"], "targets_reason": "too slow emulated", "timeout": 99}
+       "targets": ["x86_64"], "targets_reason": "too slow emulated", "timeout": 99},
+      {"name": "stat", "fixture": {"kind": "directory"}, "args": ["{fixture}"], "stat": "{fixture}",
+       "stdout_template": "report", "status": 0}
     ],
+    "stdout_templates": {"report": "res: {res}\n"},
     "binaries": [
       {"deliverables": ["s1"], "imports": ["puts"], "not_imports": ["printf"], "pie": false},
       {"distinct_addresses": ["f1", "f2"], "note": "every build"}
     ]})");
   CaseTable t = load_case_table(path);
-  ASSERT_EQ(t.cases.size(), 4u);
+  ASSERT_EQ(t.cases.size(), 5u);
+  EXPECT_EQ(t.cases[4].stdout_template, "res: {res}\n");
+  EXPECT_EQ(t.cases[4].stat_path, "{fixture}");
+  EXPECT_EQ(t.cases[4].fixture->kind, FixtureSpec::Kind::directory);
   EXPECT_EQ(t.cases[0].args, (std::vector<std::string>{"a1", "a2"}));
   EXPECT_EQ(t.cases[0].expected_status, 0);
   EXPECT_EQ(t.cases[1].args, (std::vector<std::string>{"a b", ""}));
@@ -51,6 +59,9 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
   EXPECT_TRUE(t.binaries[1].deliverables.empty());
   EXPECT_FALSE(t.binaries[1].pie.has_value());
   EXPECT_EQ(t.binaries[1].distinct_addresses, (std::vector<std::string>{"f1", "f2"}));
+  EXPECT_EQ(t.symbols[0].section_on("ppc"), ".sdata");
+  EXPECT_EQ(t.symbols[0].section_on("mips"), ".data");
+  EXPECT_EQ(t.calls.at("c2"), (std::vector<std::string>{"c1"}));
 }
 
 TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
@@ -77,6 +88,21 @@ TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
           {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "imports must name something"},
       {R"({"source": "s.c", "binaries": [{"distinct_addresses": ["f1"]}], "cases": [
           {"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "two names or more"},
+      {R"({"source": "s.c", "symbols": {"g": {"linkage": "external", "kind": "object",
+          "target_sections": {"ppc": ".sdata"}}}, "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0}]})",
+       "symbol g"},  // a per-target section without its reason
+      {R"({"source": "s.c", "cases": [{"name": "n", "stdout_template": "t", "status": 0}]})",
+       "no stdout template named 't'"},
+      {R"({"source": "s.c", "stdout_templates": {"t": "{res}"}, "cases": [
+          {"name": "n", "stdout_template": "t", "stdout": "", "status": 0}]})", "not both"},
+      {R"({"source": "s.c", "cases": [{"name": "n", "args": ["{fixture}"], "stdout": "", "status": 0}]})",
+       "makes none"},
+      {R"({"source": "s.c", "cases": [{"name": "n", "stat": "/", "stdout": "", "status": 0}]})",
+       "has none"},
+      {R"({"source": "s.c", "symbls": {}, "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0}]})",
+       "unknown key 'symbls'"},
+      {R"({"source": "s.c", "symbols": {"a": {"linkage": "external", "kind": "object", "sise": 40}},
+          "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0}]})", "unknown key 'sise'"},
       {R"({"source": )", "parse"},
   };
   for (const auto& row : rows) {

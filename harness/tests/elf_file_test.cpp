@@ -116,5 +116,14 @@ TEST(SymbolCheck, NeededLibrariesMustMatchExactly) {
   EXPECT_EQ(check_needed({"libc.so.6", "libm.so.6"}, f).size(), 1u);
 }
 
+TEST(SymbolCheck, TakesTheSectionOfTheTargetWhereOneIsGiven) {
+  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  SymbolExpectation counter{"fixture_counter", "external", "object", 4, ".sdata", {{"x86_64", ".data"}}, "why"};
+  EXPECT_TRUE(check_symbols({counter}, f, "x86_64").empty());
+  auto problems = check_symbols({counter}, f, "ppc");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "fixture_counter: section is .data, expected .sdata");
+}
+
 }  // namespace
 }  // namespace suite

@@ -28,6 +28,19 @@ add_test(NAME toolchain/missing-compiler-or-emulator
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/MissingToolchain.cmake)
 set_tests_properties(toolchain/missing-compiler-or-emulator PROPERTIES LABELS "toolchain;unit")
 
+# `./suite verify` on a binary that a user brings: another build of the same
+# source passes every case; a program of another source fails (exit 1, not a
+# harness error).
+suite_probe_target(_suite_x86_64_missing x86_64)
+if(NOT _suite_x86_64_missing)
+  add_test(NAME verify/another-build-passes
+    COMMAND suite-harness verify --root ${CMAKE_SOURCE_DIR} x86_64 argcase1 ${CMAKE_SOURCE_DIR}/test/x86_64/argcase2)
+  add_test(NAME verify/wrong-binary-fails
+    COMMAND sh -c "\"$0\" verify --root \"$1\" x86_64 argcase1 \"$1/test/x86_64/maskcase1\"; test $? -eq 1"
+            $<TARGET_FILE:suite-harness> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(verify/another-build-passes verify/wrong-binary-fails PROPERTIES LABELS "verify;x86_64")
+endif()
+
 set(_harness $<TARGET_FILE:suite-harness>)
 foreach(t ${SUITE_TARGETS})
   suite_probe_target(_missing ${t})

@@ -92,7 +92,7 @@ Case prepare(const Case& c, const std::filesystem::path& dir) {
 }  // namespace
 
 std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& target, const std::string& binary,
-                                  unsigned jobs) {
+                                  unsigned jobs, const std::vector<std::string>& skip_labels) {
   std::vector<CaseResult> results(table.cases.size());
   std::atomic<size_t> next{0};
   // One temporary directory for every fixture of this run, a subdirectory
@@ -105,6 +105,11 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
       const Case& c = table.cases[i];
       if (auto why = c.skip_reason(target.target); !why.empty()) {
         results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
+        continue;
+      }
+      if (auto label = std::find_first_of(c.labels.begin(), c.labels.end(), skip_labels.begin(), skip_labels.end());
+          label != c.labels.end()) {
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0};
         continue;
       }
       try {

@@ -28,7 +28,8 @@ CaseResult judge(const Case& c, const SpawnResult& run);
 
 // Runs every case that applies to the target on `jobs` threads (0: one per
 // core); results come back in the order of the table.
+// Cases that carry one of `skip_labels` (e.g. "slow") are skipped, saying so.
 std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& target, const std::string& binary,
-                                  unsigned jobs = 0);
+                                  unsigned jobs = 0, const std::vector<std::string>& skip_labels = {});
 
 }  // namespace suite

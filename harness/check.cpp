@@ -23,7 +23,8 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
 
   CheckOutcome outcome;
   outcome.table = load_case_table(it->second.case_table(request.root));
-  outcome.cases = run_cases(outcome.table, target, std::filesystem::absolute(request.binary).string(), request.jobs);
+  outcome.cases = run_cases(outcome.table, target, std::filesystem::absolute(request.binary).string(), request.jobs,
+                            request.skip_labels);
   for (const auto& r : outcome.cases) {
     if (r.verdict == CaseResult::Verdict::pass) ++outcome.passed;
     else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;

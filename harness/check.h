@@ -28,6 +28,7 @@ struct CheckRequest {
   std::filesystem::path binary;
   bool check_symbols = true;  // and the calls the table requires
   unsigned jobs = 0;
+  std::vector<std::string> skip_labels;  // leave out cases labelled so
 };
 
 CheckOutcome check_deliverable(const CheckRequest& request);

@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
   verify->add_option("binary", binary)->required()->check(CLI::ExistingFile);
   verify->add_option("-j,--jobs", jobs, "cases run at once (0: one per core)");
   verify->add_flag("-v,--verbose", verbose, "list passing cases too");
+  std::vector<std::string> skip_labels;
+  verify->add_option("--skip-label", skip_labels, "leave out the cases with this label (e.g. slow)");
   report->add_option("--junit", junit, "the JUnit file ctest wrote")->required();
 
   CLI11_PARSE(app, argc, argv);
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
       return kSkipStatus;
     }
     if (*verify) {
-      CheckRequest request{root, target, deliverable, binary, false, jobs};
+      CheckRequest request{root, target, deliverable, binary, false, jobs, skip_labels};
       return run_check(request, false, verbose);
     }
     if (*report) {

@@ -95,5 +95,20 @@ TEST(RunCases, RunsInParallelAndKeepsTableOrder) {
   EXPECT_EQ(results.back().detail, "slow under emulation");
 }
 
+TEST(RunCases, LeavesOutCasesWithARequestedLabel) {
+  CaseTable table;
+  Case slow = expecting("[x]3\n", 0);
+  slow.args = {"argv", "x"};
+  slow.labels = {"big", "slow"};
+  table.cases = {slow, slow};
+  table.cases[1].labels.clear();
+  TargetInfo native;
+  native.target = "x86_64";
+  auto results = run_cases(table, native, FIXTURE_PROGRAM, 1, {"slow"});
+  EXPECT_EQ(results[0].verdict, V::skipped);
+  EXPECT_EQ(results[0].detail, "labelled slow, left out on request");
+  EXPECT_EQ(results[1].verdict, V::pass) << results[1].detail;
+}
+
 }  // namespace
 }  // namespace suite

@@ -147,12 +147,15 @@ SpawnResult spawn_and_wait(const SpawnRequest& request) {
   if (int e = posix_spawnattr_setsigdefault(&setup.attr, &defaults)) fail("posix_spawnattr_setsigdefault", e);
 
   std::vector<std::string> argv = request.argv;
-  std::vector<std::string> env = child_environment(request.extra_env);
+  std::vector<std::string> env;
+  if (!request.extra_env.empty()) env = child_environment(request.extra_env);
   auto argv_ptrs = pointers(argv);
   auto env_ptrs = pointers(env);
+  // Without variables of its own the child takes this environment as it is.
+  char** child_env = request.extra_env.empty() ? environ : env_ptrs.data();
   pid_t pid = -1;
   int spawn_error =
-      posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, argv_ptrs.data(), env_ptrs.data());
+      posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, argv_ptrs.data(), child_env);
   if (spawn_error != 0) {
     result.start_error = "cannot start " + argv[0] + ": " + std::strerror(spawn_error);
     return result;

@@ -27,7 +27,7 @@ struct Case {
   int timeout_seconds = 20;
   std::map<std::string, std::string> env;
   // A path made fresh for the run; "{fixture}" in args and stat_path names it.
-  std::optional<FixtureSpec> fixture;
+  std::optional<FixtureRecipe> fixture;
   // Non-empty: the expected output is this text with every {field} filled
   // in from the harness's own stat of stat_path, taken just before the run
   // (no stat_path: no query, so -1 and zeros); see stat_report.h.

@@ -18,15 +18,15 @@ namespace {
   throw std::runtime_error("cannot make fixture: " + what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-void make_file(const FixtureSpec& spec, const std::filesystem::path& path) {
+void make_file(const FixtureRecipe& recipe, const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) fail("open", path);
   bool ok = true;
-  if (spec.sparse) {
-    ok = ::ftruncate(fd, static_cast<off_t>(spec.size)) == 0;
+  if (recipe.sparse) {
+    ok = ::ftruncate(fd, static_cast<off_t>(recipe.size)) == 0;
   } else {
     std::string block(65536, 'x');
-    for (std::uint64_t left = spec.size; ok && left > 0;) {
+    for (std::uint64_t left = recipe.size; ok && left > 0;) {
       ssize_t w = ::write(fd, block.data(), static_cast<size_t>(std::min<std::uint64_t>(left, block.size())));
       ok = w > 0;
       if (ok) left -= static_cast<std::uint64_t>(w);
@@ -36,54 +36,54 @@ void make_file(const FixtureSpec& spec, const std::filesystem::path& path) {
     int e = errno;
     ::close(fd);
     errno = e;
-    fail(spec.sparse ? "truncate" : "write", path);
+    fail(recipe.sparse ? "truncate" : "write", path);
   }
   if (::close(fd) != 0) fail("close", path);
 }
 
 }  // namespace
 
-FixtureSpec parse_fixture(const nlohmann::json& j) {
+FixtureRecipe parse_fixture(const nlohmann::json& j) {
   static const char* keys[] = {"kind", "size", "sparse", "uid", "to"};
   for (const auto& [key, value] : j.items())
     if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys))
       throw std::runtime_error("fixture: unknown key '" + key + "'");
-  FixtureSpec spec;
+  FixtureRecipe recipe;
   const std::string kind = j.at("kind").get<std::string>();
-  if (kind == "file") spec.kind = FixtureSpec::Kind::file;
-  else if (kind == "directory") spec.kind = FixtureSpec::Kind::directory;
-  else if (kind == "symlink") spec.kind = FixtureSpec::Kind::symlink;
-  else if (kind == "missing") spec.kind = FixtureSpec::Kind::missing;
+  if (kind == "file") recipe.kind = FixtureRecipe::Kind::file;
+  else if (kind == "directory") recipe.kind = FixtureRecipe::Kind::directory;
+  else if (kind == "symlink") recipe.kind = FixtureRecipe::Kind::symlink;
+  else if (kind == "missing") recipe.kind = FixtureRecipe::Kind::missing;
   else throw std::runtime_error("fixture: unknown kind '" + kind + "'");
-  spec.size = j.value("size", std::uint64_t{0});
-  spec.sparse = j.value("sparse", false);
-  if (j.contains("uid")) spec.uid = j.at("uid").get<std::uint32_t>();
-  if (spec.kind == FixtureSpec::Kind::symlink)
-    spec.target = std::make_shared<FixtureSpec>(parse_fixture(j.at("to")));
+  recipe.size = j.value("size", std::uint64_t{0});
+  recipe.sparse = j.value("sparse", false);
+  if (j.contains("uid")) recipe.uid = j.at("uid").get<std::uint32_t>();
+  if (recipe.kind == FixtureRecipe::Kind::symlink)
+    recipe.target = std::make_shared<FixtureRecipe>(parse_fixture(j.at("to")));
   else if (j.contains("to"))
     throw std::runtime_error("fixture: only a symlink points 'to' something");
-  return spec;
+  return recipe;
 }
 
-std::filesystem::path make_fixture(const FixtureSpec& spec, const std::filesystem::path& dir) {
-  switch (spec.kind) {
-    case FixtureSpec::Kind::missing:
+std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::filesystem::path& dir) {
+  switch (recipe.kind) {
+    case FixtureRecipe::Kind::missing:
       return dir / "missing";
-    case FixtureSpec::Kind::symlink: {
+    case FixtureRecipe::Kind::symlink: {
       std::filesystem::create_directory(dir / "target");
-      auto target = make_fixture(*spec.target, dir / "target");
+      auto target = make_fixture(*recipe.target, dir / "target");
       auto link = dir / "link";
       std::filesystem::create_symlink(target, link);
       return link;
     }
-    case FixtureSpec::Kind::directory:
-    case FixtureSpec::Kind::file:
+    case FixtureRecipe::Kind::directory:
+    case FixtureRecipe::Kind::file:
       break;
   }
-  auto path = dir / (spec.kind == FixtureSpec::Kind::file ? "file" : "directory");
-  if (spec.kind == FixtureSpec::Kind::file) make_file(spec, path);
+  auto path = dir / (recipe.kind == FixtureRecipe::Kind::file ? "file" : "directory");
+  if (recipe.kind == FixtureRecipe::Kind::file) make_file(recipe, path);
   else if (::mkdir(path.c_str(), 0755) != 0) fail("mkdir", path);
-  if (spec.uid && ::chown(path.c_str(), *spec.uid, static_cast<gid_t>(-1)) != 0) fail("chown", path);
+  if (recipe.uid && ::chown(path.c_str(), *recipe.uid, static_cast<gid_t>(-1)) != 0) fail("chown", path);
   return path;
 }
 

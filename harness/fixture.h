@@ -14,23 +14,23 @@
 
 namespace suite {
 
-struct FixtureSpec {
+struct FixtureRecipe {
   enum class Kind { file, directory, symlink, missing };
   Kind kind = Kind::file;
   std::uint64_t size = 0;               // file: its size in bytes
   bool sparse = false;                  // file: size set by truncation, no data written
   std::optional<std::uint32_t> uid;     // file or directory: its owner (needs root)
-  std::shared_ptr<FixtureSpec> target;  // symlink: what the link points to
+  std::shared_ptr<FixtureRecipe> target;  // symlink: what the link points to
 };
 
 // {"kind": "file", "size": 1234, "sparse": false, "uid": 4294967294},
 // {"kind": "directory"}, {"kind": "symlink", "to": {...}}, {"kind": "missing"}.
 // Throws std::runtime_error on an unknown kind or key.
-FixtureSpec parse_fixture(const nlohmann::json& j);
+FixtureRecipe parse_fixture(const nlohmann::json& j);
 
 // Makes the fixture inside `dir` (which must exist and be empty) and returns
 // the path the program is to be given. Throws, naming what failed.
-std::filesystem::path make_fixture(const FixtureSpec& spec, const std::filesystem::path& dir);
+std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::filesystem::path& dir);
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when this object goes.

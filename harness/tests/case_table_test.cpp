@@ -38,7 +38,7 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
   ASSERT_EQ(t.cases.size(), 5u);
   EXPECT_EQ(t.cases[4].stdout_template, "res: {res}\n");
   EXPECT_EQ(t.cases[4].stat_path, "{fixture}");
-  EXPECT_EQ(t.cases[4].fixture->kind, FixtureSpec::Kind::directory);
+  EXPECT_EQ(t.cases[4].fixture->kind, FixtureRecipe::Kind::directory);
   EXPECT_EQ(t.cases[0].args, (std::vector<std::string>{"a1", "a2"}));
   EXPECT_EQ(t.cases[0].expected_status, 0);
   EXPECT_EQ(t.cases[1].args, (std::vector<std::string>{"a b", ""}));

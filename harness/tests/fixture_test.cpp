@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FixtureSpec spec(const char* text) { return parse_fixture(nlohmann::json::parse(text)); }
+FixtureRecipe recipe(const char* text) { return parse_fixture(nlohmann::json::parse(text)); }
 
 struct stat stat_of(const fs::path& p) {
   struct stat st {};
@@ -29,7 +29,7 @@ TEST(Fixture, MakesEachKindAndRemovesThemAll) {
     kept = dir.path();
     auto make = [&](const char* name, const char* text) {
       fs::create_directory(dir.path() / name);
-      return make_fixture(spec(text), dir.path() / name);
+      return make_fixture(recipe(text), dir.path() / name);
     };
     auto written = make("w", R"({"kind": "file", "size": 1234})");
     EXPECT_EQ(stat_of(written).st_size, 1234);
@@ -49,7 +49,7 @@ TEST(Fixture, MakesEachKindAndRemovesThemAll) {
 TEST(Fixture, GivesAFileItsOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   TempDir dir;
-  auto owned = make_fixture(spec(R"({"kind": "file", "uid": 4294967294})"), dir.path());
+  auto owned = make_fixture(recipe(R"({"kind": "file", "uid": 4294967294})"), dir.path());
   EXPECT_EQ(stat_of(owned).st_uid, 4294967294u);
   EXPECT_EQ(stat_fields(owned).at("uid"), -2);
 }
@@ -57,15 +57,15 @@ TEST(Fixture, GivesAFileItsOwner) {
 TEST(Fixture, RejectsWhatItCannotMake) {
   for (const char* text : {R"({"kind": "fifo"})", R"({"kind": "file", "sise": 3})",
                            R"({"kind": "file", "to": {"kind": "file"}})", R"({"kind": "symlink"})"})
-    EXPECT_ANY_THROW(spec(text)) << text;
+    EXPECT_ANY_THROW(recipe(text)) << text;
 }
 
 TEST(StatReport, ConvertsEachFieldAsAnIntAndZeroesAFailedQuery) {
   TempDir dir;
   fs::create_directory(dir.path() / "a");
   fs::create_directory(dir.path() / "b");
-  auto four_gib = make_fixture(spec(R"({"kind": "file", "size": 4294967296, "sparse": true})"), dir.path() / "a");
-  auto past_two = make_fixture(spec(R"({"kind": "file", "size": 2147484882, "sparse": true})"), dir.path() / "b");
+  auto four_gib = make_fixture(recipe(R"({"kind": "file", "size": 4294967296, "sparse": true})"), dir.path() / "a");
+  auto past_two = make_fixture(recipe(R"({"kind": "file", "size": 2147484882, "sparse": true})"), dir.path() / "b");
   auto f = stat_fields(four_gib);
   EXPECT_EQ(f.at("res"), 0);
   EXPECT_EQ(f.at("size"), 0);
@@ -90,7 +90,7 @@ TEST(RunCases, MakesFixturesAndExpectsWhatTheHarnessStatSees) {
   // path and expects the size and link count from the harness's own stat.
   Case c;
   c.name = "fixture";
-  c.fixture = spec(R"({"kind": "symlink", "to": {"kind": "directory"}})");
+  c.fixture = recipe(R"({"kind": "symlink", "to": {"kind": "directory"}})");
   c.args = {"-L", "-c", "%s %h %i", "{fixture}"};
   c.stat_path = "{fixture}";
   c.stdout_template = "{size} {nlink} {ino}\n";

@@ -41,14 +41,7 @@ CallGraph parse_disassembly(std::string_view text) {
 }
 
 CallGraph read_call_graph(const std::string& objdump, const std::filesystem::path& binary) {
-  SpawnRequest request;
-  request.argv = {objdump, "-d", "--no-show-raw-insn", binary.string()};
-  request.timeout = std::chrono::seconds(60);
-  SpawnResult run = spawn_and_wait(request);
-  if (run.ending != SpawnResult::Ending::exited || run.exit_status != 0)
-    throw std::runtime_error(objdump + " -d " + binary.string() + " failed (" + describe_ending(run) +
-                             "): " + run.stderr_bytes.substr(0, 400));
-  return parse_disassembly(run.stdout_bytes);
+  return parse_disassembly(tool_output({objdump, "-d", "--no-show-raw-insn", binary.string()}));
 }
 
 std::vector<std::string> check_calls(const std::map<std::string, std::vector<std::string>>& expected,

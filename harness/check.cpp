@@ -46,15 +46,11 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     if (!outcome.table.calls.empty())
       outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
     // The target's own nm reads the symbol table a second time.
-    SpawnRequest nm;
-    nm.argv = {target.nm, request.binary.string()};
-    SpawnResult listed = spawn_and_wait(nm);
-    if (listed.ending != SpawnResult::Ending::exited || listed.exit_status != 0) {
-      outcome.symbol_problems.push_back("nm: " + target.nm + " failed: " + describe_ending(listed) + " " +
-                                        listed.stderr_bytes + listed.start_error);
-    } else {
-      more = check_symbols_nm(outcome.table.symbols, listed.stdout_bytes);
+    try {
+      more = check_symbols_nm(outcome.table.symbols, tool_output({target.nm, request.binary.string()}));
       outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    } catch (const std::runtime_error& e) {
+      outcome.symbol_problems.push_back(std::string("nm: ") + e.what());
     }
   }
   return outcome;

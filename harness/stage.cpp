@@ -19,13 +19,8 @@ namespace fs = std::filesystem;
 std::string compiler_version(const std::string& compiler) {
   static std::map<std::string, std::string> known;
   if (auto it = known.find(compiler); it != known.end()) return it->second;
-  SpawnRequest request;
-  request.argv = {compiler, "--version"};
-  SpawnResult run = spawn_and_wait(request);
-  if (run.ending != SpawnResult::Ending::exited || run.exit_status != 0)
-    throw std::runtime_error(compiler + " --version failed: " + describe_ending(run));
-  std::string first = run.stdout_bytes.substr(0, run.stdout_bytes.find('\n'));
-  return known[compiler] = first;
+  std::string version = tool_output({compiler, "--version"});
+  return known[compiler] = version.substr(0, version.find('\n'));
 }
 
 // Copies only when the bytes differ, through a temporary file and a rename,

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 
 extern char** environ;
@@ -267,6 +268,17 @@ SpawnResult spawn_and_wait(const SpawnRequest& request) {
     result.signal = WTERMSIG(status);
   }
   return result;
+}
+
+std::string tool_output(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  SpawnRequest request;
+  request.argv = argv;
+  request.timeout = timeout;
+  SpawnResult run = spawn_and_wait(request);
+  if (run.ending == SpawnResult::Ending::exited && run.exit_status == 0) return std::move(run.stdout_bytes);
+  std::string command;
+  for (const auto& word : argv) command += (command.empty() ? "" : " ") + word;
+  throw std::runtime_error(command + " failed (" + describe_ending(run) + "): " + run.stderr_bytes.substr(0, 400));
 }
 
 std::string describe_ending(const SpawnResult& r) {

@@ -35,4 +35,10 @@ SpawnResult spawn_and_wait(const SpawnRequest& request);
 // "exit status 3", "killed by signal 11 (Segmentation fault)", ...
 std::string describe_ending(const SpawnResult& result);
 
+// Runs a tool (a compiler's --version, nm, objdump) and returns its standard
+// output; throws std::runtime_error with the command, how it ended and the
+// start of its standard error unless it exits with status 0.
+std::string tool_output(const std::vector<std::string>& argv,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
 }  // namespace suite

@@ -98,5 +98,16 @@ TEST(Spawn, ProgramThatIgnoresItsInputDoesNotStall) {
   EXPECT_EQ(r.exit_status, 0);
 }
 
+TEST(ToolOutput, ReturnsStdoutOrSaysHowTheToolFailed) {
+  EXPECT_EQ(tool_output({FIXTURE_PROGRAM, "argv", "x"}), "[x]3\n");
+  try {
+    tool_output({FIXTURE_PROGRAM, "exit", "4"});
+    ADD_FAILURE() << "a failing tool was taken for a working one";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("exit 4 failed (exit status 4)"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(tool_output({"/nonexistent/tool"}), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace suite

@@ -14,18 +14,32 @@ unset AFX_BACKEND AFX_OUTPUT
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# A display number nobody uses.
-display=
-for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$artifacts/xvfb.log" 2>&1 &
+# Xvfb picks a display number nobody uses, itself: it skips every number
+# whose lock file or socket is taken, the abstract socket that another
+# mount namespace's server may hold included, and writes the number it
+# took once it accepts clients. Choosing the number here instead races
+# with other servers and can end up talking to one of them.
+xvfb_log=$artifacts/xvfb.log
+display_file=$artifacts/xvfb.display
+: >"$display_file"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+  3>"$display_file" >"$xvfb_log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
+xvfb_failed() {
+  echo "FAIL: $*"
+  echo "Xvfb's own output ($xvfb_log):"
+  sed 's/^/  /' "$xvfb_log"
+  exit 1
+}
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  kill -0 $xvfb 2>/dev/null || xvfb_failed "Xvfb ended before it took a display"
+  sleep 0.1
+done
+read -r display <"$display_file" || xvfb_failed "Xvfb did not take a display within 10 s"
 export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+xdpyinfo >/dev/null 2>&1 || xvfb_failed "no X server answers on $DISPLAY"
 
 # The size the client area must have: the offscreen picture's.
 AFX_BACKEND=offscreen AFX_OUTPUT="$artifacts/reference.png" "$prog" || fail "offscreen run failed"

@@ -21,6 +21,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 # with other servers and can end up talking to one of them.
 xvfb_log=$artifacts/xvfb.log
 display_file=$artifacts/xvfb.display
+# Emptied here, not by the redirection below, which runs in the background
+# child: the wait must not read a number left by an earlier run.
 : >"$display_file"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
   3>"$display_file" >"$xvfb_log" 2>&1 &

@@ -1,5 +1,7 @@
 # Reads the build declarations in test/builds/*.json: one file per source,
 # listing every deliverable built from it and the settings of each build.
+# This is the one reader of those files: the host build passes what it read
+# to the harness in build/host/suite.json.
 #
 # After suite_read_declarations(), SUITE_DELIVERABLES lists every
 # deliverable, and for each deliverable D:
@@ -11,11 +13,21 @@
 #   SUITE_D_<D>_LINK_FLAGS  extra linker flags (optional)
 #   SUITE_D_<D>_TARGETS     targets it is built for (empty: all)
 #   SUITE_D_<D>_SKIP_REASON why the other targets do not build it
+#   SUITE_D_<D>_JSON        the build's own entry, as written
+# A key that this reader does not know stops the configure, so that a
+# mistyped key cannot silently drop a setting.
+
+set(SUITE_DECLARATION_KEYS source cmake_subdirectory targets skip_reason builds note)
+set(SUITE_BUILD_KEYS deliverable flags link_flags note)
 
 function(_suite_json_list out json)
   set(items "")
   string(JSON kind ERROR_VARIABLE err TYPE "${json}" ${ARGN})
-  if(NOT err AND kind STREQUAL "ARRAY")
+  if(NOT err AND NOT kind STREQUAL "ARRAY")
+    list(JOIN ARGN "." where)
+    message(FATAL_ERROR "'${where}' must be a list of strings")
+  endif()
+  if(NOT err)
     string(JSON n LENGTH "${json}" ${ARGN})
     if(n GREATER 0)
       math(EXPR last "${n} - 1")
@@ -36,6 +48,24 @@ function(_suite_json_optional out json)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
+# Stops with the file and the key when the object <json> at ARGN has a key
+# not in the list named by <known>.
+function(_suite_require_known_keys file known json)
+  string(JSON n LENGTH "${json}" ${ARGN})
+  if(n EQUAL 0)
+    return()
+  endif()
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE ${last})
+    string(JSON key MEMBER "${json}" ${ARGN} ${i})
+    if(NOT key IN_LIST ${known})
+      list(JOIN ARGN "." where)
+      list(JOIN ${known} ", " known_words)
+      message(FATAL_ERROR "${file}: unknown key '${key}' in '${where}' (known: ${known_words})")
+    endif()
+  endforeach()
+endfunction()
+
 macro(suite_read_declarations)
   file(GLOB _suite_decls CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test/builds/*.json)
   list(SORT _suite_decls)
@@ -43,8 +73,12 @@ macro(suite_read_declarations)
   foreach(_decl ${_suite_decls})
     get_filename_component(_stem ${_decl} NAME_WE)
     file(READ ${_decl} _json)
+    _suite_require_known_keys(${_decl} SUITE_DECLARATION_KEYS "${_json}")
     _suite_json_optional(_source "${_json}" source)
     _suite_json_optional(_subdir "${_json}" cmake_subdirectory)
+    if(NOT _source)
+      message(FATAL_ERROR "${_decl}: 'source' names the sample's source and is required")
+    endif()
     _suite_json_list(_targets "${_json}" targets)
     _suite_json_optional(_skip "${_json}" skip_reason)
     if(_targets AND NOT _skip)
@@ -53,6 +87,7 @@ macro(suite_read_declarations)
     string(JSON _nbuilds LENGTH "${_json}" builds)
     math(EXPR _last "${_nbuilds} - 1")
     foreach(_i RANGE ${_last})
+      _suite_require_known_keys(${_decl} SUITE_BUILD_KEYS "${_json}" builds ${_i})
       string(JSON _d GET "${_json}" builds ${_i} deliverable)
       if(_d IN_LIST SUITE_DELIVERABLES)
         message(FATAL_ERROR "${_decl}: deliverable ${_d} is declared twice")
@@ -63,6 +98,7 @@ macro(suite_read_declarations)
       set(SUITE_D_${_d}_SUBDIR "${_subdir}")
       set(SUITE_D_${_d}_TARGETS "${_targets}")
       set(SUITE_D_${_d}_SKIP_REASON "${_skip}")
+      string(JSON SUITE_D_${_d}_JSON GET "${_json}" builds ${_i})
       _suite_json_list(SUITE_D_${_d}_FLAGS "${_json}" builds ${_i} flags)
       _suite_json_list(SUITE_D_${_d}_LINK_FLAGS "${_json}" builds ${_i} link_flags)
     endforeach()

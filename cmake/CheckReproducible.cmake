@@ -9,9 +9,9 @@ endforeach()
 
 file(REMOVE_RECURSE ${WORK})
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${ROOT} -B ${WORK}/build -G Ninja
-          -DCMAKE_TOOLCHAIN_FILE=${ROOT}/cmake/toolchains/${TARGET}.cmake
+  COMMAND ${CMAKE_COMMAND} -S ${ROOT} -B ${WORK}/build --preset ${TARGET}
           -DSUITE_HARNESS=${HARNESS} -DSUITE_STAGE_DIR=${WORK}/stage
+  WORKING_DIRECTORY ${ROOT}
   OUTPUT_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "configuring the second ${TARGET} build failed")

@@ -1,6 +1,7 @@
 # Host mode: the harness and the platform layer for the build machine, one
 # sub-build per target for the samples, and every test of the suite.
 include(${CMAKE_CURRENT_LIST_DIR}/BuildDecls.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
 include(ExternalProject)
 enable_language(C CXX)
 set(CMAKE_CXX_STANDARD 20)
@@ -15,14 +16,91 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/platform/CMakeLists.txt)
 endif()
 
 suite_read_declarations()
+suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
 
-# Asks a target's toolchain file whether its compiler and emulator are here.
-function(suite_probe_target out t)
-  set(SUITE_PROBE ON)
-  set(SUITE_MISSING "")
-  include(${CMAKE_SOURCE_DIR}/cmake/toolchains/${t}.cmake)
-  set(${out} "${SUITE_MISSING}" PARENT_SCOPE)
+# --- build/host/suite.json: what the harness knows of the suite -------------
+# Every target (its facts, whether it can be built here, and where its files
+# go) and every deliverable as its declaration gives it. The harness takes
+# this file with --config and has no list or path of its own.
+set(SUITE_CONFIG ${CMAKE_BINARY_DIR}/suite.json)
+
+function(_suite_quote out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
+  string(REPLACE "\t" "\\t" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
+
+function(_suite_quote_list out)
+  set(items "")
+  foreach(item ${ARGN})
+    _suite_quote(q "${item}")
+    list(APPEND items "${q}")
+  endforeach()
+  list(JOIN items ", " joined)
+  set(${out} "[${joined}]" PARENT_SCOPE)
+endfunction()
+
+set(_config "{}")
+_suite_quote(_q "${CMAKE_SOURCE_DIR}")
+string(JSON _config SET "${_config}" root "${_q}")
+_suite_quote(_q "${CMAKE_SOURCE_DIR}/build/results")
+string(JSON _config SET "${_config}" results_dir "${_q}")
+string(JSON _config SET "${_config}" targets "[]")
+set(_i 0)
+foreach(t ${SUITE_TARGETS})
+  suite_probe_target(SUITE_T_${t}_MISSING "${SUITE_T_${t}_TRIPLE}" "${SUITE_T_${t}_EMULATOR}"
+                     "${SUITE_T_${t}_PACKAGES}")
+  set(_emulator "")
+  if(SUITE_T_${t}_EMULATOR)
+    find_program(_emulator_path NAMES ${SUITE_T_${t}_EMULATOR} NO_CACHE)
+    set(_emulator ${_emulator_path})
+    if(SUITE_T_${t}_SYSROOT)
+      list(APPEND _emulator -L ${SUITE_T_${t}_SYSROOT})
+    endif()
+    unset(_emulator_path)
+  endif()
+  set(_triple ${SUITE_T_${t}_TRIPLE})
+  _suite_quote_list(_emulator_json ${_emulator})
+  _suite_quote_list(_packages_json ${SUITE_T_${t}_PACKAGES})
+  set(_v_target ${t})
+  set(_v_triple ${_triple})
+  set(_v_newline ${SUITE_T_${t}_NEWLINE})
+  set(_v_missing "${SUITE_T_${t}_MISSING}")
+  set(_v_build_dir ${CMAKE_SOURCE_DIR}/build/${t})
+  set(_v_stage_dir ${CMAKE_SOURCE_DIR}/test/${t})
+  set(_v_nm ${_triple}-nm)
+  set(_v_objdump ${_triple}-objdump)
+  set(_entry "{}")
+  foreach(_k target triple newline missing build_dir stage_dir nm objdump)
+    _suite_quote(_q "${_v_${_k}}")
+    string(JSON _entry SET "${_entry}" ${_k} "${_q}")
+  endforeach()
+  string(JSON _entry SET "${_entry}" emulator "${_emulator_json}")
+  string(JSON _entry SET "${_entry}" packages "${_packages_json}")
+  string(JSON _config SET "${_config}" targets ${_i} "${_entry}")
+  math(EXPR _i "${_i} + 1")
+endforeach()
+string(JSON _config SET "${_config}" deliverables "[]")
+set(_i 0)
+foreach(d ${SUITE_DELIVERABLES})
+  set(_entry "{}")
+  foreach(_k STEM SOURCE SUBDIR SKIP_REASON)
+    string(TOLOWER ${_k} _key)
+    _suite_quote(_q "${SUITE_D_${d}_${_k}}")
+    string(JSON _entry SET "${_entry}" ${_key} "${_q}")
+  endforeach()
+  _suite_quote(_q "${d}")
+  string(JSON _entry SET "${_entry}" name "${_q}")
+  _suite_quote_list(_targets_json ${SUITE_D_${d}_TARGETS})
+  string(JSON _entry SET "${_entry}" targets "${_targets_json}")
+  string(JSON _entry SET "${_entry}" build "${SUITE_D_${d}_JSON}")
+  string(JSON _config SET "${_config}" deliverables ${_i} "${_entry}")
+  math(EXPR _i "${_i} + 1")
+endforeach()
+file(WRITE ${SUITE_CONFIG} "${_config}\n")
+set(_config_arg --config ${SUITE_CONFIG})
 
 add_test(NAME toolchain/missing-compiler-or-emulator
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/MissingToolchain.cmake)
@@ -31,19 +109,18 @@ set_tests_properties(toolchain/missing-compiler-or-emulator PROPERTIES LABELS "t
 # `./suite verify` on a binary that a user brings: another build of the same
 # source passes every case; a program of another source fails (exit 1, not a
 # harness error).
-suite_probe_target(_suite_x86_64_missing x86_64)
-if(NOT _suite_x86_64_missing)
+if("x86_64" IN_LIST SUITE_TARGETS AND NOT SUITE_T_x86_64_MISSING)
   add_test(NAME verify/another-build-passes
-    COMMAND suite-harness verify --root ${CMAKE_SOURCE_DIR} x86_64 argcase1 ${CMAKE_SOURCE_DIR}/test/x86_64/argcase2)
+    COMMAND suite-harness verify ${_config_arg} x86_64 argcase1 ${CMAKE_SOURCE_DIR}/test/x86_64/argcase2)
   add_test(NAME verify/wrong-binary-fails
-    COMMAND sh -c "\"$0\" verify --root \"$1\" x86_64 argcase1 \"$1/test/x86_64/maskcase1\"; test $? -eq 1"
-            $<TARGET_FILE:suite-harness> ${CMAKE_SOURCE_DIR})
+    COMMAND sh -c "\"$0\" verify --config \"$1\" x86_64 argcase1 \"$2/test/x86_64/maskcase1\"; test $? -eq 1"
+            $<TARGET_FILE:suite-harness> ${SUITE_CONFIG} ${CMAKE_SOURCE_DIR})
   set_tests_properties(verify/another-build-passes verify/wrong-binary-fails PROPERTIES LABELS "verify;x86_64")
 endif()
 
 set(_harness $<TARGET_FILE:suite-harness>)
 foreach(t ${SUITE_TARGETS})
-  suite_probe_target(_missing ${t})
+  set(_missing "${SUITE_T_${t}_MISSING}")
   if(_missing)
     message(WARNING "Target ${t} is skipped: ${_missing}")
   else()
@@ -57,6 +134,8 @@ foreach(t ${SUITE_TARGETS})
       USES_TERMINAL_CONFIGURE ON
       USES_TERMINAL_BUILD ON
       DEPENDS suite-harness)
+    # A changed declaration configures the target again, through its preset.
+    ExternalProject_Add_StepDependencies(samples-${t} configure ${CMAKE_SOURCE_DIR}/CMakePresets.json)
     add_test(NAME reproducible/${t}
       COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTARGET=${t} -DHARNESS=${_harness}
               -DWORK=${CMAKE_BINARY_DIR}/reproducible/${t}
@@ -73,11 +152,11 @@ foreach(t ${SUITE_TARGETS})
     endif()
     if(_why)
       add_test(NAME ${t}/${d}
-        COMMAND suite-harness skip --root ${CMAKE_SOURCE_DIR} --target ${t} --deliverable ${d} --reason "${_why}")
+        COMMAND suite-harness skip ${_config_arg} --target ${t} --deliverable ${d} --reason "${_why}")
       set_tests_properties(${t}/${d} PROPERTIES SKIP_RETURN_CODE 77)
     else()
       add_test(NAME ${t}/${d}
-        COMMAND suite-harness check --root ${CMAKE_SOURCE_DIR} --target ${t} --deliverable ${d})
+        COMMAND suite-harness check ${_config_arg} --target ${t} --deliverable ${d})
     endif()
     set_tests_properties(${t}/${d} PROPERTIES
       LABELS "${t};${SUITE_D_${d}_STEM};conformance" TIMEOUT 1800)

@@ -81,20 +81,10 @@ foreach(d ${SUITE_DELIVERABLES})
   set(_sep ",")
 endforeach()
 
-_suite_json_array(_emulator_json ${CMAKE_CROSSCOMPILING_EMULATOR})
-set(_target_info "{
-  \"target\": \"${SUITE_TARGET}\",
-  \"triple\": \"${SUITE_TRIPLE}\",
-  \"emulator\": ${_emulator_json},
-  \"nm\": \"${SUITE_NM}\",
-  \"objdump\": \"${SUITE_OBJDUMP}\",
-  \"stage_dir\": \"${SUITE_STAGE_DIR}\"
-}
-")
-# The harness reads this to know how to run the target's binaries.
-file(WRITE ${CMAKE_BINARY_DIR}/target.json "${_target_info}")
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/stage-plan.json CONTENT "{
   \"target\": \"${SUITE_TARGET}\",
+  \"triple\": \"${SUITE_TRIPLE}\",
+  \"newline\": \"${SUITE_NEWLINE}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
   \"stage_dir\": \"${SUITE_STAGE_DIR}\",
   \"deliverables\": [${_plan_entries}

@@ -5,24 +5,21 @@
 #include <stdexcept>
 
 #include "call_graph.h"
-#include "declarations.h"
 #include "elf_file.h"
 #include "subprocess.h"
 #include "symbol_check.h"
-#include "target_info.h"
 
 namespace suite {
 
 CheckOutcome check_deliverable(const CheckRequest& request) {
-  auto declarations = load_declarations(request.root);
-  auto it = declarations.find(request.deliverable);
-  if (it == declarations.end()) throw std::runtime_error("no deliverable named " + request.deliverable);
+  const SuiteConfig& config = request.config;
+  const Deliverable& deliverable = config.deliverable(request.deliverable);
   if (!std::filesystem::is_regular_file(request.binary))
     throw std::runtime_error(request.binary.string() + " does not exist: run ./suite build");
-  TargetInfo target = load_target_info(request.root, request.target);
+  const TargetInfo& target = config.target(request.target);
 
   CheckOutcome outcome;
-  outcome.table = load_case_table(it->second.case_table(request.root));
+  outcome.table = load_case_table(config.case_table(deliverable));
   outcome.cases = run_cases(outcome.table, target, std::filesystem::absolute(request.binary).string(), request.jobs,
                             request.skip_labels);
   for (const auto& r : outcome.cases) {
@@ -33,7 +30,7 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
   // A rule that names a deliverable of another source would never apply.
   for (const auto& rule : outcome.table.binaries)
     for (const auto& name : rule.deliverables)
-      if (auto d = declarations.find(name); d == declarations.end() || d->second.stem != it->second.stem)
+      if (auto d = config.deliverables.find(name); d == config.deliverables.end() || d->second.stem != deliverable.stem)
         throw std::runtime_error(outcome.table.path.string() + ": a binaries rule names " + name +
                                  ", which is not a build of this source");
   if (request.check_symbols) {
@@ -88,9 +85,9 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   out << "\n";
 }
 
-void write_result(const std::filesystem::path& root, const std::string& target, const std::string& deliverable,
+void write_result(const SuiteConfig& config, const std::string& target, const std::string& deliverable,
                   const std::string& status, const std::string& summary) {
-  auto dir = root / "build" / "results" / target;
+  auto dir = config.results_dir / target;
   std::filesystem::create_directories(dir);
   nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
   std::ofstream out(dir / (deliverable + ".json"));

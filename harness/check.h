@@ -9,6 +9,7 @@
 
 #include "case_runner.h"
 #include "case_table.h"
+#include "suite_config.h"
 
 namespace suite {
 
@@ -22,7 +23,7 @@ struct CheckOutcome {
 };
 
 struct CheckRequest {
-  std::filesystem::path root;
+  const SuiteConfig& config;
   std::string target;
   std::string deliverable;
   std::filesystem::path binary;
@@ -37,8 +38,8 @@ CheckOutcome check_deliverable(const CheckRequest& request);
 void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes);
 
 // The per-(target, deliverable) result that the closing table is made from:
-// build/results/<target>/<deliverable>.json.
-void write_result(const std::filesystem::path& root, const std::string& target, const std::string& deliverable,
+// <results_dir>/<target>/<deliverable>.json.
+void write_result(const SuiteConfig& config, const std::string& target, const std::string& deliverable,
                   const std::string& status, const std::string& summary);
 
 }  // namespace suite

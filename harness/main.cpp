@@ -9,10 +9,9 @@
 #include <iostream>
 
 #include "check.h"
-#include "declarations.h"
 #include "report.h"
 #include "stage.h"
-#include "target_info.h"
+#include "suite_config.h"
 
 namespace fs = std::filesystem;
 using namespace suite;
@@ -29,19 +28,22 @@ int run_check(const CheckRequest& request, bool record, bool list_passes) {
                           " failed, " + std::to_string(outcome.skipped) + " skipped";
     if (!outcome.symbol_problems.empty()) summary += "; symbols or binary rules wrong";
     if (!outcome.call_problems.empty()) summary += "; call graph wrong";
-    write_result(request.root, request.target, request.deliverable, outcome.ok() ? "pass" : "fail", summary);
+    write_result(request.config, request.target, request.deliverable, outcome.ok() ? "pass" : "fail", summary);
   }
   return outcome.ok() ? 0 : 1;
 }
 
 // Replaces this process with the target's program, so that standard input,
 // output, error and the exit status are the program's own.
-int exec_program(const fs::path& root, const std::string& target, const std::string& deliverable,
+int exec_program(const fs::path& config_file, const std::string& target, const std::string& deliverable,
                  const std::vector<std::string>& args) {
-  TargetInfo info = load_target_info(root, target);
+  SuiteConfig config = load_config(config_file);
+  config.deliverable(deliverable);  // an unknown name is refused with the known ones
+  const TargetInfo& info = config.target(target);
   fs::path binary = info.stage_dir / deliverable;
   if (!fs::is_regular_file(binary))
-    throw std::runtime_error(binary.string() + " is not staged: run ./suite build (known deliverables are in test/builds)");
+    throw std::runtime_error(binary.string() + " is not staged: run ./suite build" +
+                             (info.missing.empty() ? "" : " (this target cannot be built here: " + info.missing + ")"));
   std::vector<std::string> argv = info.command(binary.string(), args);
   std::vector<char*> ptrs;
   for (auto& a : argv) ptrs.push_back(a.data());
@@ -55,10 +57,10 @@ int exec_program(const fs::path& root, const std::string& target, const std::str
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading its input must not kill the harness
 
-  // `run --root ROOT TARGET DELIVERABLE [ARGS...]`: every word after the
+  // `run --config FILE TARGET DELIVERABLE [ARGS...]`: every word after the
   // deliverable belongs to the program, "--help" and "--" included, so this
   // form is taken apart by position rather than by the option parser.
-  if (argc >= 6 && std::string(argv[1]) == "run" && std::string(argv[2]) == "--root") {
+  if (argc >= 6 && std::string(argv[1]) == "run" && std::string(argv[2]) == "--config") {
     try {
       return exec_program(argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
     } catch (const std::exception& e) {
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
   }
   CLI::App app{"suite-harness: stage, run and check the suite's sample programs"};
   app.require_subcommand(1);
-  fs::path root = ".";
+  fs::path config_file = default_config_path(".");
   std::string target, deliverable, reason;
   fs::path binary, plan, junit;
   unsigned jobs = 0;
@@ -80,10 +82,11 @@ int main(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "run a deliverable's cases and symbol checks on its staged binary");
   auto* skip = app.add_subcommand("skip", "record a deliverable as skipped on a target, with the reason");
   auto* verify = app.add_subcommand("verify", "run a deliverable's cases against any binary for a target");
-  app.add_subcommand("run", "run a staged program under its target's emulator: run --root ROOT TARGET DELIVERABLE [ARGS...]");
+  app.add_subcommand("run", "run a staged program under its target's emulator: run --config FILE TARGET DELIVERABLE [ARGS...]");
   auto* report = app.add_subcommand("report", "print the deliverable x target table and the closing count");
   for (auto* sub : {check, skip, verify, report})
-    sub->add_option("--root", root, "the suite's top directory")->capture_default_str();
+    sub->add_option("--config", config_file, "the suite's configuration, written by the host configure")
+        ->capture_default_str();
   for (auto* sub : {check, skip}) {
     sub->add_option("--target", target)->required();
     sub->add_option("--deliverable", deliverable)->required();
@@ -107,20 +110,23 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*check) {
-      CheckRequest request{root, target, deliverable, load_target_info(root, target).stage_dir / deliverable, true, jobs};
+      SuiteConfig config = load_config(config_file);
+      CheckRequest request{config, target, deliverable, config.target(target).stage_dir / deliverable, true, jobs};
       return run_check(request, true, false);
     }
     if (*skip) {
       std::cout << target << "/" << deliverable << ": skipped: " << reason << "\n";
-      write_result(root, target, deliverable, "skipped", reason);
+      write_result(load_config(config_file), target, deliverable, "skipped", reason);
       return kSkipStatus;
     }
     if (*verify) {
-      CheckRequest request{root, target, deliverable, binary, false, jobs, skip_labels};
+      SuiteConfig config = load_config(config_file);
+      config.target(target);  // an unknown target is refused with the known ones
+      CheckRequest request{config, target, deliverable, binary, false, jobs, skip_labels};
       return run_check(request, false, verbose);
     }
     if (*report) {
-      TestCounts counts = print_report(std::cout, root, junit);
+      TestCounts counts = print_report(std::cout, load_config(config_file), junit);
       return counts.failed == 0 ? 0 : 1;
     }
   } catch (const std::exception& e) {

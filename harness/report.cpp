@@ -7,7 +7,6 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
-#include "declarations.h"
 
 namespace suite {
 
@@ -30,11 +29,12 @@ TestCounts count_junit(const std::filesystem::path& junit) {
   return counts;
 }
 
-TestCounts print_report(std::ostream& out, const std::filesystem::path& root, const std::filesystem::path& junit) {
-  auto declarations = load_declarations(root);
-  const auto& targets = all_targets();
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::filesystem::path& junit) {
+  const auto& declarations = config.deliverables;
+  std::vector<std::string> targets;
+  for (const auto& t : config.targets) targets.push_back(t.target);
   std::map<std::pair<std::string, std::string>, nlohmann::json> results;
-  auto dir = root / "build" / "results";
+  const auto& dir = config.results_dir;
   if (std::filesystem::is_directory(dir)) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
       if (entry.path().extension() != ".json") continue;
@@ -47,7 +47,9 @@ TestCounts print_report(std::ostream& out, const std::filesystem::path& root, co
   size_t width = 12;
   for (const auto& [name, d] : declarations) width = std::max(width, name.size() + 2);
   out << "\n" << std::left << std::setw(static_cast<int>(width)) << "deliverable";
-  for (const auto& t : targets) out << std::setw(9) << t;
+  int column = 9;
+  for (const auto& t : targets) column = std::max(column, static_cast<int>(t.size()) + 2);
+  for (const auto& t : targets) out << std::setw(column) << t;
   out << "\n";
   std::map<std::string, int> reasons;  // reason -> footnote number
   std::vector<std::string> notes;
@@ -66,7 +68,7 @@ TestCounts print_report(std::ostream& out, const std::filesystem::path& root, co
           cell = status == "pass" ? "pass" : "FAIL";
         }
       }
-      out << std::setw(9) << cell;
+      out << std::setw(column) << cell;
     }
     out << "\n";
   }

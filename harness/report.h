@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "suite_config.h"
+
 namespace suite {
 
 struct TestCounts {
@@ -16,6 +18,6 @@ struct TestCounts {
 TestCounts count_junit(const std::filesystem::path& junit);
 
 // Returns the counts it printed.
-TestCounts print_report(std::ostream& out, const std::filesystem::path& root, const std::filesystem::path& junit);
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::filesystem::path& junit);
 
 }  // namespace suite

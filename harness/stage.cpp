@@ -79,6 +79,8 @@ int stage_target(const fs::path& plan_path) {
 
   json manifest;
   manifest["target"] = plan.at("target");
+  manifest["triple"] = plan.at("triple");
+  manifest["newline"] = plan.at("newline");  // how the target's C library ends a line of text output
   manifest["binaries"] = json::array();
   int staged = 0;
   for (const auto& d : plan.at("deliverables")) {

@@ -1,5 +1,6 @@
-// How to run one target's binaries: written by that target's CMake build to
-// build/<target>/target.json from its toolchain file.
+// One target as the suite declares it (its preset in CMakePresets.json), as
+// the host build passes it to the harness in build/host/suite.json: how to
+// inspect and run its binaries, and where they are staged.
 #pragma once
 
 #include <filesystem>
@@ -14,13 +15,14 @@ struct TargetInfo {
   std::vector<std::string> emulator;  // empty for the native target
   std::string nm;
   std::string objdump;
-  std::filesystem::path stage_dir;
+  std::filesystem::path stage_dir;  // test/<target>
+  std::filesystem::path build_dir;  // build/<target>
+  std::string newline = "lf";       // how its C library ends a line of text output
+  std::string missing;              // why it cannot be built here, or empty
+  std::vector<std::string> packages;
 
   // The command that runs `binary` with `args` on this target.
   std::vector<std::string> command(const std::string& binary, const std::vector<std::string>& args) const;
 };
-
-// Throws with a hint to build first when the target was never configured.
-TargetInfo load_target_info(const std::filesystem::path& root, const std::string& target);
 
 }  // namespace suite

@@ -1,32 +1,37 @@
-# Shared by the per-target toolchain files: find the target's C compiler and
-# binutils, and say loudly what to install when the compiler is missing.
-#
-# Input variables: SUITE_TARGET (directory name under test/), SUITE_TRIPLE
-# (tool prefix), SUITE_PACKAGES (Debian packages that provide the compiler).
-# When SUITE_PROBE is set (the host build only asks whether the target can
-# be built), a missing compiler sets SUITE_MISSING instead of failing.
+# Shared by the per-target toolchain files: find the target's C compiler,
+# binutils and emulator from the target's declaration (its preset in
+# CMakePresets.json, which sets SUITE_TARGET, SUITE_TRIPLE, SUITE_EMULATOR,
+# SUITE_SYSROOT and SUITE_PACKAGES), and say loudly what to install when one
+# is missing.
+include(${CMAKE_CURRENT_LIST_DIR}/../Targets.cmake)
+
+# try_compile projects read this file again; they need the same facts.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
+     SUITE_TARGET SUITE_TRIPLE SUITE_EMULATOR SUITE_SYSROOT SUITE_PACKAGES)
+
+if(NOT SUITE_TRIPLE)
+  message(FATAL_ERROR "No target declared: configure a target with its preset, e.g. cmake --preset sparc "
+                      "(the presets in CMakePresets.json declare the targets).")
+endif()
+suite_probe_target(_suite_missing "${SUITE_TRIPLE}" "${SUITE_EMULATOR}" "${SUITE_PACKAGES}")
+if(_suite_missing)
+  list(JOIN SUITE_PACKAGES " " _suite_package_words)
+  message(FATAL_ERROR "Target ${SUITE_TARGET}: ${_suite_missing}.\n"
+                      "Run ./suite build as root to install it, or: apt-get install ${_suite_package_words}")
+endif()
 
 find_program(SUITE_CC NAMES ${SUITE_TRIPLE}-gcc NO_CACHE)
-if(SUITE_EMULATOR_NAME)
-  find_program(SUITE_EMULATOR NAMES ${SUITE_EMULATOR_NAME} NO_CACHE)
-endif()
-if(NOT SUITE_CC)
-  set(SUITE_MISSING "${SUITE_TRIPLE}-gcc not found (Debian packages: ${SUITE_PACKAGES})")
-elseif(SUITE_EMULATOR_NAME AND NOT SUITE_EMULATOR)
-  set(SUITE_MISSING "${SUITE_EMULATOR_NAME} not found (Debian packages: ${SUITE_PACKAGES})")
-endif()
-if(SUITE_MISSING)
-  if(SUITE_PROBE)
-    return()
-  endif()
-  message(FATAL_ERROR "Target ${SUITE_TARGET}: ${SUITE_MISSING}.\n"
-                      "Run ./suite build as root to install it, or: apt-get install ${SUITE_PACKAGES}")
-endif()
-
 set(CMAKE_C_COMPILER ${SUITE_CC})
 set(CMAKE_AR ${SUITE_TRIPLE}-ar)
 set(SUITE_NM ${SUITE_TRIPLE}-nm)
 set(SUITE_OBJDUMP ${SUITE_TRIPLE}-objdump)
+if(SUITE_EMULATOR)
+  find_program(SUITE_EMULATOR_PATH NAMES ${SUITE_EMULATOR} NO_CACHE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_EMULATOR_PATH})
+  if(SUITE_SYSROOT)
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L ${SUITE_SYSROOT})
+  endif()
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -16,8 +16,7 @@
 #include <thread>
 
 #include "case_runner.h"
-#include "declarations.h"
-#include "target_info.h"
+#include "suite_config.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -67,22 +66,23 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   CLI::App app{"harness-bench: the harness's own cost and its parallel speed-up"};
-  fs::path root = ".";
+  fs::path config_file = default_config_path(".");
   std::vector<std::string> targets = {"x86_64", "sparc"};
   std::string deliverable = "argcase1";
   int runs = 200;
-  app.add_option("--root", root)->capture_default_str();
+  app.add_option("--config", config_file, "the suite's configuration, written by the host configure")
+      ->capture_default_str();
   app.add_option("--targets", targets)->capture_default_str();
   app.add_option("--deliverable", deliverable)->capture_default_str();
   app.add_option("--runs", runs, "runs of each kind per target")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
-  auto decl = load_declarations(root).at(deliverable);
-  CaseTable table = load_case_table(decl.case_table(root));
+  SuiteConfig config = load_config(config_file);
+  CaseTable table = load_case_table(config.case_table(config.deliverable(deliverable)));
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("deliverable %s, %u cores, %d runs of each kind\n", deliverable.c_str(), cores, runs);
   for (const auto& t : targets) {
-    TargetInfo info = load_target_info(root, t);
+    const TargetInfo& info = config.target(t);
     std::string binary = (info.stage_dir / deliverable).string();
     const Case* one = nullptr;
     for (const auto& c : table.cases)

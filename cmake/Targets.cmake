@@ -1,0 +1,80 @@
+# The targets of the suite, read from their one declaration: every configure
+# preset in CMakePresets.json that inherits the hidden preset "target". Each
+# such preset names the target and gives its facts as cache variables
+# (SUITE_TRIPLE, SUITE_EMULATOR, SUITE_SYSROOT, SUITE_PACKAGES,
+# SUITE_NEWLINE); its build reads them as such, the host build reads them
+# from here.
+#
+# After suite_read_targets(<presets file>), SUITE_TARGETS lists the targets in
+# the file's order, and for each target T: SUITE_T_<T>_TRIPLE, _EMULATOR,
+# _SYSROOT, _PACKAGES (a list), _NEWLINE and _TOOLCHAIN (its toolchain file).
+
+set(SUITE_TARGET_FACTS TRIPLE EMULATOR SYSROOT PACKAGES NEWLINE)
+
+# The value of cache variable <var> in <preset>, with the preset macros that
+# the declarations use expanded; empty when the preset does not set it.
+function(_suite_preset_var out json preset var)
+  string(JSON value ERROR_VARIABLE err GET "${json}" configurePresets ${preset} cacheVariables ${var})
+  if(err)
+    set(value "")
+  endif()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+function(suite_read_targets presets_file)
+  get_filename_component(source_dir "${presets_file}" DIRECTORY)
+  file(READ "${presets_file}" json)
+  string(JSON n LENGTH "${json}" configurePresets)
+  math(EXPR last "${n} - 1")
+  set(base "")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${json}" configurePresets ${i} name)
+    if(name STREQUAL "target")
+      set(base ${i})
+    endif()
+  endforeach()
+  if(base STREQUAL "")
+    message(FATAL_ERROR "${presets_file}: no hidden preset named 'target', so no target is declared")
+  endif()
+  set(targets "")
+  foreach(i RANGE ${last})
+    string(JSON inherits ERROR_VARIABLE err GET "${json}" configurePresets ${i} inherits)
+    if(err OR NOT inherits STREQUAL "target")
+      continue()
+    endif()
+    string(JSON t GET "${json}" configurePresets ${i} name)
+    list(APPEND targets ${t})
+    foreach(fact ${SUITE_TARGET_FACTS})
+      _suite_preset_var(value "${json}" ${i} SUITE_${fact})
+      if(value STREQUAL "")
+        _suite_preset_var(value "${json}" ${base} SUITE_${fact})
+      endif()
+      string(REPLACE "\${sourceDir}" "${source_dir}" value "${value}")
+      string(REPLACE "\${presetName}" "${t}" value "${value}")
+      set(SUITE_T_${t}_${fact} "${value}" PARENT_SCOPE)
+    endforeach()
+    _suite_preset_var(triple "${json}" ${i} SUITE_TRIPLE)
+    if(triple STREQUAL "")
+      message(FATAL_ERROR "${presets_file}: target ${t} gives no SUITE_TRIPLE")
+    endif()
+    set(SUITE_T_${t}_TOOLCHAIN "${source_dir}/cmake/toolchains/${t}.cmake" PARENT_SCOPE)
+  endforeach()
+  set(SUITE_TARGETS "${targets}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to why a target with this triple and emulator cannot be built
+# and run here (naming the Debian packages that would fix it), or to "".
+function(suite_probe_target out triple emulator packages)
+  set(missing "")
+  list(JOIN packages " " package_words)
+  find_program(cc NAMES ${triple}-gcc NO_CACHE)
+  if(NOT cc)
+    set(missing "${triple}-gcc not found (Debian packages: ${package_words})")
+  elseif(emulator)
+    find_program(emu NAMES ${emulator} NO_CACHE)
+    if(NOT emu)
+      set(missing "${emulator} not found (Debian packages: ${package_words})")
+    endif()
+  endif()
+  set(${out} "${missing}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,75 @@
+#include "suite_config.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace suite {
+
+namespace {
+
+std::string known_names(const auto& items, auto name_of) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ", ") + name_of(item);
+  return out;
+}
+
+}  // namespace
+
+const TargetInfo& SuiteConfig::target(const std::string& name) const {
+  for (const auto& t : targets)
+    if (t.target == name) return t;
+  throw std::runtime_error("no target named '" + name + "' (the targets: " +
+                           known_names(targets, [](const TargetInfo& t) { return t.target; }) + ")");
+}
+
+const Deliverable& SuiteConfig::deliverable(const std::string& name) const {
+  if (auto it = deliverables.find(name); it != deliverables.end()) return it->second;
+  throw std::runtime_error("no deliverable named '" + name + "' (the deliverables: " +
+                           known_names(deliverables, [](const auto& kv) { return kv.first; }) + ")");
+}
+
+std::filesystem::path default_config_path(const std::filesystem::path& root) {
+  return root / "build" / "host" / "suite.json";
+}
+
+SuiteConfig load_config(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error(file.string() + " is missing: run ./suite build (the host configure writes it)");
+  try {
+    auto j = nlohmann::json::parse(in);
+    SuiteConfig config;
+    config.file = file;
+    config.root = j.at("root").get<std::string>();
+    config.results_dir = j.at("results_dir").get<std::string>();
+    for (const auto& t : j.at("targets")) {
+      TargetInfo info;
+      info.target = t.at("target").get<std::string>();
+      info.triple = t.at("triple").get<std::string>();
+      info.emulator = t.at("emulator").get<std::vector<std::string>>();
+      info.nm = t.at("nm").get<std::string>();
+      info.objdump = t.at("objdump").get<std::string>();
+      info.stage_dir = t.at("stage_dir").get<std::string>();
+      info.build_dir = t.at("build_dir").get<std::string>();
+      info.newline = t.at("newline").get<std::string>();
+      info.missing = t.at("missing").get<std::string>();
+      info.packages = t.at("packages").get<std::vector<std::string>>();
+      config.targets.push_back(std::move(info));
+    }
+    for (const auto& d : j.at("deliverables")) {
+      Deliverable del;
+      del.name = d.at("name").get<std::string>();
+      del.stem = d.at("stem").get<std::string>();
+      del.source = d.at("source").get<std::string>();
+      del.targets = d.at("targets").get<std::vector<std::string>>();
+      del.skip_reason = d.at("skip_reason").get<std::string>();
+      del.build = d.at("build");
+      config.deliverables.emplace(del.name, std::move(del));
+    }
+    return config;
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(file.string() + ": " + e.what() + " (rebuild it: cmake --preset host)");
+  }
+}
+
+}  // namespace suite

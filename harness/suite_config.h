@@ -1,0 +1,36 @@
+// The suite as the harness sees it: build/host/suite.json, which the host
+// configure writes from the targets' declarations (CMakePresets.json) and the
+// build declarations (test/builds). The harness keeps no list of targets and
+// no build path of its own; every one comes from here.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "declarations.h"
+#include "target_info.h"
+
+namespace suite {
+
+struct SuiteConfig {
+  std::filesystem::path file;         // where it was read from
+  std::filesystem::path root;         // the suite's top directory
+  std::filesystem::path results_dir;  // one result file per (target, deliverable)
+  std::vector<TargetInfo> targets;    // in declaration order: the columns of every table
+  std::map<std::string, Deliverable> deliverables;  // by name, in name order
+
+  // Both throw, naming what is known, when the name is not.
+  const TargetInfo& target(const std::string& name) const;
+  const Deliverable& deliverable(const std::string& name) const;
+  std::filesystem::path case_table(const Deliverable& d) const { return d.case_table(root); }
+};
+
+// Throws with a hint to build first when the file is missing.
+SuiteConfig load_config(const std::filesystem::path& file);
+
+// build/host/suite.json under `root`: where the host configure writes it.
+std::filesystem::path default_config_path(const std::filesystem::path& root);
+
+}  // namespace suite

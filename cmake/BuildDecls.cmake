@@ -14,11 +14,32 @@
 #   SUITE_D_<D>_TARGETS     targets it is built for (empty: all)
 #   SUITE_D_<D>_SKIP_REASON why the other targets do not build it
 #   SUITE_D_<D>_JSON        the build's own entry, as written
+#
+# It also reads the build variants, one declaration per variant in
+# test/variants/<name>.json: every console deliverable is built once more on
+# every target that has the variant, in a way the variant declares. After
+# suite_read_variants(), SUITE_ALL_VARIANTS lists them (sorted by name), and for
+# each variant V:
+#   SUITE_V_<V>_COMPILER    "gcc" (the target's own compiler) or "clang"
+#   SUITE_V_<V>_FLAGS       compile flags added after the build's own
+#   SUITE_V_<V>_LINK_FLAGS  link flags added after the build's own
+#   SUITE_V_<V>_STRIP       ON: the primary binary, symbol table removed
+#   SUITE_V_<V>_STAND_INS   gcc flags the other compiler takes in another form
+#                           (or not at all); the words that replace the I-th
+#                           are in SUITE_V_<V>_STAND_IN_<I> (none: dropped)
+#   SUITE_V_<V>_JSON        the declaration as written
+# Each variant is built for the deliverables that are built from a single C
+# source; a program of several files (cmake_subdirectory) has no variants.
+#
 # A key that this reader does not know stops the configure, so that a
 # mistyped key cannot silently drop a setting.
 
 set(SUITE_DECLARATION_KEYS source cmake_subdirectory targets skip_reason builds note)
 set(SUITE_BUILD_KEYS deliverable flags link_flags note)
+set(SUITE_VARIANT_KEYS note compiler flags flags_note link_flags strip static debug_info stand_ins
+    leaves_out_labels rules_off)
+set(SUITE_STAND_IN_KEYS flag with reason)
+set(SUITE_VARIANT_COMPILERS gcc clang)
 
 function(_suite_json_list out json)
   set(items "")
@@ -113,4 +134,120 @@ function(suite_skip_reason out d t)
     set(reason "${SUITE_D_${d}_SKIP_REASON}")
   endif()
   set(${out} "${reason}" PARENT_SCOPE)
+endfunction()
+
+macro(suite_read_variants)
+  file(GLOB _suite_variant_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test/variants/*.json)
+  list(SORT _suite_variant_files)
+  set(SUITE_ALL_VARIANTS "")
+  foreach(_file ${_suite_variant_files})
+    get_filename_component(_v ${_file} NAME_WE)
+    if(NOT _v MATCHES "^[a-z][a-z0-9_]*$")
+      message(FATAL_ERROR "${_file}: a variant's name is its directory under test/<target>/ and part of "
+                          "its tests' names: lower-case letters, digits and _, starting with a letter")
+    endif()
+    file(READ ${_file} _json)
+    _suite_require_known_keys(${_file} SUITE_VARIANT_KEYS "${_json}")
+    _suite_json_optional(_note "${_json}" note)
+    if(NOT _note)
+      message(FATAL_ERROR "${_file}: 'note' must say what sets the variant apart")
+    endif()
+    _suite_json_optional(_compiler "${_json}" compiler)
+    if(NOT _compiler)
+      set(_compiler gcc)
+    endif()
+    if(NOT _compiler IN_LIST SUITE_VARIANT_COMPILERS)
+      message(FATAL_ERROR "${_file}: compiler '${_compiler}' is not one of: ${SUITE_VARIANT_COMPILERS}")
+    endif()
+    _suite_json_optional(_strip "${_json}" strip)
+    _suite_json_list(SUITE_V_${_v}_FLAGS "${_json}" flags)
+    _suite_json_list(SUITE_V_${_v}_LINK_FLAGS "${_json}" link_flags)
+    if(_strip AND (SUITE_V_${_v}_FLAGS OR SUITE_V_${_v}_LINK_FLAGS OR NOT _compiler STREQUAL "gcc"))
+      message(FATAL_ERROR "${_file}: a stripped variant is the primary binary itself, so it takes no "
+                          "compiler, flags or link_flags")
+    endif()
+    set(SUITE_V_${_v}_STAND_INS "")
+    string(JSON _n ERROR_VARIABLE _err LENGTH "${_json}" stand_ins)
+    if(NOT _err AND _n GREATER 0)
+      if(_compiler STREQUAL "gcc")
+        message(FATAL_ERROR "${_file}: stand_ins replace gcc flags for another compiler; this variant uses gcc")
+      endif()
+      math(EXPR _last "${_n} - 1")
+      foreach(_i RANGE ${_last})
+        _suite_require_known_keys(${_file} SUITE_STAND_IN_KEYS "${_json}" stand_ins ${_i})
+        _suite_json_optional(_flag "${_json}" stand_ins ${_i} flag)
+        _suite_json_optional(_reason "${_json}" stand_ins ${_i} reason)
+        if(NOT _flag OR NOT _reason)
+          message(FATAL_ERROR "${_file}: stand_ins.${_i} needs 'flag' and 'reason' ('with' is empty to drop the flag)")
+        endif()
+        list(APPEND SUITE_V_${_v}_STAND_INS "${_flag}")
+        _suite_json_list(SUITE_V_${_v}_STAND_IN_${_i} "${_json}" stand_ins ${_i} with)
+      endforeach()
+    endif()
+    foreach(_map leaves_out_labels rules_off)
+      string(JSON _n ERROR_VARIABLE _err LENGTH "${_json}" ${_map})
+      if(NOT _err AND _n GREATER 0)
+        math(EXPR _last "${_n} - 1")
+        foreach(_i RANGE ${_last})
+          string(JSON _key MEMBER "${_json}" ${_map} ${_i})
+          string(JSON _why GET "${_json}" ${_map} ${_key})
+          if(_why STREQUAL "")
+            message(FATAL_ERROR "${_file}: ${_map}.${_key} must say why")
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+    list(APPEND SUITE_ALL_VARIANTS ${_v})
+    set(SUITE_V_${_v}_COMPILER ${_compiler})
+    if(_strip)
+      set(SUITE_V_${_v}_STRIP ON)
+    else()
+      set(SUITE_V_${_v}_STRIP OFF)
+    endif()
+    string(JSON SUITE_V_${_v}_JSON GET "${_json}")
+  endforeach()
+endmacro()
+
+# Sets <out> to the variants that target <t> builds: those its declaration
+# lists in SUITE_VARIANTS (a list of names, "all" or "none"; default "all").
+function(suite_target_variants out t declared)
+  if(declared STREQUAL "" OR declared STREQUAL "all")
+    set(result ${SUITE_ALL_VARIANTS})
+  elseif(declared STREQUAL "none")
+    set(result "")
+  else()
+    set(result "")
+    foreach(v ${declared})
+      if(NOT v IN_LIST SUITE_ALL_VARIANTS)
+        message(FATAL_ERROR "Target ${t} declares variant '${v}', which test/variants does not declare "
+                            "(the variants: ${SUITE_ALL_VARIANTS})")
+      endif()
+      list(APPEND result ${v})
+    endforeach()
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the reason deliverable <d> has no variants, or to "".
+function(suite_variant_skip_reason out d)
+  set(reason "")
+  if(SUITE_D_${d}_SUBDIR)
+    set(reason "a program of several files (${SUITE_D_${d}_SUBDIR}) is built in its primary form only")
+  endif()
+  set(${out} "${reason}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to <flags> as variant <v>'s compiler takes them: each flag that
+# the variant declares a stand-in for is replaced by the stand-in's words.
+function(suite_variant_flags out v)
+  set(result "")
+  foreach(flag ${ARGN})
+    list(FIND SUITE_V_${v}_STAND_INS "${flag}" i)
+    if(i EQUAL -1)
+      list(APPEND result "${flag}")
+    else()
+      list(APPEND result ${SUITE_V_${v}_STAND_IN_${i}})
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
 endfunction()

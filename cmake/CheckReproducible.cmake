@@ -1,6 +1,7 @@
 # Builds one target a second time, in a build tree of its own and staged
 # elsewhere, and checks that every binary is bit-identical to the one staged
-# in test/<target>. Run as: cmake -DROOT= -DTARGET= -DHARNESS= -DWORK= -P <this>
+# in test/<target>: the primary build's and every build variant's (in
+# test/<target>/<variant>). Run as: cmake -DROOT= -DTARGET= -DHARNESS= -DWORK= -P <this>
 foreach(v ROOT TARGET HARNESS WORK)
   if(NOT ${v})
     message(FATAL_ERROR "CheckReproducible.cmake needs -D${v}=...")
@@ -21,8 +22,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the second ${TARGET} build failed")
 endif()
 
-file(GLOB second RELATIVE ${WORK}/stage ${WORK}/stage/*)
-list(REMOVE_ITEM second manifest.json)
+file(GLOB_RECURSE second RELATIVE ${WORK}/stage ${WORK}/stage/*)
+list(FILTER second EXCLUDE REGEX "(^|/)manifest\\.json$")
 if(NOT second)
   message(FATAL_ERROR "the second ${TARGET} build staged nothing")
 endif()

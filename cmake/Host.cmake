@@ -16,11 +16,13 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/platform/CMakeLists.txt)
 endif()
 
 suite_read_declarations()
+suite_read_variants()
 suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
 
 # --- build/host/suite.json: what the harness knows of the suite -------------
-# Every target (its facts, whether it can be built here, and where its files
-# go) and every deliverable as its declaration gives it. The harness takes
+# Every target (its facts, whether it can be built here, where its files go
+# and which build variants it has), every deliverable as its declaration
+# gives it, and every build variant with its declaration. The harness takes
 # this file with --config and has no list or path of its own.
 set(SUITE_CONFIG ${CMAKE_BINARY_DIR}/suite.json)
 
@@ -79,6 +81,9 @@ foreach(t ${SUITE_TARGETS})
   endforeach()
   string(JSON _entry SET "${_entry}" emulator "${_emulator_json}")
   string(JSON _entry SET "${_entry}" packages "${_packages_json}")
+  suite_target_variants(SUITE_T_${t}_VARIANT_LIST ${t} "${SUITE_T_${t}_VARIANTS}")
+  _suite_quote_list(_variants_json ${SUITE_T_${t}_VARIANT_LIST})
+  string(JSON _entry SET "${_entry}" variants "${_variants_json}")
   string(JSON _config SET "${_config}" targets ${_i} "${_entry}")
   math(EXPR _i "${_i} + 1")
 endforeach()
@@ -97,6 +102,15 @@ foreach(d ${SUITE_DELIVERABLES})
   string(JSON _entry SET "${_entry}" targets "${_targets_json}")
   string(JSON _entry SET "${_entry}" build "${SUITE_D_${d}_JSON}")
   string(JSON _config SET "${_config}" deliverables ${_i} "${_entry}")
+  math(EXPR _i "${_i} + 1")
+endforeach()
+string(JSON _config SET "${_config}" variants "[]")
+set(_i 0)
+foreach(v ${SUITE_ALL_VARIANTS})
+  _suite_quote(_q "${v}")
+  string(JSON _entry SET "{}" name "${_q}")
+  string(JSON _entry SET "${_entry}" declaration "${SUITE_V_${v}_JSON}")
+  string(JSON _config SET "${_config}" variants ${_i} "${_entry}")
   math(EXPR _i "${_i} + 1")
 endforeach()
 file(WRITE ${SUITE_CONFIG} "${_config}\n")
@@ -159,6 +173,25 @@ foreach(t ${SUITE_TARGETS})
         COMMAND suite-harness check ${_config_arg} --target ${t} --deliverable ${d})
     endif()
     set_tests_properties(${t}/${d} PROPERTIES
-      LABELS "${t};${SUITE_D_${d}_STEM};conformance" TIMEOUT 1800)
+      LABELS "${t};${SUITE_D_${d}_STEM};primary;conformance" TIMEOUT 1800)
+
+    # The same case table on each build variant of the deliverable.
+    suite_variant_skip_reason(_no_variants ${d})
+    if(_no_variants OR (_why AND NOT _missing))
+      continue()
+    endif()
+    foreach(v ${SUITE_T_${t}_VARIANT_LIST})
+      set(_name ${t}/${v}/${d})
+      if(_why)
+        add_test(NAME ${_name} COMMAND suite-harness skip ${_config_arg} --target ${t} --variant ${v}
+                                       --deliverable ${d} --reason "${_why}")
+        set_tests_properties(${_name} PROPERTIES SKIP_RETURN_CODE 77)
+      else()
+        add_test(NAME ${_name}
+          COMMAND suite-harness check ${_config_arg} --target ${t} --variant ${v} --deliverable ${d})
+      endif()
+      set_tests_properties(${_name} PROPERTIES
+        LABELS "${t};${v};${SUITE_D_${d}_STEM};variant;conformance" TIMEOUT 1800)
+    endforeach()
   endforeach()
 endforeach()

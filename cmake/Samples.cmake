@@ -1,6 +1,9 @@
 # Target mode: builds every deliverable declared in test/builds for the
 # target that the toolchain file names, then stages each binary at
 # test/<target>/<deliverable> and records it in test/<target>/manifest.json.
+# Each build variant that the target has (test/variants) is built beside
+# them and staged at test/<target>/<variant>/<deliverable>, with its own
+# test/<target>/<variant>/manifest.json.
 include(${CMAKE_CURRENT_LIST_DIR}/BuildDecls.cmake)
 enable_language(C)
 if(CMAKE_CXX_COMPILER)
@@ -15,14 +18,24 @@ endif()
 set(SUITE_STAGE_DIR "${CMAKE_SOURCE_DIR}/test/${SUITE_TARGET}" CACHE PATH "Where the binaries are staged")
 
 # Every flag that reaches the compiler comes from the toolchain file or from a
-# build declaration; no build type adds any of its own. Build paths are mapped
-# out so that a rebuild anywhere gives the same bytes.
+# build or variant declaration; no build type adds any of its own. Build paths
+# are mapped out so that a rebuild anywhere gives the same bytes: the sources'
+# directory, and the build directory, which debug information records as the
+# compilation's directory (gcc applies the map given last first).
 set(CMAKE_BUILD_TYPE "" CACHE STRING "" FORCE)
-set(SUITE_COMMON_FLAGS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+set(SUITE_COMMON_FLAGS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -fdebug-prefix-map=${CMAKE_BINARY_DIR}=build)
 separate_arguments(_suite_toolchain_c_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
 separate_arguments(_suite_toolchain_link_flags UNIX_COMMAND "${CMAKE_C_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 
 suite_read_declarations()
+suite_read_variants()
+suite_target_variants(_suite_variants ${SUITE_TARGET} "${SUITE_VARIANTS}")
+foreach(v ${_suite_variants})
+  if(SUITE_V_${v}_COMPILER STREQUAL "clang" AND NOT SUITE_CLANG)
+    message(FATAL_ERROR "Variant ${v} compiles with clang, which is not installed: apt-get install clang "
+                        "(tools/debian-packages.txt lists it; ./suite build installs it)")
+  endif()
+endforeach()
 
 function(_suite_json_array out)
   set(quoted "")
@@ -37,6 +50,7 @@ endfunction()
 
 set(_plan_entries "")
 set(_programs "")
+set(_variant_outputs "")
 set(_subdirs_added "")
 set(_sep "")
 foreach(d ${SUITE_DELIVERABLES})
@@ -74,15 +88,93 @@ foreach(d ${SUITE_DELIVERABLES})
   _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
   string(APPEND _plan_entries "${_sep}
     {\"deliverable\": \"${d}\", \"source\": \"${_source}\",
-     \"compiler\": \"${CMAKE_${_lang}_COMPILER}\",
+     \"compiler\": \"${CMAKE_${_lang}_COMPILER}\", \"linker\": \"${CMAKE_${_lang}_COMPILER}\",
      \"compile_flags\": ${_cflags_json}, \"link_flags\": ${_lflags_json},
      \"binary\": \"$<TARGET_FILE:${d}>\",
      \"objects\": [\"$<JOIN:$<TARGET_OBJECTS:${d}_objects>,\"$<COMMA> \">\"]}")
   set(_sep ",")
+
+  # The variants of this deliverable.
+  suite_variant_skip_reason(_no_variants ${d})
+  if(_no_variants)
+    continue()
+  endif()
+  foreach(v ${_suite_variants})
+    set(_out_dir ${CMAKE_BINARY_DIR}/bin/${v})
+    set(_vflags ${_flags} ${SUITE_V_${v}_FLAGS})
+    set(_vlink_flags ${_link_flags} ${SUITE_V_${v}_FLAGS} ${SUITE_V_${v}_LINK_FLAGS})
+    set(_symbols_from "")
+    set(_strip_json "[]")
+    if(SUITE_V_${v}_STRIP)
+      # The primary binary, its symbol table removed by the target's own tools.
+      set(_binary ${_out_dir}/${d})
+      set(_strip ${SUITE_OBJCOPY} --strip-all)
+      add_custom_command(OUTPUT ${_binary}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_out_dir}
+        COMMAND ${_strip} $<TARGET_FILE:${d}> ${_binary}
+        DEPENDS ${d}
+        COMMENT "Stripping ${d} (${v})"
+        VERBATIM)
+      list(APPEND _variant_outputs ${_binary})
+      set(_compiler ${CMAKE_C_COMPILER})
+      set(_objects "$<JOIN:$<TARGET_OBJECTS:${d}_objects>,\"$<COMMA> \">")
+      set(_symbols_from "$<TARGET_FILE:${d}>")
+      _suite_json_array(_strip_json ${_strip})
+      _suite_json_array(_cflags_json ${_lang_flags} ${_flags})
+      _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
+    elseif(SUITE_V_${v}_COMPILER STREQUAL "clang")
+      # clang compiles (the toolchain file says how it names the target);
+      # the target's gcc driver links, as for the primary build.
+      suite_variant_flags(_clang_flags ${v} ${_suite_toolchain_c_flags} ${SUITE_CLANG_FLAGS} ${_vflags})
+      set(_object ${CMAKE_BINARY_DIR}/objects/${v}/${d}.o)
+      add_custom_command(OUTPUT ${_object}
+        COMMAND ${SUITE_CLANG} ${_clang_flags} -MD -MF ${_object}.d
+                -c ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE} -o ${_object}
+        DEPENDS ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE}
+        DEPFILE ${_object}.d
+        COMMENT "Compiling ${d} with clang"
+        VERBATIM)
+      set_source_files_properties(${_object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+      add_executable(${d}.${v} ${_object})
+      set_target_properties(${d}.${v} PROPERTIES LINKER_LANGUAGE C)
+      set(_compiler ${SUITE_CLANG})
+      set(_objects "${_object}")
+      _suite_json_array(_cflags_json ${_clang_flags})
+    else()
+      # The target's gcc; new objects only where the variant adds compile flags.
+      if(SUITE_V_${v}_FLAGS)
+        add_library(${d}.${v}_objects OBJECT ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE})
+        target_compile_options(${d}.${v}_objects PRIVATE ${_vflags})
+        set(_objects_of ${d}.${v}_objects)
+      else()
+        set(_objects_of ${d}_objects)
+        set(_vflags ${_flags})
+      endif()
+      add_executable(${d}.${v} $<TARGET_OBJECTS:${_objects_of}>)
+      set(_compiler ${CMAKE_C_COMPILER})
+      set(_objects "$<JOIN:$<TARGET_OBJECTS:${_objects_of}>,\"$<COMMA> \">")
+      _suite_json_array(_cflags_json ${_lang_flags} ${_vflags})
+    endif()
+    if(NOT SUITE_V_${v}_STRIP)
+      target_link_options(${d}.${v} PRIVATE ${_vlink_flags})
+      set_target_properties(${d}.${v} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_out_dir} OUTPUT_NAME ${d})
+      list(APPEND _programs ${d}.${v})
+      set(_binary "$<TARGET_FILE:${d}.${v}>")
+      _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_vlink_flags})
+    endif()
+    string(APPEND _variant_plan_${v} "${_variant_sep_${v}}
+    {\"deliverable\": \"${d}\", \"source\": \"${_source}\",
+     \"compiler\": \"${_compiler}\", \"linker\": \"${CMAKE_C_COMPILER}\",
+     \"compile_flags\": ${_cflags_json}, \"link_flags\": ${_lflags_json}, \"strip\": ${_strip_json},
+     \"binary\": \"${_binary}\", \"symbols_from\": \"${_symbols_from}\",
+     \"objects\": [\"${_objects}\"]}")
+    set(_variant_sep_${v} ",")
+  endforeach()
 endforeach()
 
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/stage-plan.json CONTENT "{
   \"target\": \"${SUITE_TARGET}\",
+  \"variant\": \"\",
   \"triple\": \"${SUITE_TRIPLE}\",
   \"newline\": \"${SUITE_NEWLINE}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
@@ -92,8 +184,29 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/stage-plan.json CONTENT "{
 }
 ")
 
+set(_plans --plan ${CMAKE_BINARY_DIR}/stage-plan.json)
+foreach(v ${_suite_variants})
+  if(NOT DEFINED _variant_plan_${v})
+    continue()
+  endif()
+  # The variant's declaration rides along, so that its manifest says how it was made.
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/stage-plan-${v}.json CONTENT "{
+  \"target\": \"${SUITE_TARGET}\",
+  \"variant\": \"${v}\",
+  \"variant_declaration\": ${SUITE_V_${v}_JSON},
+  \"triple\": \"${SUITE_TRIPLE}\",
+  \"newline\": \"${SUITE_NEWLINE}\",
+  \"root\": \"${CMAKE_SOURCE_DIR}\",
+  \"stage_dir\": \"${SUITE_STAGE_DIR}/${v}\",
+  \"deliverables\": [${_variant_plan_${v}}
+  ]
+}
+")
+  list(APPEND _plans --plan ${CMAKE_BINARY_DIR}/stage-plan-${v}.json)
+endforeach()
+
 add_custom_target(stage ALL
-  COMMAND ${SUITE_HARNESS} stage --plan ${CMAKE_BINARY_DIR}/stage-plan.json
-  DEPENDS ${_programs}
-  COMMENT "Staging ${SUITE_TARGET} binaries in ${SUITE_STAGE_DIR}"
+  COMMAND ${SUITE_HARNESS} stage ${_plans}
+  DEPENDS ${_programs} ${_variant_outputs}
+  COMMENT "Staging ${SUITE_TARGET} binaries in ${SUITE_STAGE_DIR} (variants: ${_suite_variants})"
   VERBATIM)

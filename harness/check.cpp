@@ -1,15 +1,55 @@
 #include "check.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "call_graph.h"
+#include "dwarf_info.h"
 #include "elf_file.h"
 #include "subprocess.h"
+#include "sha256.h"
 #include "symbol_check.h"
+#include "variant_checks.h"
 
 namespace suite {
+namespace {
+
+// The entry for `deliverable` in the manifest beside `binary`; throws when
+// there is none.
+nlohmann::json manifest_entry(const std::filesystem::path& binary, const std::string& deliverable) {
+  auto path = binary.parent_path() / "manifest.json";
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(path.string() + " is missing: run ./suite build");
+  auto manifest = nlohmann::json::parse(in);
+  for (const auto& entry : manifest.at("binaries"))
+    if (entry.at("deliverable") == deliverable) return entry;
+  throw std::runtime_error(path.string() + " lists no " + deliverable + ": run ./suite build");
+}
+
+template <typename T>
+void append(std::vector<T>& to, const std::vector<T>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+// A stripped binary: the names that the manifest keeps (and the case table
+// expects) must be gone from it, and the manifest must describe this very
+// binary.
+void check_stripped_binary(const CheckRequest& request, const ElfFacts& facts, CheckOutcome& outcome) {
+  nlohmann::json entry = manifest_entry(request.binary, request.deliverable);
+  std::vector<std::string> names;
+  for (const auto& s : entry.at("symbols")) names.push_back(s.at("name"));
+  for (const auto& s : outcome.table.symbols)
+    if (std::find(names.begin(), names.end(), s.name) == names.end()) names.push_back(s.name);
+  if (entry.at("sha256") != sha256_file(request.binary))
+    outcome.variant_problems.push_back("the manifest describes another binary than this one (sha256 differs)");
+  append(outcome.variant_problems, check_stripped(names, facts));
+  outcome.notes.push_back("symbol table and calls not read: the binary is stripped; its manifest keeps its " +
+                          std::to_string(entry.at("symbols").size()) + " symbols, checked gone from it");
+}
+
+}  // namespace
 
 CheckOutcome check_deliverable(const CheckRequest& request) {
   const SuiteConfig& config = request.config;
@@ -18,10 +58,19 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     throw std::runtime_error(request.binary.string() + " does not exist: run ./suite build");
   const TargetInfo& target = config.target(request.target);
 
+  const Variant* variant = request.variant.empty() ? nullptr : &config.variant(request.variant);
+  std::vector<std::string> skip_labels = request.skip_labels;
   CheckOutcome outcome;
+  if (variant) {
+    append(skip_labels, variant->labels_left_out());
+    for (const auto& [label, why] : variant->leaves_out_labels)
+      outcome.notes.push_back("cases labelled " + label + " left out: " + why);
+    for (const auto& [rule, why] : variant->rules_off)
+      outcome.notes.push_back("binary rules on " + rule + " not applied: " + why);
+  }
   outcome.table = load_case_table(config.case_table(deliverable));
   outcome.cases = run_cases(outcome.table, target, std::filesystem::absolute(request.binary).string(), request.jobs,
-                            request.skip_labels);
+                            skip_labels);
   for (const auto& r : outcome.cases) {
     if (r.verdict == CaseResult::Verdict::pass) ++outcome.passed;
     else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;
@@ -33,13 +82,23 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
       if (auto d = config.deliverables.find(name); d == config.deliverables.end() || d->second.stem != deliverable.stem)
         throw std::runtime_error(outcome.table.path.string() + ": a binaries rule names " + name +
                                  ", which is not a build of this source");
-  if (request.check_symbols) {
+  if (request.check_symbols && variant && variant->strip) {
+    check_stripped_binary(request, read_elf(request.binary), outcome);
+  } else if (request.check_symbols) {
     ElfFacts facts = read_elf(request.binary);
     outcome.symbol_problems = check_symbols(outcome.table.symbols, facts, request.target);
-    auto more = check_binary_rules(outcome.table.binaries, request.deliverable, facts);
+    auto rules = variant ? rules_for_variant(outcome.table.binaries, *variant) : outcome.table.binaries;
+    auto more = check_binary_rules(rules, request.deliverable, facts);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
-    more = check_needed(outcome.table.needed, facts);
-    outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    if (variant && variant->is_static) {
+      append(outcome.variant_problems, check_static(facts));
+    } else {
+      more = check_needed(outcome.table.needed, facts);
+      outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
+    }
+    if (variant && variant->debug_info)
+      append(outcome.variant_problems,
+             check_debug_info(outcome.table.symbols, "test/source/" + deliverable.source, read_dwarf(request.binary)));
     if (!outcome.table.calls.empty())
       outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
     // The target's own nm reads the symbol table a second time.
@@ -54,7 +113,8 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
 }
 
 void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes) {
-  std::string where = request.target + "/" + request.deliverable;
+  std::string where = request.target + "/" + (request.variant.empty() ? "" : request.variant + "/") + request.deliverable;
+  for (const auto& note : outcome.notes) out << "note    " << where << ": " << note << "\n";
   for (const auto& r : outcome.cases) {
     const Case& c = *r.test_case;
     if (r.verdict == CaseResult::Verdict::pass) {
@@ -75,24 +135,30 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   }
   for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
   for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
+  for (const auto& p : outcome.variant_problems)
+    out << "FAIL    " << where << ": " << request.variant << " binary: " << p << "\n";
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
-  if (request.check_symbols)
+  bool stripped = !request.variant.empty() && request.config.variant(request.variant).strip;
+  if (request.check_symbols && !stripped)
     out << "; symbols and binary rules " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
         << outcome.table.symbols.size() << " symbols, " << outcome.table.binaries.size() << " rules)";
-  if (request.check_symbols && !outcome.table.calls.empty())
+  if (request.check_symbols && !stripped && !outcome.table.calls.empty())
     out << "; calls " << (outcome.call_problems.empty() ? "as expected" : "WRONG");
+  if (request.check_symbols && !request.variant.empty())
+    out << "; " << request.variant << " binary " << (outcome.variant_problems.empty() ? "as expected" : "WRONG");
   out << "\n";
 }
 
-void write_result(const SuiteConfig& config, const std::string& target, const std::string& deliverable,
-                  const std::string& status, const std::string& summary) {
-  auto dir = config.results_dir / target;
+void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
+                  const std::string& deliverable, const std::string& status, const std::string& summary) {
+  auto dir = variant.empty() ? config.results_dir / target : config.results_dir / target / variant;
   std::filesystem::create_directories(dir);
   nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
+  if (!variant.empty()) j["variant"] = variant;
   std::ofstream out(dir / (deliverable + ".json"));
   out << j.dump(2) << "\n";
-  if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + deliverable);
+  if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + variant + "/" + deliverable);
 }
 
 }  // namespace suite

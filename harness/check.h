@@ -1,5 +1,7 @@
-// Checks one binary of one deliverable on one target: every case of its
-// case table, and (for the suite's own builds) its symbol table.
+// Checks one binary of one deliverable on one target, in its primary build
+// or in a build variant: every case of its case table, and (for the suite's
+// own builds) its symbol table, or what the variant's kind of binary must
+// show instead (see variant_checks.h).
 #pragma once
 
 #include <filesystem>
@@ -18,8 +20,12 @@ struct CheckOutcome {
   std::vector<CaseResult> cases;
   std::vector<std::string> symbol_problems;
   std::vector<std::string> call_problems;
+  std::vector<std::string> variant_problems;  // stripped, static, debug information
+  std::vector<std::string> notes;             // checks left out for the variant, and why
   int passed = 0, failed = 0, skipped = 0;
-  bool ok() const { return failed == 0 && symbol_problems.empty() && call_problems.empty(); }
+  bool ok() const {
+    return failed == 0 && symbol_problems.empty() && call_problems.empty() && variant_problems.empty();
+  }
 };
 
 struct CheckRequest {
@@ -30,6 +36,7 @@ struct CheckRequest {
   bool check_symbols = true;  // and the calls the table requires
   unsigned jobs = 0;
   std::vector<std::string> skip_labels;  // leave out cases labelled so
+  std::string variant;                   // the build variant of the binary ("": the primary build)
 };
 
 CheckOutcome check_deliverable(const CheckRequest& request);
@@ -37,9 +44,11 @@ CheckOutcome check_deliverable(const CheckRequest& request);
 // Every failure in full, skips with their reasons, then a summary line.
 void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes);
 
-// The per-(target, deliverable) result that the closing table is made from:
-// <results_dir>/<target>/<deliverable>.json.
-void write_result(const SuiteConfig& config, const std::string& target, const std::string& deliverable,
-                  const std::string& status, const std::string& summary);
+// The per-(target, variant, deliverable) result that the closing table is
+// made from: <results_dir>/<target>/<deliverable>.json for the primary build,
+// <results_dir>/<target>/<variant>/<deliverable>.json (with a "variant" key)
+// for a variant.
+void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
+                  const std::string& deliverable, const std::string& status, const std::string& summary);
 
 }  // namespace suite

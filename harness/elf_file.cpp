@@ -115,9 +115,9 @@ ElfFacts read_elf(const std::filesystem::path& path) {
       for (size_t i = 1; data && i < count; ++i) {
         GElf_Sym sym;
         if (!gelf_getsym(data, static_cast<int>(i), &sym)) elf.fail("bad dynamic symbol");
-        if (sym.st_shndx != SHN_UNDEF) continue;
         const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
-        if (name && *name) facts.imports.emplace_back(name);
+        if (!name || !*name) continue;
+        (sym.st_shndx == SHN_UNDEF ? facts.imports : facts.exports).emplace_back(name);
       }
     }
     if (sh.sh_type != SHT_SYMTAB) continue;
@@ -146,6 +146,8 @@ ElfFacts read_elf(const std::filesystem::path& path) {
   facts.stripped = !has_symtab;
   std::sort(facts.imports.begin(), facts.imports.end());
   facts.imports.erase(std::unique(facts.imports.begin(), facts.imports.end()), facts.imports.end());
+  std::sort(facts.exports.begin(), facts.exports.end());
+  facts.exports.erase(std::unique(facts.exports.begin(), facts.exports.end()), facts.exports.end());
   std::sort(facts.defined.begin(), facts.defined.end(),
             [](const ElfSymbol& a, const ElfSymbol& b) { return a.name < b.name; });
   return facts;

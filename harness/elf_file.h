@@ -28,6 +28,7 @@ struct ElfFacts {
   std::vector<std::string> needed;  // shared libraries it depends on
   std::vector<ElfSymbol> defined;   // defined functions and objects, by name
   std::vector<std::string> imports; // names it takes from shared libraries, sorted
+  std::vector<std::string> exports; // names it defines in its dynamic symbol table, sorted
 };
 
 // Throws std::runtime_error naming the file when it is not a readable ELF.

@@ -1,5 +1,6 @@
 // suite-harness: stages binaries, runs case tables against them and reports.
-// `./suite` calls it; CTest calls `check` once per (target, deliverable).
+// `./suite` calls it; CTest calls `check` once per (target, deliverable) and
+// once per (target, variant, deliverable).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -28,19 +29,25 @@ int run_check(const CheckRequest& request, bool record, bool list_passes) {
                           " failed, " + std::to_string(outcome.skipped) + " skipped";
     if (!outcome.symbol_problems.empty()) summary += "; symbols or binary rules wrong";
     if (!outcome.call_problems.empty()) summary += "; call graph wrong";
-    write_result(request.config, request.target, request.deliverable, outcome.ok() ? "pass" : "fail", summary);
+    if (!outcome.variant_problems.empty()) summary += "; not a proper " + request.variant + " binary";
+    write_result(request.config, request.target, request.variant, request.deliverable, outcome.ok() ? "pass" : "fail",
+                 summary);
   }
   return outcome.ok() ? 0 : 1;
 }
 
 // Replaces this process with the target's program, so that standard input,
-// output, error and the exit status are the program's own.
-int exec_program(const fs::path& config_file, const std::string& target, const std::string& deliverable,
+// output, error and the exit status are the program's own. `where` is a
+// target, or <target>/<variant> for a build variant's binary.
+int exec_program(const fs::path& config_file, const std::string& where, const std::string& deliverable,
                  const std::vector<std::string>& args) {
   SuiteConfig config = load_config(config_file);
   config.deliverable(deliverable);  // an unknown name is refused with the known ones
+  std::string target = where.substr(0, where.find('/'));
+  std::string variant = where.find('/') == std::string::npos ? "" : where.substr(where.find('/') + 1);
   const TargetInfo& info = config.target(target);
-  fs::path binary = info.stage_dir / deliverable;
+  if (!variant.empty()) config.variant(variant);
+  fs::path binary = info.stage_dir_of(variant) / deliverable;
   if (!fs::is_regular_file(binary))
     throw std::runtime_error(binary.string() + " is not staged: run ./suite build" +
                              (info.missing.empty() ? "" : " (this target cannot be built here: " + info.missing + ")"));
@@ -71,18 +78,20 @@ int main(int argc, char** argv) {
   CLI::App app{"suite-harness: stage, run and check the suite's sample programs"};
   app.require_subcommand(1);
   fs::path config_file = default_config_path(".");
-  std::string target, deliverable, reason;
-  fs::path binary, plan, junit;
+  std::string target, deliverable, reason, variant;
+  fs::path binary, junit;
+  std::vector<fs::path> plans;
   unsigned jobs = 0;
   bool verbose = false;
 
   auto* stage = app.add_subcommand("stage", "copy a target's built binaries to test/<target> and write its manifest");
-  stage->add_option("--plan", plan, "stage-plan.json written by the target's CMake build")->required();
+  stage->add_option("--plan", plans, "a stage plan written by the target's CMake build (one per build variant)")
+      ->required();
 
   auto* check = app.add_subcommand("check", "run a deliverable's cases and symbol checks on its staged binary");
   auto* skip = app.add_subcommand("skip", "record a deliverable as skipped on a target, with the reason");
   auto* verify = app.add_subcommand("verify", "run a deliverable's cases against any binary for a target");
-  app.add_subcommand("run", "run a staged program under its target's emulator: run --config FILE TARGET DELIVERABLE [ARGS...]");
+  app.add_subcommand("run", "run a staged program under its target's emulator: run --config FILE TARGET[/VARIANT] DELIVERABLE [ARGS...]");
   auto* report = app.add_subcommand("report", "print the deliverable x target table and the closing count");
   for (auto* sub : {check, skip, verify, report})
     sub->add_option("--config", config_file, "the suite's configuration, written by the host configure")
@@ -91,6 +100,7 @@ int main(int argc, char** argv) {
     sub->add_option("--target", target)->required();
     sub->add_option("--deliverable", deliverable)->required();
     sub->add_option("-j,--jobs", jobs, "cases run at once (0: one per core)");
+    sub->add_option("--variant", variant, "the build variant (test/variants; default: the primary build)");
   }
   skip->add_option("--reason", reason)->required();
   verify->add_option("target", target)->required();
@@ -105,18 +115,22 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   try {
     if (*stage) {
-      int n = stage_target(plan);
+      int n = 0;
+      for (const auto& plan : plans) n += stage_target(plan);
       std::cout << "staged " << n << " binaries\n";
       return 0;
     }
     if (*check) {
       SuiteConfig config = load_config(config_file);
-      CheckRequest request{config, target, deliverable, config.target(target).stage_dir / deliverable, true, jobs};
+      if (!variant.empty()) config.variant(variant);  // an unknown variant is refused with the known ones
+      CheckRequest request{config, target, deliverable, config.target(target).stage_dir_of(variant) / deliverable,
+                           true, jobs, {}, variant};
       return run_check(request, true, false);
     }
     if (*skip) {
-      std::cout << target << "/" << deliverable << ": skipped: " << reason << "\n";
-      write_result(load_config(config_file), target, deliverable, "skipped", reason);
+      std::cout << target << "/" << (variant.empty() ? "" : variant + "/") << deliverable << ": skipped: " << reason
+                << "\n";
+      write_result(load_config(config_file), target, variant, deliverable, "skipped", reason);
       return kSkipStatus;
     }
     if (*verify) {

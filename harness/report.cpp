@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <stdexcept>
-
+#include <tuple>
 
 namespace suite {
 
@@ -29,35 +29,30 @@ TestCounts count_junit(const std::filesystem::path& junit) {
   return counts;
 }
 
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::filesystem::path& junit) {
-  const auto& declarations = config.deliverables;
-  std::vector<std::string> targets;
-  for (const auto& t : config.targets) targets.push_back(t.target);
-  std::map<std::pair<std::string, std::string>, nlohmann::json> results;
-  const auto& dir = config.results_dir;
-  if (std::filesystem::is_directory(dir)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-      if (entry.path().extension() != ".json") continue;
-      std::ifstream in(entry.path());
-      auto j = nlohmann::json::parse(in);
-      results[{j.at("deliverable"), j.at("target")}] = j;
-    }
-  }
+namespace {
 
+using Results = std::map<std::tuple<std::string, std::string, std::string>, nlohmann::json>;  // (variant, deliverable, target)
+
+// One block of the table: a row per deliverable that has a result in this
+// build (or is a deliverable of the primary build), a column per target.
+void print_block(std::ostream& out, const SuiteConfig& config, const std::vector<std::string>& targets,
+                 const std::string& variant, const Results& results, std::map<std::string, int>& reasons,
+                 std::vector<std::string>& notes) {
   size_t width = 12;
-  for (const auto& [name, d] : declarations) width = std::max(width, name.size() + 2);
-  out << "\n" << std::left << std::setw(static_cast<int>(width)) << "deliverable";
+  for (const auto& [name, d] : config.deliverables) width = std::max(width, name.size() + 2);
   int column = 9;
   for (const auto& t : targets) column = std::max(column, static_cast<int>(t.size()) + 2);
+  std::string heading = variant.empty() ? "deliverable" : variant;
+  out << "\n" << std::left << std::setw(static_cast<int>(width)) << heading;
   for (const auto& t : targets) out << std::setw(column) << t;
   out << "\n";
-  std::map<std::string, int> reasons;  // reason -> footnote number
-  std::vector<std::string> notes;
-  for (const auto& [name, d] : declarations) {
-    out << std::setw(static_cast<int>(width)) << name;
+  for (const auto& [name, d] : config.deliverables) {
+    std::vector<std::string> cells;
+    bool any = false;
     for (const auto& t : targets) {
       std::string cell = "-";
-      if (auto it = results.find({name, t}); it != results.end()) {
+      if (auto it = results.find({variant, name, t}); it != results.end()) {
+        any = true;
         std::string status = it->second.at("status");
         if (status == "skipped") {
           std::string reason = it->second.at("summary");
@@ -68,12 +63,43 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
           cell = status == "pass" ? "pass" : "FAIL";
         }
       }
-      out << std::setw(column) << cell;
+      cells.push_back(cell);
     }
+    // A variant's block leaves out the deliverables it has no result for.
+    if (!variant.empty() && !any) continue;
+    out << std::setw(static_cast<int>(width)) << name;
+    for (const auto& cell : cells) out << std::setw(column) << cell;
     out << "\n";
   }
+}
+
+}  // namespace
+
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::filesystem::path& junit) {
+  std::vector<std::string> targets;
+  for (const auto& t : config.targets) targets.push_back(t.target);
+  Results results;
+  const auto& dir = config.results_dir;
+  if (std::filesystem::is_directory(dir)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      if (entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path());
+      auto j = nlohmann::json::parse(in);
+      results[{j.value("variant", ""), j.at("deliverable"), j.at("target")}] = j;
+    }
+  }
+
+  // The primary builds first, then one block per build variant, headed by
+  // its name; every block has the same columns.
+  std::map<std::string, int> reasons;  // reason -> footnote number
+  std::vector<std::string> notes;
+  print_block(out, config, targets, "", results, reasons, notes);
+  for (const auto& [name, variant] : config.variants) print_block(out, config, targets, name, results, reasons, notes);
   for (size_t i = 0; i < notes.size(); ++i) out << "  [" << i + 1 << "] skipped: " << notes[i] << "\n";
-  out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n\n";
+  out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n";
+  if (!config.variants.empty())
+    out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";
+  out << "\n";
 
   TestCounts counts = count_junit(junit);
   out << counts.passed << " passed, " << counts.failed << " failed, " << counts.skipped << " skipped\n";

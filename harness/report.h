@@ -1,5 +1,6 @@
 // The closing report of a test run: a deliverable x target table built from
-// build/results, the reasons behind every skipped cell, and the plain line
+// build/results (one block for the primary builds, then one per build
+// variant), the reasons behind every skipped cell, and the plain line
 // "N passed, N failed, N skipped" counted over every CTest test in the
 // JUnit file that ctest wrote.
 #pragma once

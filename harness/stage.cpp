@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "dwarf_info.h"
 #include "elf_file.h"
 #include "sha256.h"
 #include "subprocess.h"
@@ -52,17 +53,19 @@ void write_if_changed(const fs::path& path, const std::string& text) {
 
 json symbols_of(const json& objects, const ElfFacts& binary, const std::string& deliverable) {
   // The names the program's own objects define, then their final form in
-  // the linked binary.
+  // the linked binary. (Some compilers' objects keep their local labels,
+  // .L..., as symbols; they name nothing of the source.)
   std::set<std::string> names;
   for (const auto& object : objects) {
-    for (const auto& s : read_elf(object.get<std::string>()).defined) names.insert(s.name);
+    for (const auto& s : read_elf(object.get<std::string>()).defined)
+      if (!s.name.starts_with(".L")) names.insert(s.name);  // an assembler's local label, which the link drops
   }
   json out = json::array();
   for (const auto& name : names) {
     const ElfSymbol* s = find_symbol(binary, name);
     if (!s) throw std::runtime_error(deliverable + ": " + name + " is defined by the source but missing from the binary");
     out.push_back({{"name", s->name}, {"linkage", s->linkage}, {"kind", s->kind}, {"size", s->size},
-                   {"section", s->section}});
+                   {"section", s->section}, {"address", s->address}});
   }
   return out;
 }
@@ -77,8 +80,16 @@ int stage_target(const fs::path& plan_path) {
   fs::path stage_dir = plan.at("stage_dir").get<std::string>();
   fs::create_directories(stage_dir);
 
+  // A variant's plan names it and carries its declaration; the primary
+  // build's names none.
+  std::string variant = plan.value("variant", "");
+  json declaration = plan.value("variant_declaration", json::object());
   json manifest;
   manifest["target"] = plan.at("target");
+  if (!variant.empty()) {
+    manifest["variant"] = variant;
+    manifest["variant_declaration"] = declaration;
+  }
   manifest["triple"] = plan.at("triple");
   manifest["newline"] = plan.at("newline");  // how the target's C library ends a line of text output
   manifest["binaries"] = json::array();
@@ -96,7 +107,9 @@ int stage_target(const fs::path& plan_path) {
     entry["source"] = source;
     if (fs::is_regular_file(source_path)) entry["source_sha256"] = sha256_file(source_path);
     entry["compiler"] = d.at("compiler");
+    entry["compiler_kind"] = declaration.value("compiler", "gcc");
     entry["compiler_version"] = compiler_version(d.at("compiler"));
+    entry["linker"] = d.value("linker", d.at("compiler").get<std::string>());
     entry["compile_flags"] = d.at("compile_flags");
     entry["link_flags"] = d.at("link_flags");
     entry["machine"] = facts.machine;
@@ -105,10 +118,19 @@ int stage_target(const fs::path& plan_path) {
     entry["pie"] = facts.pie;
     entry["static"] = facts.is_static;
     entry["stripped"] = facts.stripped;
+    // A stripped variant is the primary binary passed through this command;
+    // its symbols are listed as the unstripped binary had them.
+    std::string symbols_from = d.value("symbols_from", "");
+    if (!symbols_from.empty()) {
+      entry["stripped_with"] = d.at("strip");
+      entry["unstripped_sha256"] = sha256_file(symbols_from);
+    }
+    if (const DwarfUnit* unit = read_dwarf(staged_path).unit_for(source)) entry["dwarf_version"] = unit->version;
+    else entry["dwarf_version"] = nullptr;  // no debug information for the program's source
     entry["needed"] = facts.needed;
     entry["imports"] = facts.imports;
     entry["sha256"] = sha256_file(staged_path);
-    entry["symbols"] = symbols_of(d.at("objects"), facts, name);
+    entry["symbols"] = symbols_of(d.at("objects"), symbols_from.empty() ? facts : read_elf(symbols_from), name);
     manifest["binaries"].push_back(std::move(entry));
     ++staged;
   }

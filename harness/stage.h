@@ -2,7 +2,8 @@
 // and writes test/<target>/manifest.json: for each binary its source and the
 // source's hash, the compiler and its exact version, every flag, whether it
 // is PIE, static or stripped, its own hash, the libraries it needs, and the
-// symbols that its source defines with their linkage, size and section.
+// symbols that its source defines with their linkage, size, section and
+// address, and the DWARF version of its debug information (null: none).
 #pragma once
 
 #include <filesystem>

@@ -29,6 +29,12 @@ const Deliverable& SuiteConfig::deliverable(const std::string& name) const {
                            known_names(deliverables, [](const auto& kv) { return kv.first; }) + ")");
 }
 
+const Variant& SuiteConfig::variant(const std::string& name) const {
+  if (auto it = variants.find(name); it != variants.end()) return it->second;
+  throw std::runtime_error("no build variant named '" + name + "' (the variants: " +
+                           known_names(variants, [](const auto& kv) { return kv.first; }) + ")");
+}
+
 std::filesystem::path default_config_path(const std::filesystem::path& root) {
   return root / "build" / "host" / "suite.json";
 }
@@ -54,6 +60,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.newline = t.at("newline").get<std::string>();
       info.missing = t.at("missing").get<std::string>();
       info.packages = t.at("packages").get<std::vector<std::string>>();
+      info.variants = t.at("variants").get<std::vector<std::string>>();
       config.targets.push_back(std::move(info));
     }
     for (const auto& d : j.at("deliverables")) {
@@ -66,6 +73,12 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       del.build = d.at("build");
       config.deliverables.emplace(del.name, std::move(del));
     }
+    for (const auto& v : j.at("variants")) {
+      Variant variant = parse_variant(v);
+      config.variants.emplace(variant.name, std::move(variant));
+    }
+    for (const auto& t : config.targets)
+      for (const auto& v : t.variants) config.variant(v);  // a target names only declared variants
     return config;
   } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error(file.string() + ": " + e.what() + " (rebuild it: cmake --preset host)");

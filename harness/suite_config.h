@@ -11,19 +11,22 @@
 
 #include "declarations.h"
 #include "target_info.h"
+#include "variant.h"
 
 namespace suite {
 
 struct SuiteConfig {
   std::filesystem::path file;         // where it was read from
   std::filesystem::path root;         // the suite's top directory
-  std::filesystem::path results_dir;  // one result file per (target, deliverable)
+  std::filesystem::path results_dir;  // one result file per (target, variant, deliverable)
   std::vector<TargetInfo> targets;    // in declaration order: the columns of every table
   std::map<std::string, Deliverable> deliverables;  // by name, in name order
+  std::map<std::string, Variant> variants;          // the build variants, by name
 
-  // Both throw, naming what is known, when the name is not.
+  // All three throw, naming what is known, when the name is not.
   const TargetInfo& target(const std::string& name) const;
   const Deliverable& deliverable(const std::string& name) const;
+  const Variant& variant(const std::string& name) const;
   std::filesystem::path case_table(const Deliverable& d) const { return d.case_table(root); }
 };
 

@@ -20,6 +20,12 @@ struct TargetInfo {
   std::string newline = "lf";       // how its C library ends a line of text output
   std::string missing;              // why it cannot be built here, or empty
   std::vector<std::string> packages;
+  std::vector<std::string> variants;  // the build variants it has, staged at stage_dir/<variant>
+
+  // Where the binaries of `variant` are staged ("": the primary build's).
+  std::filesystem::path stage_dir_of(const std::string& variant) const {
+    return variant.empty() ? stage_dir : stage_dir / variant;
+  }
 
   // The command that runs `binary` with `args` on this target.
   std::vector<std::string> command(const std::string& binary, const std::vector<std::string>& args) const;

@@ -25,6 +25,12 @@ set(CMAKE_C_COMPILER ${SUITE_CC})
 set(CMAKE_AR ${SUITE_TRIPLE}-ar)
 set(SUITE_NM ${SUITE_TRIPLE}-nm)
 set(SUITE_OBJDUMP ${SUITE_TRIPLE}-objdump)
+set(SUITE_OBJCOPY ${SUITE_TRIPLE}-objcopy)
+# A build variant that compiles with clang (test/variants) runs it with these
+# flags before the build's own; a target's file adds what clang needs beyond
+# the triple to make what the target's gcc makes by default.
+find_program(SUITE_CLANG NAMES clang-14 clang NO_CACHE)
+set(SUITE_CLANG_FLAGS --target=${SUITE_TRIPLE})
 if(SUITE_EMULATOR)
   find_program(SUITE_EMULATOR_PATH NAMES ${SUITE_EMULATOR} NO_CACHE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_EMULATOR_PATH})

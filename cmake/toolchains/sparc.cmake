@@ -7,3 +7,6 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR sparc)
 set(CMAKE_C_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
+# clang names the target sparc-linux-gnu, and would hand its assembly to the
+# host's as; its own assembler makes the object instead.
+set(SUITE_CLANG_FLAGS --target=sparc-linux-gnu -fintegrated-as)

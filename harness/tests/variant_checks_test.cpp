@@ -1,0 +1,81 @@
+#include "variant_checks.h"
+
+#include <gtest/gtest.h>
+
+#include "symbol_check.h"
+
+namespace suite {
+namespace {
+
+const std::vector<std::string> kNames = {"main", "fixture_counter"};
+const std::vector<SymbolExpectation> kMain = {{"main", "external", "function", std::nullopt, ""}};
+
+TEST(StrippedCheck, FailsWhileTheNamesAreThereAndPassesOnceTheyAreGone) {
+  auto unstripped = check_stripped(kNames, read_elf(FIXTURE_PROGRAM));
+  ASSERT_EQ(unstripped.size(), 3u);
+  EXPECT_EQ(unstripped[0], "the binary still has a symbol table (.symtab)");
+  EXPECT_EQ(unstripped[1], "main: still named in the symbol table");
+  EXPECT_TRUE(check_stripped(kNames, read_elf(FIXTURE_PROGRAM_STRIPPED)).empty());
+}
+
+TEST(DebugInfoCheck, FindsTheFunctionsInTheDwarfOfTheSource) {
+  DwarfFacts dwarf = read_dwarf(FIXTURE_PROGRAM);
+  const DwarfUnit* unit = dwarf.unit_for("fixture_program.c");
+  ASSERT_NE(unit, nullptr);
+  EXPECT_GE(unit->version, 2);
+  EXPECT_LE(unit->version, 5);
+  EXPECT_TRUE(check_debug_info(kMain, "fixture_program.c", dwarf).empty());
+  // An object is no subprogram; a missing function and another source are reported.
+  std::vector<SymbolExpectation> more = {{"fixture_counter", "external", "object", std::nullopt, ""},
+                                         {"absent", "external", "function", std::nullopt, ""}};
+  EXPECT_EQ(check_debug_info(more, "fixture_program.c", dwarf),
+            std::vector<std::string>{"absent: no subprogram of that name in the DWARF of " + unit->name});
+  EXPECT_EQ(check_debug_info(kMain, "other.c", dwarf),
+            std::vector<std::string>{"the DWARF has no compilation unit for other.c"});
+}
+
+TEST(DebugInfoCheck, FailsOnABinaryWithoutDwarf) {
+  DwarfFacts dwarf = read_dwarf(FIXTURE_PROGRAM_NO_DWARF);
+  EXPECT_TRUE(dwarf.units.empty());
+  EXPECT_EQ(check_debug_info(kMain, "fixture_program.c", dwarf),
+            std::vector<std::string>{"the binary has no DWARF debug information"});
+}
+
+TEST(StaticCheck, FailsOnADynamicBinary) {
+  auto problems = check_static(read_elf(FIXTURE_PROGRAM));
+  ASSERT_GE(problems.size(), 2u);
+  EXPECT_EQ(problems[0], "the binary is not static: it has a program interpreter or a dynamic section");
+  ElfFacts static_binary;
+  static_binary.is_static = true;
+  EXPECT_TRUE(check_static(static_binary).empty());
+}
+
+TEST(VariantRules, LeaveOutOnlyTheKindsTheVariantNames) {
+  BinaryRule rule;
+  rule.imports = {"puts"};
+  rule.not_imports = {"printf"};
+  rule.pie = true;
+  rule.distinct_addresses = {"f", "g"};
+  Variant variant;
+  variant.rules_off = {{"imports", "why"}, {"pie", "why"}};
+  auto rules = rules_for_variant({rule}, variant);
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_TRUE(rules[0].imports.empty());
+  EXPECT_TRUE(rules[0].not_imports.empty());
+  EXPECT_FALSE(rules[0].pie.has_value());
+  EXPECT_EQ(rules[0].distinct_addresses.size(), 2u);
+}
+
+TEST(BinaryRules, CountTheNarrowLongDoubleEntryAsTheSameFunction) {
+  ElfFacts binary;
+  binary.imports = {"__nldbl_printf", "puts"};
+  BinaryRule must;
+  must.imports = {"printf", "puts"};
+  EXPECT_TRUE(check_binary_rules({must}, "x", binary).empty());
+  BinaryRule must_not;
+  must_not.not_imports = {"printf"};
+  EXPECT_EQ(check_binary_rules({must_not}, "x", binary).size(), 1u);
+}
+
+}  // namespace
+}  // namespace suite

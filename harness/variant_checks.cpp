@@ -1,0 +1,49 @@
+#include "variant_checks.h"
+
+#include <algorithm>
+
+namespace suite {
+
+std::vector<std::string> check_stripped(const std::vector<std::string>& names, const ElfFacts& binary) {
+  std::vector<std::string> problems;
+  if (!binary.stripped) problems.push_back("the binary still has a symbol table (.symtab)");
+  for (const auto& name : names) {
+    if (find_symbol(binary, name)) problems.push_back(name + ": still named in the symbol table");
+    if (std::find(binary.exports.begin(), binary.exports.end(), name) != binary.exports.end())
+      problems.push_back(name + ": still named in the dynamic symbol table");
+  }
+  return problems;
+}
+
+std::vector<std::string> check_debug_info(const std::vector<SymbolExpectation>& expected, const std::string& source,
+                                          const DwarfFacts& dwarf) {
+  if (dwarf.units.empty()) return {"the binary has no DWARF debug information"};
+  const DwarfUnit* unit = dwarf.unit_for(source);
+  if (!unit) return {"the DWARF has no compilation unit for " + source};
+  std::vector<std::string> problems;
+  for (const auto& s : expected)
+    if (s.kind == "function" && !unit->functions.contains(s.name))
+      problems.push_back(s.name + ": no subprogram of that name in the DWARF of " + unit->name);
+  return problems;
+}
+
+std::vector<std::string> check_static(const ElfFacts& binary) {
+  std::vector<std::string> problems;
+  if (!binary.is_static) problems.push_back("the binary is not static: it has a program interpreter or a dynamic section");
+  for (const auto& lib : binary.needed) problems.push_back("needs " + lib + ", though linked statically");
+  return problems;
+}
+
+std::vector<BinaryRule> rules_for_variant(std::vector<BinaryRule> rules, const Variant& variant) {
+  for (auto& rule : rules) {
+    if (variant.rules_off.contains("imports")) {
+      rule.imports.clear();
+      rule.not_imports.clear();
+    }
+    if (variant.rules_off.contains("pie")) rule.pie.reset();
+    if (variant.rules_off.contains("distinct_addresses")) rule.distinct_addresses.clear();
+  }
+  return rules;
+}
+
+}  // namespace suite

@@ -1,0 +1,33 @@
+// The checks that a build variant's binaries get beyond their cases: a
+// stripped binary must have lost the names its manifest keeps, a binary with
+// debug information must describe the sample's functions in its DWARF, and
+// a static one must need no shared library. And the case table's binary
+// rules, less those a variant declares do not apply to it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "case_table.h"
+#include "dwarf_info.h"
+#include "elf_file.h"
+#include "variant.h"
+
+namespace suite {
+
+// The binary has no symbol table, and none of `names` (the symbols the
+// manifest and the case table name) is left in any of its symbol tables.
+std::vector<std::string> check_stripped(const std::vector<std::string>& names, const ElfFacts& binary);
+
+// The binary has DWARF for the compilation unit of `source`, and that unit
+// defines every function among `expected`.
+std::vector<std::string> check_debug_info(const std::vector<SymbolExpectation>& expected, const std::string& source,
+                                          const DwarfFacts& dwarf);
+
+// The binary is static: no program interpreter, no shared library needed.
+std::vector<std::string> check_static(const ElfFacts& binary);
+
+// `rules` without the kinds of rule that `variant` declares do not apply.
+std::vector<BinaryRule> rules_for_variant(std::vector<BinaryRule> rules, const Variant& variant);
+
+}  // namespace suite

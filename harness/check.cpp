@@ -65,8 +65,9 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     append(skip_labels, variant->labels_left_out());
     for (const auto& [label, why] : variant->leaves_out_labels)
       outcome.notes.push_back("cases labelled " + label + " left out: " + why);
-    for (const auto& [rule, why] : variant->rules_off)
-      outcome.notes.push_back("binary rules on " + rule + " not applied: " + why);
+    for (const auto& [rule, off] : variant->rules_off)
+      if (off.applies_on(request.target))
+        outcome.notes.push_back("binary rules on " + rule + " not applied: " + off.reason);
   }
   outcome.table = load_case_table(config.case_table(deliverable));
   outcome.cases = run_cases(outcome.table, target, std::filesystem::absolute(request.binary).string(), request.jobs,
@@ -87,7 +88,7 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
   } else if (request.check_symbols) {
     ElfFacts facts = read_elf(request.binary);
     outcome.symbol_problems = check_symbols(outcome.table.symbols, facts, request.target);
-    auto rules = variant ? rules_for_variant(outcome.table.binaries, *variant) : outcome.table.binaries;
+    auto rules = variant ? rules_for_variant(outcome.table.binaries, *variant, request.target) : outcome.table.binaries;
     auto more = check_binary_rules(rules, request.deliverable, facts);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
     if (variant && variant->is_static) {

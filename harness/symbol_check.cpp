@@ -62,12 +62,8 @@ std::vector<std::string> check_symbols_nm(const std::vector<SymbolExpectation>& 
 std::vector<std::string> check_binary_rules(const std::vector<BinaryRule>& rules, const std::string& deliverable,
                                             const ElfFacts& binary) {
   std::vector<std::string> problems;
-  // A program built where long double is as wide as double calls the C
-  // library's entry for that format (__nldbl_printf for printf): the same
-  // library function, so either name counts.
   auto imported = [&](const std::string& name) {
-    return std::binary_search(binary.imports.begin(), binary.imports.end(), name) ||
-           std::binary_search(binary.imports.begin(), binary.imports.end(), "__nldbl_" + name);
+    return std::binary_search(binary.imports.begin(), binary.imports.end(), name);
   };
   for (const auto& rule : rules) {
     if (!rule.deliverables.empty() &&

@@ -19,13 +19,20 @@ struct Variant {
   bool debug_info = false;       // carries DWARF for the program's own functions
   // Case labels whose cases it does not run, and why.
   std::map<std::string, std::string> leaves_out_labels;
-  // Kinds of case-table binary rule ("imports", "pie", ...) that do not apply
-  // to its binaries, and why.
-  std::map<std::string, std::string> rules_off;
+  // A kind of case-table binary rule ("imports", "pie", ...) that does not
+  // apply to its binaries: on every target, or only on those listed; and why.
+  struct RuleOff {
+    std::vector<std::string> targets;  // empty: every target
+    std::string reason;
+    bool applies_on(const std::string& target) const;
+  };
+  std::map<std::string, RuleOff> rules_off;
   nlohmann::json declaration;  // as written
 
   // The labels to leave out, for run_cases.
   std::vector<std::string> labels_left_out() const;
+  // Whether rules of this kind are off on `target`.
+  bool rule_off(const std::string& kind, const std::string& target) const;
 };
 
 // Reads one entry of suite.json's "variants"; throws on a malformed one.

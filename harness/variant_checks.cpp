@@ -34,14 +34,15 @@ std::vector<std::string> check_static(const ElfFacts& binary) {
   return problems;
 }
 
-std::vector<BinaryRule> rules_for_variant(std::vector<BinaryRule> rules, const Variant& variant) {
+std::vector<BinaryRule> rules_for_variant(std::vector<BinaryRule> rules, const Variant& variant,
+                                          const std::string& target) {
   for (auto& rule : rules) {
-    if (variant.rules_off.contains("imports")) {
+    if (variant.rule_off("imports", target)) {
       rule.imports.clear();
       rule.not_imports.clear();
     }
-    if (variant.rules_off.contains("pie")) rule.pie.reset();
-    if (variant.rules_off.contains("distinct_addresses")) rule.distinct_addresses.clear();
+    if (variant.rule_off("pie", target)) rule.pie.reset();
+    if (variant.rule_off("distinct_addresses", target)) rule.distinct_addresses.clear();
   }
   return rules;
 }

@@ -27,7 +27,8 @@ std::vector<std::string> check_debug_info(const std::vector<SymbolExpectation>& 
 // The binary is static: no program interpreter, no shared library needed.
 std::vector<std::string> check_static(const ElfFacts& binary);
 
-// `rules` without the kinds of rule that `variant` declares do not apply.
-std::vector<BinaryRule> rules_for_variant(std::vector<BinaryRule> rules, const Variant& variant);
+// `rules` without the kinds of rule that `variant` declares do not apply on `target`.
+std::vector<BinaryRule> rules_for_variant(std::vector<BinaryRule> rules, const Variant& variant,
+                                          const std::string& target);
 
 }  // namespace suite

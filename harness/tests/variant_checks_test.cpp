@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "symbol_check.h"
-
 namespace suite {
 namespace {
 
@@ -56,25 +54,20 @@ TEST(VariantRules, LeaveOutOnlyTheKindsTheVariantNames) {
   rule.not_imports = {"printf"};
   rule.pie = true;
   rule.distinct_addresses = {"f", "g"};
-  Variant variant;
-  variant.rules_off = {{"imports", "why"}, {"pie", "why"}};
-  auto rules = rules_for_variant({rule}, variant);
+  Variant variant = parse_variant(nlohmann::json::parse(R"({"name": "v", "declaration": {"rules_off": {
+      "imports": {"targets": ["sparc"], "reason": "why"}, "pie": "why"}}})"));
+  auto rules = rules_for_variant({rule}, variant, "sparc");
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_TRUE(rules[0].imports.empty());
   EXPECT_TRUE(rules[0].not_imports.empty());
   EXPECT_FALSE(rules[0].pie.has_value());
   EXPECT_EQ(rules[0].distinct_addresses.size(), 2u);
-}
-
-TEST(BinaryRules, CountTheNarrowLongDoubleEntryAsTheSameFunction) {
-  ElfFacts binary;
-  binary.imports = {"__nldbl_printf", "puts"};
-  BinaryRule must;
-  must.imports = {"printf", "puts"};
-  EXPECT_TRUE(check_binary_rules({must}, "x", binary).empty());
-  BinaryRule must_not;
-  must_not.not_imports = {"printf"};
-  EXPECT_EQ(check_binary_rules({must_not}, "x", binary).size(), 1u);
+  // On a target the entry does not list, only the rule for every target is off.
+  rules = rules_for_variant({rule}, variant, "mips");
+  EXPECT_EQ(rules[0].imports, std::vector<std::string>{"puts"});
+  EXPECT_FALSE(rules[0].pie.has_value());
+  EXPECT_THROW(parse_variant(nlohmann::json::parse(R"({"name": "v", "declaration": {"rules_off": {"size": "why"}}})")),
+               std::runtime_error);
 }
 
 }  // namespace

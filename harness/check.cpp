@@ -87,7 +87,8 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     check_stripped_binary(request, read_elf(request.binary), outcome);
   } else if (request.check_symbols) {
     ElfFacts facts = read_elf(request.binary);
-    outcome.symbol_problems = check_symbols(outcome.table.symbols, facts, request.target);
+    auto symbols = variant ? symbols_for_variant(outcome.table.symbols, *variant, request.target) : outcome.table.symbols;
+    outcome.symbol_problems = check_symbols(symbols, facts, request.target);
     auto rules = variant ? rules_for_variant(outcome.table.binaries, *variant, request.target) : outcome.table.binaries;
     auto more = check_binary_rules(rules, request.deliverable, facts);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());

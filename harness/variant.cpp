@@ -33,9 +33,9 @@ Variant parse_variant(const nlohmann::json& entry) {
   // rules_off: {"<kind>": "why"} or {"<kind>": {"targets": [...], "reason": "why"}}
   const nlohmann::json rules_off = d.value("rules_off", nlohmann::json::object());
   for (const auto& [rule, off] : rules_off.items()) {
-    if (rule != "imports" && rule != "pie" && rule != "distinct_addresses")
+    if (rule != "imports" && rule != "pie" && rule != "distinct_addresses" && rule != "section")
       throw std::runtime_error("variant " + v.name + ": rules_off names '" + rule +
-                               "', which is no kind of binary rule (imports, pie, distinct_addresses)");
+                               "', which is no kind of binary rule (imports, pie, distinct_addresses, section)");
     Variant::RuleOff entry;
     if (off.is_string()) {
       entry.reason = off.get<std::string>();

@@ -19,8 +19,9 @@ struct Variant {
   bool debug_info = false;       // carries DWARF for the program's own functions
   // Case labels whose cases it does not run, and why.
   std::map<std::string, std::string> leaves_out_labels;
-  // A kind of case-table binary rule ("imports", "pie", ...) that does not
-  // apply to its binaries: on every target, or only on those listed; and why.
+  // A kind of case-table binary rule ("imports", "pie", "distinct_addresses",
+  // or "section": the sections the table fixes for its symbols) that does
+  // not apply to its binaries: on every target, or only on those listed; and why.
   struct RuleOff {
     std::vector<std::string> targets;  // empty: every target
     std::string reason;

@@ -34,6 +34,16 @@ std::vector<std::string> check_static(const ElfFacts& binary) {
   return problems;
 }
 
+std::vector<SymbolExpectation> symbols_for_variant(std::vector<SymbolExpectation> symbols, const Variant& variant,
+                                                   const std::string& target) {
+  if (variant.rule_off("section", target))
+    for (auto& s : symbols) {
+      s.section.clear();
+      s.target_sections.clear();
+    }
+  return symbols;
+}
+
 std::vector<BinaryRule> rules_for_variant(std::vector<BinaryRule> rules, const Variant& variant,
                                           const std::string& target) {
   for (auto& rule : rules) {

@@ -27,6 +27,10 @@ std::vector<std::string> check_debug_info(const std::vector<SymbolExpectation>& 
 // The binary is static: no program interpreter, no shared library needed.
 std::vector<std::string> check_static(const ElfFacts& binary);
 
+// `symbols` without the sections they fix, where `variant` turns "section" off on `target`.
+std::vector<SymbolExpectation> symbols_for_variant(std::vector<SymbolExpectation> symbols, const Variant& variant,
+                                                   const std::string& target);
+
 // `rules` without the kinds of rule that `variant` declares do not apply on `target`.
 std::vector<BinaryRule> rules_for_variant(std::vector<BinaryRule> rules, const Variant& variant,
                                           const std::string& target);

@@ -66,6 +66,12 @@ TEST(VariantRules, LeaveOutOnlyTheKindsTheVariantNames) {
   rules = rules_for_variant({rule}, variant, "mips");
   EXPECT_EQ(rules[0].imports, std::vector<std::string>{"puts"});
   EXPECT_FALSE(rules[0].pie.has_value());
+  auto symbols = symbols_for_variant({{"g", "external", "object", 5, ".data", {{"ppc", ".sdata"}}, "abi"}},
+                                     parse_variant(nlohmann::json::parse(R"({"name": "v", "declaration":
+                                         {"rules_off": {"section": {"targets": ["ppc"], "reason": "why"}}}})")),
+                                     "ppc");
+  EXPECT_TRUE(symbols[0].section_on("ppc").empty());
+  EXPECT_EQ(symbols[0].size, 5u);
   EXPECT_THROW(parse_variant(nlohmann::json::parse(R"({"name": "v", "declaration": {"rules_off": {"size": "why"}}})")),
                std::runtime_error);
 }

@@ -102,7 +102,10 @@ foreach(d ${SUITE_DELIVERABLES})
   foreach(v ${_suite_variants})
     set(_out_dir ${CMAKE_BINARY_DIR}/bin/${v})
     set(_vflags ${_flags} ${SUITE_V_${v}_FLAGS})
-    set(_vlink_flags ${_link_flags} ${SUITE_V_${v}_FLAGS} ${SUITE_V_${v}_LINK_FLAGS})
+    # The link takes the build's own flags (as the primary build's does) and
+    # the variant's link flags; the variant's compile flags may be another
+    # compiler's.
+    set(_vlink_flags ${_link_flags} ${SUITE_V_${v}_LINK_FLAGS})
     set(_symbols_from "")
     set(_strip_json "[]")
     if(SUITE_V_${v}_STRIP)

@@ -53,12 +53,13 @@ void write_if_changed(const fs::path& path, const std::string& text) {
 
 json symbols_of(const json& objects, const ElfFacts& binary, const std::string& deliverable) {
   // The names the program's own objects define, then their final form in
-  // the linked binary. (Some compilers' objects keep their local labels,
-  // .L..., as symbols; they name nothing of the source.)
+  // the linked binary. (Some compilers' objects keep their private labels,
+  // .L... or on MIPS $..., as symbols; no C name starts so, and the link
+  // drops them.)
   std::set<std::string> names;
   for (const auto& object : objects) {
     for (const auto& s : read_elf(object.get<std::string>()).defined)
-      if (!s.name.starts_with(".L")) names.insert(s.name);  // an assembler's local label, which the link drops
+      if (!s.name.starts_with(".L") && !s.name.starts_with("$")) names.insert(s.name);  // see above
   }
   json out = json::array();
   for (const auto& name : names) {

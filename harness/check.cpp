@@ -44,9 +44,17 @@ void check_stripped_binary(const CheckRequest& request, const ElfFacts& facts, C
     if (std::find(names.begin(), names.end(), s.name) == names.end()) names.push_back(s.name);
   if (entry.at("sha256") != sha256_file(request.binary))
     outcome.variant_problems.push_back("the manifest describes another binary than this one (sha256 differs)");
-  append(outcome.variant_problems, check_stripped(names, facts));
+  // The unstripped binary is the primary build's.
+  const TargetInfo& target = request.config.target(request.target);
+  ElfFacts primary = read_elf(target.stage_dir / request.deliverable);
+  append(outcome.variant_problems, check_stripped(names, facts, primary));
   outcome.notes.push_back("symbol table and calls not read: the binary is stripped; its manifest keeps its " +
                           std::to_string(entry.at("symbols").size()) + " symbols, checked gone from it");
+  std::string kept;
+  for (const auto& name : names)
+    if (std::binary_search(facts.exports.begin(), facts.exports.end(), name)) kept += (kept.empty() ? "" : ", ") + name;
+  if (!kept.empty())
+    outcome.notes.push_back("kept in the dynamic symbol table for the loader, as in the unstripped binary: " + kept);
 }
 
 }  // namespace
@@ -62,9 +70,10 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
   std::vector<std::string> skip_labels = request.skip_labels;
   CheckOutcome outcome;
   if (variant) {
-    append(skip_labels, variant->labels_left_out());
-    for (const auto& [label, why] : variant->leaves_out_labels)
-      outcome.notes.push_back("cases labelled " + label + " left out: " + why);
+    append(skip_labels, variant->labels_left_out(request.target));
+    for (const auto& [label, left_out] : variant->leaves_out_labels)
+      if (left_out.applies_on(request.target))
+        outcome.notes.push_back("cases labelled " + label + " left out: " + left_out.reason);
     for (const auto& [rule, off] : variant->rules_off)
       if (off.applies_on(request.target))
         outcome.notes.push_back("binary rules on " + rule + " not applied: " + off.reason);

@@ -5,14 +5,42 @@
 
 namespace suite {
 
-std::vector<std::string> Variant::labels_left_out() const {
-  std::vector<std::string> out;
-  for (const auto& [label, why] : leaves_out_labels) out.push_back(label);
+namespace {
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::map<std::string, LeftOut> parse_left_out(const Variant& v, const nlohmann::json& declaration, const char* key) {
+  std::map<std::string, LeftOut> out;
+  const nlohmann::json map = declaration.value(key, nlohmann::json::object());
+  for (const auto& [name, value] : map.items()) {
+    LeftOut entry;
+    if (value.is_string()) {
+      entry.reason = value.get<std::string>();
+    } else {
+      entry.targets = value.value("targets", std::vector<std::string>{});
+      entry.except_targets = value.value("except_targets", std::vector<std::string>{});
+      entry.reason = value.at("reason").get<std::string>();
+    }
+    if (entry.reason.empty()) throw std::runtime_error("variant " + v.name + ": " + key + "." + name + " must say why");
+    out.emplace(name, std::move(entry));
+  }
   return out;
 }
 
-bool Variant::RuleOff::applies_on(const std::string& target) const {
-  return targets.empty() || std::find(targets.begin(), targets.end(), target) != targets.end();
+}  // namespace
+
+bool LeftOut::applies_on(const std::string& target) const {
+  if (!targets.empty()) return listed(targets, target);
+  return !listed(except_targets, target);
+}
+
+std::vector<std::string> Variant::labels_left_out(const std::string& target) const {
+  std::vector<std::string> out;
+  for (const auto& [label, left_out] : leaves_out_labels)
+    if (left_out.applies_on(target)) out.push_back(label);
+  return out;
 }
 
 bool Variant::rule_off(const std::string& kind, const std::string& target) const {
@@ -29,23 +57,12 @@ Variant parse_variant(const nlohmann::json& entry) {
   v.strip = d.value("strip", false);
   v.is_static = d.value("static", false);
   v.debug_info = d.value("debug_info", false);
-  v.leaves_out_labels = d.value("leaves_out_labels", std::map<std::string, std::string>{});
-  // rules_off: {"<kind>": "why"} or {"<kind>": {"targets": [...], "reason": "why"}}
-  const nlohmann::json rules_off = d.value("rules_off", nlohmann::json::object());
-  for (const auto& [rule, off] : rules_off.items()) {
+  v.leaves_out_labels = parse_left_out(v, d, "leaves_out_labels");
+  v.rules_off = parse_left_out(v, d, "rules_off");
+  for (const auto& [rule, off] : v.rules_off)
     if (rule != "imports" && rule != "pie" && rule != "distinct_addresses" && rule != "section")
       throw std::runtime_error("variant " + v.name + ": rules_off names '" + rule +
                                "', which is no kind of binary rule (imports, pie, distinct_addresses, section)");
-    Variant::RuleOff entry;
-    if (off.is_string()) {
-      entry.reason = off.get<std::string>();
-    } else {
-      entry.targets = off.at("targets").get<std::vector<std::string>>();
-      entry.reason = off.at("reason").get<std::string>();
-    }
-    if (entry.reason.empty()) throw std::runtime_error("variant " + v.name + ": rules_off." + rule + " must say why");
-    v.rules_off.emplace(rule, std::move(entry));
-  }
   return v;
 }
 

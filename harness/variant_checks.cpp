@@ -4,13 +4,17 @@
 
 namespace suite {
 
-std::vector<std::string> check_stripped(const std::vector<std::string>& names, const ElfFacts& binary) {
+std::vector<std::string> check_stripped(const std::vector<std::string>& names, const ElfFacts& binary,
+                                        const ElfFacts& primary) {
+  auto exported = [](const ElfFacts& f, const std::string& name) {
+    return std::binary_search(f.exports.begin(), f.exports.end(), name);
+  };
   std::vector<std::string> problems;
   if (!binary.stripped) problems.push_back("the binary still has a symbol table (.symtab)");
   for (const auto& name : names) {
     if (find_symbol(binary, name)) problems.push_back(name + ": still named in the symbol table");
-    if (std::find(binary.exports.begin(), binary.exports.end(), name) != binary.exports.end())
-      problems.push_back(name + ": still named in the dynamic symbol table");
+    if (exported(binary, name) && !exported(primary, name))
+      problems.push_back(name + ": named in the dynamic symbol table, where the unstripped binary does not name it");
   }
   return problems;
 }

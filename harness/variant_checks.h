@@ -16,8 +16,12 @@
 namespace suite {
 
 // The binary has no symbol table, and none of `names` (the symbols the
-// manifest and the case table name) is left in any of its symbol tables.
-std::vector<std::string> check_stripped(const std::vector<std::string>& names, const ElfFacts& binary);
+// manifest and the case table name) is left in any of its symbol tables,
+// except in the dynamic one where `primary` (the unstripped binary) has it
+// there too: the loader needs those, and stripping cannot remove them (a
+// MIPS position-independent executable exports its global functions so).
+std::vector<std::string> check_stripped(const std::vector<std::string>& names, const ElfFacts& binary,
+                                        const ElfFacts& primary);
 
 // The binary has DWARF for the compilation unit of `source`, and that unit
 // defines every function among `expected`.

@@ -9,11 +9,22 @@ const std::vector<std::string> kNames = {"main", "fixture_counter"};
 const std::vector<SymbolExpectation> kMain = {{"main", "external", "function", std::nullopt, ""}};
 
 TEST(StrippedCheck, FailsWhileTheNamesAreThereAndPassesOnceTheyAreGone) {
-  auto unstripped = check_stripped(kNames, read_elf(FIXTURE_PROGRAM));
+  ElfFacts primary = read_elf(FIXTURE_PROGRAM);
+  auto unstripped = check_stripped(kNames, primary, primary);
   ASSERT_EQ(unstripped.size(), 3u);
   EXPECT_EQ(unstripped[0], "the binary still has a symbol table (.symtab)");
   EXPECT_EQ(unstripped[1], "main: still named in the symbol table");
-  EXPECT_TRUE(check_stripped(kNames, read_elf(FIXTURE_PROGRAM_STRIPPED)).empty());
+  ElfFacts stripped = read_elf(FIXTURE_PROGRAM_STRIPPED);
+  EXPECT_TRUE(check_stripped(kNames, stripped, primary).empty());
+  // A name the loader needs stays in the dynamic symbol table; one that the
+  // unstripped binary did not export there is a fault.
+  stripped.exports = {"main"};
+  ElfFacts exporting = primary;
+  exporting.exports = {"main"};
+  EXPECT_TRUE(check_stripped(kNames, stripped, exporting).empty());
+  EXPECT_EQ(check_stripped(kNames, stripped, primary),
+            std::vector<std::string>{
+                "main: named in the dynamic symbol table, where the unstripped binary does not name it"});
 }
 
 TEST(DebugInfoCheck, FindsTheFunctionsInTheDwarfOfTheSource) {
@@ -72,6 +83,10 @@ TEST(VariantRules, LeaveOutOnlyTheKindsTheVariantNames) {
                                      "ppc");
   EXPECT_TRUE(symbols[0].section_on("ppc").empty());
   EXPECT_EQ(symbols[0].size, 5u);
+  Variant labels = parse_variant(nlohmann::json::parse(R"({"name": "v", "declaration": {"leaves_out_labels": {
+      "slow": {"except_targets": ["x86_64"], "reason": "why"}, "huge": "why"}}})"));
+  EXPECT_EQ(labels.labels_left_out("x86_64"), std::vector<std::string>{"huge"});
+  EXPECT_EQ(labels.labels_left_out("mips"), (std::vector<std::string>{"huge", "slow"}));
   EXPECT_THROW(parse_variant(nlohmann::json::parse(R"({"name": "v", "declaration": {"rules_off": {"size": "why"}}})")),
                std::runtime_error);
 }

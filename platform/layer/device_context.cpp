@@ -15,7 +15,7 @@ namespace layer {
 namespace {
 
 HandleTable<DeviceContext>& contexts() {
-  static HandleTable<DeviceContext> t{HandleTag::DeviceContext};
+  static HandleTable<DeviceContext> t;
   return t;
 }
 
@@ -66,7 +66,7 @@ HDC create_device_context(HWND window, cairo_surface_t* surface, int width, int 
   hold(dc->pen, +1);
   hold(dc->brush, +1);
   hold(dc->font, +1);
-  return static_cast<HDC>(contexts().add(std::move(dc)));
+  return static_cast<HDC>(contexts().add(std::move(dc), HandleKind::DeviceContext));
 }
 
 bool destroy_device_context(HDC hdc) {
@@ -80,8 +80,6 @@ bool destroy_device_context(HDC hdc) {
 }
 
 DeviceContext* device_context(HDC hdc) { return contexts().get(hdc); }
-
-bool device_context_exists(const void* h) { return contexts().get(h) != nullptr; }
 
 std::size_t live_device_contexts() { return contexts().live(); }
 

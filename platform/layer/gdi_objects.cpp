@@ -2,7 +2,6 @@
 #include "layer/gdi_objects.h"
 
 #include "layer/api.h"
-#include "layer/handle_table.h"
 #include "layer/trace.h"
 
 #include <array>
@@ -18,7 +17,7 @@ struct Injection {
 };
 
 struct Objects {
-  HandleTable<GdiObject> table{HandleTag::GdiObject};
+  HandleTable<GdiObject> table;
   std::size_t stock_count = 0;
   std::array<HGDIOBJ, SYSTEM_FONT + 1> stock{};
   std::array<Injection, 3> injections{};
@@ -26,7 +25,8 @@ struct Objects {
   Objects() {
     auto add_stock = [this](int index, GdiObject obj) {
       obj.stock = true;
-      stock[index] = table.add(std::make_unique<GdiObject>(std::move(obj)));
+      const HandleKind kind = handle_kind_of(obj.kind);
+      stock[index] = table.add(std::make_unique<GdiObject>(std::move(obj)), kind);
       ++stock_count;
     };
     add_stock(WHITE_BRUSH, {ObjectKind::Brush, true, 0, BrushData{RGB(255, 255, 255), false}});
@@ -57,7 +57,7 @@ struct Objects {
 
   HGDIOBJ create(ObjectKind kind, std::variant<PenData, BrushData, FontData> data) {
     if (fail_now(kind)) return nullptr;
-    return table.add(std::make_unique<GdiObject>(GdiObject{kind, false, 0, std::move(data)}));
+    return table.add(std::make_unique<GdiObject>(GdiObject{kind, false, 0, std::move(data)}), handle_kind_of(kind));
   }
 };
 
@@ -70,13 +70,13 @@ Objects& objects() {
 
 GdiObject* gdi_object(HGDIOBJ h) { return objects().table.get(h); }
 
-const char* gdi_kind_name(ObjectKind kind) {
+HandleKind handle_kind_of(ObjectKind kind) {
   switch (kind) {
-    case ObjectKind::Pen: return "HPEN";
-    case ObjectKind::Brush: return "HBRUSH";
-    case ObjectKind::Font: return "HFONT";
+    case ObjectKind::Pen: return HandleKind::Pen;
+    case ObjectKind::Brush: return HandleKind::Brush;
+    case ObjectKind::Font: return HandleKind::Font;
   }
-  return "HGDIOBJ";
+  return HandleKind::None;
 }
 
 std::size_t live_drawing_objects() { return objects().table.live() - objects().stock_count; }
@@ -143,18 +143,6 @@ HGDIOBJ GetStockObject(int i) {
   HGDIOBJ h = (i >= 0 && i <= SYSTEM_FONT) ? objects().stock[i] : nullptr;
   if (t) t.line("GetStockObject", {fmt_int(i)}, fmt_handle(h));
   return h;
-}
-
-DWORD GetObjectType(HGDIOBJ h) {
-  TraceScope t;
-  DWORD type = 0;
-  if (GdiObject* o = gdi_object(h)) {
-    type = o->kind == ObjectKind::Pen ? OBJ_PEN : o->kind == ObjectKind::Brush ? OBJ_BRUSH : OBJ_FONT;
-  } else if (device_context_exists(h)) {
-    type = OBJ_DC;
-  }
-  if (t) t.line("GetObjectType", {fmt_handle(h)}, fmt_int(static_cast<int>(type)));
-  return type;
 }
 
 BOOL DeleteObject(HGDIOBJ ho) {

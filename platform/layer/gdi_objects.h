@@ -3,6 +3,7 @@
 #define LAYER_GDI_OBJECTS_H
 
 #include "layer/diagnostics.h"
+#include "layer/handle_table.h"
 #include "layer/types.h"
 
 #include <string>
@@ -44,7 +45,8 @@ struct GdiObject {
 
 // The object behind a handle, or nullptr.
 GdiObject* gdi_object(HGDIOBJ h);
-const char* gdi_kind_name(ObjectKind kind);
+// The kind that the handles of objects of `kind` carry.
+HandleKind handle_kind_of(ObjectKind kind);
 
 }  // namespace layer
 

@@ -1,6 +1,6 @@
 #include "layer/trace.h"
 
-#include "layer/gdi_objects.h"
+#include "layer/handle_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,18 +49,25 @@ std::string fmt_color(COLORREF c) {
   return buf;
 }
 
+namespace {
+const char* kind_name(HandleKind kind) {
+  switch (kind) {
+    case HandleKind::Pen: return "HPEN";
+    case HandleKind::Brush: return "HBRUSH";
+    case HandleKind::Font: return "HFONT";
+    case HandleKind::DeviceContext: return "HDC";
+    case HandleKind::Window: return "HWND";
+    case HandleKind::Icon: return "HICON";
+    case HandleKind::None: break;
+  }
+  return "HANDLE";
+}
+}  // namespace
+
 std::string fmt_handle(const void* h) {
   if (!h) return "NULL";
-  const char* kind = "HANDLE";
-  if (const GdiObject* o = gdi_object(const_cast<void*>(h))) {
-    kind = gdi_kind_name(o->kind);
-  } else if (device_context_exists(h)) {
-    kind = "HDC";
-  } else if (window_exists(h)) {
-    kind = "HWND";
-  }
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%s:0x%08llX", kind,
+  std::snprintf(buf, sizeof buf, "%s:0x%08llX", kind_name(handle_kind(h)),
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)));
   return buf;
 }

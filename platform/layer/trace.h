@@ -32,14 +32,13 @@ class TraceScope {
 std::string fmt_int(long long v);
 std::string fmt_hex(DWORD v);      // 0x22
 std::string fmt_color(COLORREF c); // 0x00C0FFFF
-std::string fmt_handle(const void* h);  // HPEN:0x00010007, NULL
+// The kind comes from the handle's value (see handle_table.h), so a handle
+// formats the same before and after its object is deleted; a value that is
+// no handle's shows as HANDLE.
+std::string fmt_handle(const void* h);  // HPEN:0x10000010007, NULL
 std::string fmt_string(LPCSTR s, int count);  // "F" with C escapes; -1: NUL-terminated
 std::string fmt_rect(const RECT* r);   // {100, -100, 600, -600}
 std::string fmt_size(const SIZE* s);   // {304, 566}
-
-// Lookups that the handle formatter needs from the other tables.
-bool device_context_exists(const void* h);
-bool window_exists(const void* h);
 
 }  // namespace layer
 

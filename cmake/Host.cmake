@@ -13,6 +13,9 @@ add_subdirectory(test/source/tests)
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/CMakeLists.txt)
   add_subdirectory(platform)
 endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/test/source/dimtext/CMakeLists.txt)
+  add_subdirectory(test/source/dimtext)
+endif()
 
 suite_read_declarations()
 

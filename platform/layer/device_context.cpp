@@ -15,7 +15,7 @@ namespace layer {
 namespace {
 
 HandleTable<DeviceContext>& contexts() {
-  static HandleTable<DeviceContext> t;
+  static HandleTable<DeviceContext> t{HandleKind::DeviceContext};
   return t;
 }
 
@@ -66,7 +66,7 @@ HDC create_device_context(HWND window, cairo_surface_t* surface, int width, int 
   hold(dc->pen, +1);
   hold(dc->brush, +1);
   hold(dc->font, +1);
-  return static_cast<HDC>(contexts().add(std::move(dc), HandleKind::DeviceContext));
+  return static_cast<HDC>(contexts().add(std::move(dc)));
 }
 
 bool destroy_device_context(HDC hdc) {
@@ -119,7 +119,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     *slot = h;
     hold(h, +1);
   }
-  if (t) t.line("SelectObject", {fmt_handle(hdc), fmt_handle(h)}, fmt_handle(previous));
+  if (t) t.line("SelectObject", {fmt_handle(hdc), fmt_object(h)}, fmt_object(previous));
   return previous;
 }
 
@@ -190,7 +190,7 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     }
     ok = 1;
   }
-  if (t) t.line("FillRect", {fmt_handle(hDC), fmt_rect(lprc), fmt_handle(hbr)}, fmt_int(ok));
+  if (t) t.line("FillRect", {fmt_handle(hDC), fmt_rect(lprc), fmt_object(hbr)}, fmt_int(ok));
   return ok;
 }
 

@@ -119,36 +119,38 @@ TEST_F(DeviceContextTest, SelectionReturnsThePreviousObjectAndGuardsDeletion) {
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN));
 }
 
-TEST_F(DeviceContextTest, ObjectTypeIsTheHandlesKindWhileItsObjectLives) {
+TEST_F(DeviceContextTest, ObjectTypeAndTheTraceNameEachKindOfHandle) {
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
   HBRUSH brush = CreateSolidBrush(0);
   HFONT font = CreateFontA(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   HPEN deleted = CreatePen(PS_SOLID, 1, 0);
   DeleteObject(deleted);
+  HDC freed = layer::create_device_context(nullptr, surface_, kSize, kSize, nullptr);
+  layer::destroy_device_context(freed);
   const struct {
     HGDIOBJ handle;
     DWORD type;
-    const char* trace_kind;  // how the trace names the handle
+    const char* traced;  // how the trace names the handle
   } cases[] = {
-      {pen, OBJ_PEN, "HPEN"},
-      {brush, OBJ_BRUSH, "HBRUSH"},
-      {font, OBJ_FONT, "HFONT"},
-      {GetStockObject(SYSTEM_FONT), OBJ_FONT, "HFONT"},
-      {dc_, OBJ_DC, "HDC"},
-      {deleted, 0, "HPEN"},  // a deleted object has no type, but its handle keeps its kind
-      {reinterpret_cast<HGDIOBJ>(0x1234), 0, "HANDLE"},
+      {pen, OBJ_PEN, "HPEN:0x"},
+      {brush, OBJ_BRUSH, "HBRUSH:0x"},
+      {font, OBJ_FONT, "HFONT:0x"},
+      {GetStockObject(SYSTEM_FONT), OBJ_FONT, "HFONT:0x"},
+      {dc_, OBJ_DC, "HDC:0x"},
+      // Gone: no type, and the trace knows only what the value says.
+      {deleted, 0, "HGDIOBJ:0x"},
+      {freed, 0, "HDC:0x"},
+      {reinterpret_cast<HGDIOBJ>(0x1234), 0, "HANDLE:0x"},
+      {nullptr, 0, "NULL"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GetObjectType(c.handle), c.type) << layer::fmt_handle(c.handle);
-    EXPECT_EQ(layer::fmt_handle(c.handle).rfind(std::string(c.trace_kind) + ":0x", 0), 0u)
-        << layer::fmt_handle(c.handle);
+    std::ostringstream trace;
+    layer::set_trace_output(&trace);
+    const DWORD type = GetObjectType(c.handle);
+    layer::set_trace_output(nullptr);
+    EXPECT_EQ(type, c.type) << trace.str();
+    EXPECT_EQ(trace.str().rfind(std::string("GetObjectType(") + c.traced, 0), 0u) << trace.str();
   }
-  EXPECT_EQ(GetObjectType(nullptr), 0u);
-  // A context that has been freed is no longer one.
-  HDC gone = layer::create_device_context(nullptr, surface_, kSize, kSize, nullptr);
-  ASSERT_EQ(GetObjectType(gone), static_cast<DWORD>(OBJ_DC));
-  layer::destroy_device_context(gone);
-  EXPECT_EQ(GetObjectType(gone), 0u);
   for (HGDIOBJ h : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(font)}) {
     DeleteObject(h);
   }

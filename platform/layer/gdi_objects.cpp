@@ -2,6 +2,7 @@
 #include "layer/gdi_objects.h"
 
 #include "layer/api.h"
+#include "layer/handle_table.h"
 #include "layer/trace.h"
 
 #include <array>
@@ -17,7 +18,7 @@ struct Injection {
 };
 
 struct Objects {
-  HandleTable<GdiObject> table;
+  HandleTable<GdiObject> table{HandleKind::DrawingObject};
   std::size_t stock_count = 0;
   std::array<HGDIOBJ, SYSTEM_FONT + 1> stock{};
   std::array<Injection, 3> injections{};
@@ -25,8 +26,7 @@ struct Objects {
   Objects() {
     auto add_stock = [this](int index, GdiObject obj) {
       obj.stock = true;
-      const HandleKind kind = handle_kind_of(obj.kind);
-      stock[index] = table.add(std::make_unique<GdiObject>(std::move(obj)), kind);
+      stock[index] = table.add(std::make_unique<GdiObject>(std::move(obj)));
       ++stock_count;
     };
     add_stock(WHITE_BRUSH, {ObjectKind::Brush, true, 0, BrushData{RGB(255, 255, 255), false}});
@@ -57,7 +57,7 @@ struct Objects {
 
   HGDIOBJ create(ObjectKind kind, std::variant<PenData, BrushData, FontData> data) {
     if (fail_now(kind)) return nullptr;
-    return table.add(std::make_unique<GdiObject>(GdiObject{kind, false, 0, std::move(data)}), handle_kind_of(kind));
+    return table.add(std::make_unique<GdiObject>(GdiObject{kind, false, 0, std::move(data)}));
   }
 };
 
@@ -70,13 +70,15 @@ Objects& objects() {
 
 GdiObject* gdi_object(HGDIOBJ h) { return objects().table.get(h); }
 
-HandleKind handle_kind_of(ObjectKind kind) {
-  switch (kind) {
-    case ObjectKind::Pen: return HandleKind::Pen;
-    case ObjectKind::Brush: return HandleKind::Brush;
-    case ObjectKind::Font: return HandleKind::Font;
+std::string fmt_object(HGDIOBJ h) {
+  const GdiObject* o = gdi_object(h);
+  if (!o) return fmt_handle(h);
+  switch (o->kind) {
+    case ObjectKind::Pen: return fmt_handle(h, "HPEN");
+    case ObjectKind::Brush: return fmt_handle(h, "HBRUSH");
+    case ObjectKind::Font: return fmt_handle(h, "HFONT");
   }
-  return HandleKind::None;
+  return fmt_handle(h);
 }
 
 std::size_t live_drawing_objects() { return objects().table.live() - objects().stock_count; }
@@ -97,14 +99,14 @@ HPEN CreatePen(int iStyle, int cWidth, COLORREF color) {
   if (iStyle == PS_SOLID || iStyle == PS_NULL) {
     h = static_cast<HPEN>(objects().create(ObjectKind::Pen, PenData{iStyle, cWidth < 0 ? 0 : cWidth, color}));
   }
-  if (t) t.line("CreatePen", {fmt_int(iStyle), fmt_int(cWidth), fmt_color(color)}, fmt_handle(h));
+  if (t) t.line("CreatePen", {fmt_int(iStyle), fmt_int(cWidth), fmt_color(color)}, fmt_object(h));
   return h;
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
   TraceScope t;
   auto h = static_cast<HBRUSH>(objects().create(ObjectKind::Brush, BrushData{color, false}));
-  if (t) t.line("CreateSolidBrush", {fmt_color(color)}, fmt_handle(h));
+  if (t) t.line("CreateSolidBrush", {fmt_color(color)}, fmt_object(h));
   return h;
 }
 
@@ -134,20 +136,20 @@ HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, in
           fmt_int(static_cast<int>(iOutPrecision)), fmt_int(static_cast<int>(iClipPrecision)),
           fmt_int(static_cast<int>(iQuality)), fmt_hex(iPitchAndFamily),
           fmt_string(pszFaceName, -1)},
-         fmt_handle(h));
+         fmt_object(h));
   return h;
 }
 
 HGDIOBJ GetStockObject(int i) {
   TraceScope t;
   HGDIOBJ h = (i >= 0 && i <= SYSTEM_FONT) ? objects().stock[i] : nullptr;
-  if (t) t.line("GetStockObject", {fmt_int(i)}, fmt_handle(h));
+  if (t) t.line("GetStockObject", {fmt_int(i)}, fmt_object(h));
   return h;
 }
 
 BOOL DeleteObject(HGDIOBJ ho) {
   TraceScope t;
-  const std::string name = t ? fmt_handle(ho) : std::string();  // before the handle goes
+  const std::string name = t ? fmt_object(ho) : std::string();  // before the handle goes
   BOOL ok = FALSE;
   if (GdiObject* o = gdi_object(ho)) {
     if (o->stock) {

@@ -3,7 +3,6 @@
 #define LAYER_GDI_OBJECTS_H
 
 #include "layer/diagnostics.h"
-#include "layer/handle_table.h"
 #include "layer/types.h"
 
 #include <string>
@@ -45,8 +44,9 @@ struct GdiObject {
 
 // The object behind a handle, or nullptr.
 GdiObject* gdi_object(HGDIOBJ h);
-// The kind that the handles of objects of `kind` carry.
-HandleKind handle_kind_of(ObjectKind kind);
+// A drawing object's handle as the trace shows it: HPEN, HBRUSH or HFONT
+// while the object lives; otherwise as fmt_handle shows any handle.
+std::string fmt_object(HGDIOBJ h);
 
 }  // namespace layer
 

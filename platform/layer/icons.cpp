@@ -14,7 +14,7 @@ namespace {
 
 struct Loaded {
   std::uint64_t resources_generation = 0;  // of the resources they were read from
-  HandleTable<Icon> table;
+  HandleTable<Icon> table{HandleKind::Icon};
   std::map<std::pair<HMODULE, res::NameOrId>, HICON> by_name;
 };
 
@@ -61,7 +61,7 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
       if (&e == chosen) out->image = decoded;
       out->all_sizes.push_back(std::move(decoded));
     }
-    HICON h = static_cast<HICON>(l.table.add(std::move(out), HandleKind::Icon));
+    HICON h = static_cast<HICON>(l.table.add(std::move(out)));
     l.by_name.emplace(key, h);
     return h;
   } catch (const res::ResourceError& e) {

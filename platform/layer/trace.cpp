@@ -52,9 +52,7 @@ std::string fmt_color(COLORREF c) {
 namespace {
 const char* kind_name(HandleKind kind) {
   switch (kind) {
-    case HandleKind::Pen: return "HPEN";
-    case HandleKind::Brush: return "HBRUSH";
-    case HandleKind::Font: return "HFONT";
+    case HandleKind::DrawingObject: return "HGDIOBJ";
     case HandleKind::DeviceContext: return "HDC";
     case HandleKind::Window: return "HWND";
     case HandleKind::Icon: return "HICON";
@@ -64,10 +62,12 @@ const char* kind_name(HandleKind kind) {
 }
 }  // namespace
 
-std::string fmt_handle(const void* h) {
+std::string fmt_handle(const void* h) { return fmt_handle(h, kind_name(handle_kind(h))); }
+
+std::string fmt_handle(const void* h, const char* kind) {
   if (!h) return "NULL";
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%s:0x%08llX", kind_name(handle_kind(h)),
+  std::snprintf(buf, sizeof buf, "%s:0x%08llX", kind,
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)));
   return buf;
 }

@@ -15,7 +15,7 @@ namespace layer {
 namespace {
 
 HandleTable<WindowRecord>& windows() {
-  static HandleTable<WindowRecord> t;
+  static HandleTable<WindowRecord> t{HandleKind::Window};
   return t;
 }
 
@@ -72,7 +72,7 @@ HWND create_window(const backend::WindowDescription& desc, DWORD style, DWORD ex
   w->native = b->create_window(desc);
   if (!w->native) return nullptr;
   WindowRecord* raw = w.get();
-  HWND h = static_cast<HWND>(windows().add(std::move(w), HandleKind::Window));
+  HWND h = static_cast<HWND>(windows().add(std::move(w)));
   if (h) raw->self = h;
   return h;
 }

@@ -1,10 +1,13 @@
 #include "check.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "call_graph.h"
+#include "disassembly.h"
+#include "isa_table.h"
 #include "declarations.h"
 #include "elf_file.h"
 #include "subprocess.h"
@@ -12,6 +15,62 @@
 #include "target_info.h"
 
 namespace suite {
+namespace {
+
+// The declaration object of one build (its entry in the "builds" list of
+// test/builds/<stem>.json): the one place that finds it, so that the shape
+// reader below it never knows where declarations come from.
+nlohmann::json build_declaration(const std::filesystem::path& root, const Deliverable& d) {
+  auto path = root / "test" / "builds" / (d.stem + ".json");
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  nlohmann::json j = nlohmann::json::parse(in);
+  for (const auto& build : j.at("builds"))
+    if (build.at("deliverable") == d.name) return build;
+  throw std::runtime_error(path.string() + " declares no build " + d.name);
+}
+
+}  // namespace
+
+bool CheckOutcome::shapes_hold() const {
+  return std::none_of(shapes.begin(), shapes.end(),
+                      [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
+}
+
+std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
+  auto declarations = load_declarations(request.root);
+  auto it = declarations.find(request.deliverable);
+  if (it == declarations.end()) throw std::runtime_error("no deliverable named " + request.deliverable);
+  std::vector<Shape> shapes;
+  try {
+    shapes = declared_shapes(build_declaration(request.root, it->second));
+  } catch (const std::exception& e) {
+    throw std::runtime_error("test/builds/" + it->second.stem + ".json, build " + request.deliverable + ": " + e.what());
+  }
+  std::vector<ShapeResult> out;
+  if (shapes.empty()) return out;
+  TargetInfo target = load_target_info(request.root, request.target);
+  const Isa& isa = isa_for_target(request.target);
+  Disassembly code = read_disassembly(target.objdump, request.binary);
+  for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, isa, request.target)});
+  return out;
+}
+
+void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes) {
+  for (const auto& r : shapes) {
+    switch (r.verdict.status) {
+      case ShapeVerdict::Status::holds:
+        out << "shape   " << where << ": " << r.shape << ": holds\n";
+        break;
+      case ShapeVerdict::Status::narrowed:
+        out << "shape   " << where << ": " << r.shape << ": not checked on this target: " << r.verdict.detail << "\n";
+        break;
+      case ShapeVerdict::Status::fails:
+        out << "FAIL    " << where << ": shape " << r.shape << ": " << r.verdict.detail << "\n";
+        break;
+    }
+  }
+}
 
 CheckOutcome check_deliverable(const CheckRequest& request) {
   auto declarations = load_declarations(request.root);
@@ -45,6 +104,7 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
     if (!outcome.table.calls.empty())
       outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
+    outcome.shapes = check_declared_shapes(request);
     // The target's own nm reads the symbol table a second time.
     try {
       more = check_symbols_nm(outcome.table.symbols, tool_output({target.nm, request.binary.string()}));
@@ -78,6 +138,7 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   }
   for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
   for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
+  print_shapes(out, where, outcome.shapes);
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   if (request.check_symbols)
@@ -85,6 +146,8 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
         << outcome.table.symbols.size() << " symbols, " << outcome.table.binaries.size() << " rules)";
   if (request.check_symbols && !outcome.table.calls.empty())
     out << "; calls " << (outcome.call_problems.empty() ? "as expected" : "WRONG");
+  if (!outcome.shapes.empty())
+    out << "; shapes " << (outcome.shapes_hold() ? "as declared" : "WRONG") << " (" << outcome.shapes.size() << ")";
   out << "\n";
 }
 

@@ -44,8 +44,8 @@ foreach(d ${SUITE_DELIVERABLES})
   if(_why)
     continue()
   endif()
-  set(_flags ${SUITE_COMMON_FLAGS} ${SUITE_D_${d}_FLAGS})
-  set(_link_flags ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_LINK_FLAGS})
+  set(_flags ${SUITE_COMMON_FLAGS} ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_FLAGS_ON_${SUITE_TARGET}})
+  set(_link_flags ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_FLAGS_ON_${SUITE_TARGET}} ${SUITE_D_${d}_LINK_FLAGS})
   if(SUITE_D_${d}_SUBDIR)
     # The subdirectory defines the executable <d> and the OBJECT library
     # <d>_objects that holds the program's own code.

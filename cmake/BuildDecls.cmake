@@ -3,13 +3,17 @@
 # This is the one reader of those files: the host build passes what it read
 # to the harness in build/host/suite.json.
 #
-# After suite_read_declarations(), SUITE_DELIVERABLES lists every
+# suite_read_declarations() needs SUITE_TARGETS (cmake/Targets.cmake) to check
+# the targets that "flags_on" names. After it, SUITE_DELIVERABLES lists every
 # deliverable, and for each deliverable D:
 #   SUITE_D_<D>_STEM        name of its declaration (and of its case table)
 #   SUITE_D_<D>_SOURCE      source file, relative to test/source
 #   SUITE_D_<D>_SUBDIR      CMake subdirectory under test/source that defines
 #                           the program instead (optional)
 #   SUITE_D_<D>_FLAGS       compiler flags that set this build apart
+#   SUITE_D_<D>_FLAGS_ON_<T> further compiler flags for target T only, from
+#                           "flags_on": {"<T>": [...]}, where that target's
+#                           compiler needs a setting to make the build's shape
 #   SUITE_D_<D>_LINK_FLAGS  extra linker flags (optional)
 #   SUITE_D_<D>_TARGETS     targets it is built for (empty: all)
 #   SUITE_D_<D>_SKIP_REASON why the other targets do not build it
@@ -18,7 +22,7 @@
 # mistyped key cannot silently drop a setting.
 
 set(SUITE_DECLARATION_KEYS source cmake_subdirectory targets skip_reason builds note)
-set(SUITE_BUILD_KEYS deliverable flags link_flags note)
+set(SUITE_BUILD_KEYS deliverable flags link_flags flags_on shapes note)
 
 function(_suite_json_list out json)
   set(items "")
@@ -101,6 +105,20 @@ macro(suite_read_declarations)
       string(JSON SUITE_D_${_d}_JSON GET "${_json}" builds ${_i})
       _suite_json_list(SUITE_D_${_d}_FLAGS "${_json}" builds ${_i} flags)
       _suite_json_list(SUITE_D_${_d}_LINK_FLAGS "${_json}" builds ${_i} link_flags)
+      _suite_json_optional(_flags_on "${_json}" builds ${_i} flags_on)
+      if(_flags_on)
+        string(JSON _ntargets LENGTH "${_flags_on}")
+        if(_ntargets GREATER 0)
+          math(EXPR _lastt "${_ntargets} - 1")
+          foreach(_k RANGE ${_lastt})
+            string(JSON _t MEMBER "${_flags_on}" ${_k})
+            if(NOT _t IN_LIST SUITE_TARGETS)
+              message(FATAL_ERROR "${_decl}: ${_d}: 'flags_on' names ${_t}, which is no target (${SUITE_TARGETS})")
+            endif()
+            _suite_json_list(SUITE_D_${_d}_FLAGS_ON_${_t} "${_flags_on}" ${_t})
+          endforeach()
+        endif()
+      endif()
     endforeach()
   endforeach()
 endmacro()

@@ -18,8 +18,8 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/test/source/dimtext/CMakeLists.txt)
   add_subdirectory(test/source/dimtext)
 endif()
 
-suite_read_declarations()
 suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
+suite_read_declarations()
 
 # --- build/host/suite.json: what the harness knows of the suite -------------
 # Every target (its facts, whether it can be built here, and where its files

@@ -2,6 +2,7 @@
 # target that the toolchain file names, then stages each binary at
 # test/<target>/<deliverable> and records it in test/<target>/manifest.json.
 include(${CMAKE_CURRENT_LIST_DIR}/BuildDecls.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
 enable_language(C)
 if(CMAKE_CXX_COMPILER)
   enable_language(CXX)
@@ -22,6 +23,7 @@ set(SUITE_COMMON_FLAGS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
 separate_arguments(_suite_toolchain_c_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
 separate_arguments(_suite_toolchain_link_flags UNIX_COMMAND "${CMAKE_C_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 
+suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
 suite_read_declarations()
 
 function(_suite_json_array out)
@@ -44,8 +46,8 @@ foreach(d ${SUITE_DELIVERABLES})
   if(_why)
     continue()
   endif()
-  set(_flags ${SUITE_COMMON_FLAGS} ${SUITE_D_${d}_FLAGS})
-  set(_link_flags ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_LINK_FLAGS})
+  set(_flags ${SUITE_COMMON_FLAGS} ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_FLAGS_ON_${SUITE_TARGET}})
+  set(_link_flags ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_FLAGS_ON_${SUITE_TARGET}} ${SUITE_D_${d}_LINK_FLAGS})
   if(SUITE_D_${d}_SUBDIR)
     # The subdirectory defines the executable <d> and the OBJECT library
     # <d>_objects that holds the program's own code.

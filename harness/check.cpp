@@ -1,15 +1,55 @@
 #include "check.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "call_graph.h"
+#include "disassembly.h"
+#include "isa_table.h"
 #include "elf_file.h"
 #include "subprocess.h"
 #include "symbol_check.h"
 
 namespace suite {
+bool CheckOutcome::shapes_hold() const {
+  return std::none_of(shapes.begin(), shapes.end(),
+                      [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
+}
+
+std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
+  const Deliverable& deliverable = request.config.deliverable(request.deliverable);
+  std::vector<Shape> shapes;
+  try {
+    shapes = declared_shapes(deliverable.build);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("test/builds/" + deliverable.stem + ".json, build " + request.deliverable + ": " + e.what());
+  }
+  std::vector<ShapeResult> out;
+  if (shapes.empty()) return out;
+  const TargetInfo& target = request.config.target(request.target);
+  const Isa& isa = isa_for_target(request.target);
+  Disassembly code = read_disassembly(target.objdump, request.binary);
+  for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, isa, request.target)});
+  return out;
+}
+
+void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes) {
+  for (const auto& r : shapes) {
+    switch (r.verdict.status) {
+      case ShapeVerdict::Status::holds:
+        out << "shape   " << where << ": " << r.shape << ": holds\n";
+        break;
+      case ShapeVerdict::Status::narrowed:
+        out << "shape   " << where << ": " << r.shape << ": not checked on this target: " << r.verdict.detail << "\n";
+        break;
+      case ShapeVerdict::Status::fails:
+        out << "FAIL    " << where << ": shape " << r.shape << ": " << r.verdict.detail << "\n";
+        break;
+    }
+  }
+}
 
 CheckOutcome check_deliverable(const CheckRequest& request) {
   const SuiteConfig& config = request.config;
@@ -42,6 +82,7 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
     if (!outcome.table.calls.empty())
       outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
+    outcome.shapes = check_declared_shapes(request);
     // The target's own nm reads the symbol table a second time.
     try {
       more = check_symbols_nm(outcome.table.symbols, tool_output({target.nm, request.binary.string()}));
@@ -75,6 +116,7 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   }
   for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
   for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
+  print_shapes(out, where, outcome.shapes);
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   if (request.check_symbols)
@@ -82,6 +124,8 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
         << outcome.table.symbols.size() << " symbols, " << outcome.table.binaries.size() << " rules)";
   if (request.check_symbols && !outcome.table.calls.empty())
     out << "; calls " << (outcome.call_problems.empty() ? "as expected" : "WRONG");
+  if (!outcome.shapes.empty())
+    out << "; shapes " << (outcome.shapes_hold() ? "as declared" : "WRONG") << " (" << outcome.shapes.size() << ")";
   out << "\n";
 }
 

@@ -1,5 +1,6 @@
 // Checks one binary of one deliverable on one target: every case of its
-// case table, and (for the suite's own builds) its symbol table.
+// case table, and (for the suite's own builds) its symbol table and the
+// shapes of code its build declares.
 #pragma once
 
 #include <filesystem>
@@ -9,17 +10,25 @@
 
 #include "case_runner.h"
 #include "case_table.h"
+#include "shape_check.h"
 #include "suite_config.h"
 
 namespace suite {
+
+struct ShapeResult {
+  std::string shape;  // Shape::describe()
+  ShapeVerdict verdict;
+};
 
 struct CheckOutcome {
   CaseTable table;
   std::vector<CaseResult> cases;
   std::vector<std::string> symbol_problems;
   std::vector<std::string> call_problems;
+  std::vector<ShapeResult> shapes;  // the build's declared shapes, checked on its disassembly
   int passed = 0, failed = 0, skipped = 0;
-  bool ok() const { return failed == 0 && symbol_problems.empty() && call_problems.empty(); }
+  bool shapes_hold() const;
+  bool ok() const { return failed == 0 && symbol_problems.empty() && call_problems.empty() && shapes_hold(); }
 };
 
 struct CheckRequest {
@@ -27,12 +36,20 @@ struct CheckRequest {
   std::string target;
   std::string deliverable;
   std::filesystem::path binary;
-  bool check_symbols = true;  // and the calls the table requires
+  bool check_symbols = true;  // and the calls the table requires, and the build's shapes
   unsigned jobs = 0;
   std::vector<std::string> skip_labels;  // leave out cases labelled so
 };
 
 CheckOutcome check_deliverable(const CheckRequest& request);
+
+// Only the shapes the deliverable's build declares, on its binary for the
+// request's target (for `suite-harness shapes`, which runs no case).
+std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request);
+
+// One line per shape: holds, narrowed (with the reason) or FAIL (with what
+// was found instead).
+void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes);
 
 // Every failure in full, skips with their reasons, then a summary line.
 void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -28,6 +29,7 @@ int run_check(const CheckRequest& request, bool record, bool list_passes) {
                           " failed, " + std::to_string(outcome.skipped) + " skipped";
     if (!outcome.symbol_problems.empty()) summary += "; symbols or binary rules wrong";
     if (!outcome.call_problems.empty()) summary += "; call graph wrong";
+    if (!outcome.shapes_hold()) summary += "; shapes wrong";
     write_result(request.config, request.target, request.deliverable, outcome.ok() ? "pass" : "fail", summary);
   }
   return outcome.ok() ? 0 : 1;
@@ -80,14 +82,15 @@ int main(int argc, char** argv) {
   stage->add_option("--plan", plan, "stage-plan.json written by the target's CMake build")->required();
 
   auto* check = app.add_subcommand("check", "run a deliverable's cases and symbol checks on its staged binary");
+  auto* shapes = app.add_subcommand("shapes", "check only the shapes of code a deliverable's build declares, on its staged binary");
   auto* skip = app.add_subcommand("skip", "record a deliverable as skipped on a target, with the reason");
   auto* verify = app.add_subcommand("verify", "run a deliverable's cases against any binary for a target");
   app.add_subcommand("run", "run a staged program under its target's emulator: run --config FILE TARGET DELIVERABLE [ARGS...]");
   auto* report = app.add_subcommand("report", "print the deliverable x target table and the closing count");
-  for (auto* sub : {check, skip, verify, report})
+  for (auto* sub : {check, shapes, skip, verify, report})
     sub->add_option("--config", config_file, "the suite's configuration, written by the host configure")
         ->capture_default_str();
-  for (auto* sub : {check, skip}) {
+  for (auto* sub : {check, shapes, skip}) {
     sub->add_option("--target", target)->required();
     sub->add_option("--deliverable", deliverable)->required();
     sub->add_option("-j,--jobs", jobs, "cases run at once (0: one per core)");
@@ -113,6 +116,17 @@ int main(int argc, char** argv) {
       SuiteConfig config = load_config(config_file);
       CheckRequest request{config, target, deliverable, config.target(target).stage_dir / deliverable, true, jobs};
       return run_check(request, true, false);
+    }
+    if (*shapes) {
+      SuiteConfig config = load_config(config_file);
+      CheckRequest request{config, target, deliverable, config.target(target).stage_dir / deliverable};
+      auto results = check_declared_shapes(request);
+      print_shapes(std::cout, target + "/" + deliverable, results);
+      bool ok = std::none_of(results.begin(), results.end(),
+                             [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
+      std::cout << target << "/" << deliverable << ": " << results.size() << " shapes declared, "
+                << (ok ? "all as declared" : "some WRONG") << "\n";
+      return ok ? 0 : 1;
     }
     if (*skip) {
       std::cout << target << "/" << deliverable << ": skipped: " << reason << "\n";

@@ -87,8 +87,8 @@ std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::files
   return path;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "suite-fixtures-XXXXXX").string();
+TempDir::TempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) fail("mkdtemp", pattern);
   path_ = pattern;
 }

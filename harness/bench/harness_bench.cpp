@@ -1,10 +1,13 @@
 // Measures what the harness costs on top of running the programs themselves:
 //  1. per case: bare posix_spawn + waitpid (output to /dev/null) against the
 //     harness's spawn, capture and judgement of the same command;
-//  2. the speed-up of running many cases on every core against one.
+//  2. the speed-up of running many cases on every core against one;
+//  3. the harness's own peak memory while a program prints for ever
+//     (the bound on captured output at work).
 // Prints figures; it asserts nothing, so a busy machine cannot make it flake.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +60,33 @@ double harness_run(const Case& c, const std::vector<std::string>& argv) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+long peak_resident_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A case whose program prints for ever, first of all, so that the peak
+// resident figure of this process is the harness's and the flood's alone.
+void flood_figure() {
+  long before = peak_resident_kib();
+  Case c;
+  c.name = "flood";
+  c.args = {"forever"};
+  c.expected_stdout = "1 2 3 4 5 6 7 8 9 10 a is 10, x is 10\n";
+  c.timeout_seconds = 20;
+  CaseTable table;
+  table.cases = {c};
+  TargetInfo native;
+  native.target = "x86_64";
+  auto start = Clock::now();
+  auto results = run_cases(table, native, FIXTURE_PROGRAM, 1);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("flood: a program printing for ever ended as \"%s\" after %.3f s; harness peak resident %ld KiB "
+              "(%ld KiB before the case; standard output bound %zu bytes)\n",
+              verdict_name(results[0].verdict), seconds, peak_resident_kib(), before, stdout_limit(c, RunLimits{}));
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -77,6 +107,7 @@ int main(int argc, char** argv) {
   app.add_option("--runs", runs, "runs of each kind per target")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
+  flood_figure();
   SuiteConfig config = load_config(config_file);
   CaseTable table = load_case_table(config.case_table(config.deliverable(deliverable)));
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());

@@ -18,6 +18,7 @@ struct CheckOutcome {
   std::vector<CaseResult> cases;
   std::vector<std::string> symbol_problems;
   std::vector<std::string> call_problems;
+  std::vector<std::string> notes;  // checks the binary's format leaves out, and why
   int passed = 0, failed = 0, skipped = 0;
   bool ok() const { return failed == 0 && symbol_problems.empty() && call_problems.empty(); }
 };

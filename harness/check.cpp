@@ -37,8 +37,9 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     BinaryFacts facts = read_binary(request.binary, target.objdump);
     outcome.symbol_problems = check_symbols(outcome.table.symbols, facts, request.target);
     for (const auto& name : sizes_unchecked(outcome.table.symbols, facts))
-      outcome.notes.push_back(name + ": size not compared: a " + facts.format +
-                              " symbol table records no sizes (linkage, kind and section are checked)");
+      outcome.notes.push_back(name + ": size not compared: the binary's " +
+                              (facts.format == "elf" ? std::string("ELF") : std::string("COFF")) +
+                              " symbol table records none (linkage, kind and section are checked)");
     auto more = check_binary_rules(outcome.table.binaries, request.deliverable, facts, request.target);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
     more = check_needed(outcome.table.needed.empty() ? target.runtime_libraries : outcome.table.needed, facts);

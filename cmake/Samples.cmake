@@ -1,6 +1,6 @@
 # Target mode: builds every deliverable declared in test/builds for the
 # target that the toolchain file names, then stages each binary at
-# test/<target>/<deliverable> and records it in test/<target>/manifest.json.
+# test/<target>/<deliverable> (with the target's program suffix) and records it in test/<target>/manifest.json.
 include(${CMAKE_CURRENT_LIST_DIR}/BuildDecls.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
 enable_language(C)
@@ -87,6 +87,8 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/stage-plan.json CONTENT "{
   \"target\": \"${SUITE_TARGET}\",
   \"triple\": \"${SUITE_TRIPLE}\",
   \"newline\": \"${SUITE_NEWLINE}\",
+  \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
+  \"objdump\": \"${SUITE_OBJDUMP}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
   \"stage_dir\": \"${SUITE_STAGE_DIR}\",
   \"deliverables\": [${_plan_entries}

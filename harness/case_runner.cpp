@@ -125,6 +125,10 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
         continue;
       }
+      if (auto why = target.cannot_pass(binary, c.args); !why.empty()) {
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
+        continue;
+      }
       if (auto label = std::find_first_of(c.labels.begin(), c.labels.end(), skip_labels.begin(), skip_labels.end());
           label != c.labels.end()) {
         results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0};
@@ -135,11 +139,12 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         // goes, with whatever the program wrote there, when the case ends.
         TempDir dir("suite-case");
         Case ready = prepare(c, dir.path());
+        ready.expected_stdout = target.as_written(ready.expected_stdout);  // the target's line ends
         SpawnRequest request;
         request.argv = target.command(binary, ready.args);
         request.stdin_bytes = ready.stdin_bytes;
         request.timeout = std::chrono::seconds(ready.timeout_seconds);
-        request.extra_env = ready.env;
+        request.extra_env = target.environment(ready.env);
         request.working_directory = dir.path();
         request.stdout_limit = stdout_limit(ready, limits);
         request.stderr_limit = limits.stderr_limit;

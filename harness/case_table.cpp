@@ -16,6 +16,11 @@ std::string Case::skip_reason(const std::string& target) const {
   return {};
 }
 
+const std::vector<std::string>& BinaryRule::imports_on(const std::string& target) const {
+  auto it = target_imports.find(target);
+  return it == target_imports.end() ? imports : it->second;
+}
+
 std::string SymbolExpectation::section_on(const std::string& target) const {
   auto it = target_sections.find(target);
   return it == target_sections.end() ? section : it->second;
@@ -100,7 +105,7 @@ SymbolExpectation parse_symbol(const std::string& name, const json& j) {
 }
 
 const std::vector<std::string> kRuleKeys = {"deliverables", "imports", "not_imports", "pie",
-                                            "distinct_addresses", "note"};
+                                            "distinct_addresses", "target_imports", "target_imports_reason", "note"};
 
 BinaryRule parse_rule(const json& j) {
   for (const auto& [key, value] : j.items())
@@ -117,6 +122,11 @@ BinaryRule parse_rule(const json& j) {
   r.not_imports = names("not_imports");
   r.distinct_addresses = names("distinct_addresses");
   if (j.contains("pie")) r.pie = j.at("pie").get<bool>();
+  if (j.contains("target_imports")) {
+    r.target_imports = j.at("target_imports").get<std::map<std::string, std::vector<std::string>>>();
+    r.target_imports_reason = j.value("target_imports_reason", "");
+    if (r.target_imports_reason.empty()) throw std::runtime_error("target_imports_reason must say why");
+  }
   if (r.imports.empty() && r.not_imports.empty() && !r.pie && r.distinct_addresses.empty())
     throw std::runtime_error("the rule checks nothing");
   if (r.distinct_addresses.size() == 1) throw std::runtime_error("distinct_addresses needs two names or more");

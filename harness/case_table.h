@@ -61,8 +61,16 @@ struct BinaryRule {
   std::vector<std::string> deliverables;  // empty: every build of the source
   std::vector<std::string> imports;
   std::vector<std::string> not_imports;
+  // Targets whose C library gives the imports other names (or whose
+  // platform offers the same facts by other calls), with their own list,
+  // and why.
+  std::map<std::string, std::vector<std::string>> target_imports;
+  std::string target_imports_reason;
   std::optional<bool> pie;
   std::vector<std::string> distinct_addresses;
+
+  // The imports required on `target`.
+  const std::vector<std::string>& imports_on(const std::string& target) const;
 };
 
 struct CaseTable {
@@ -71,9 +79,10 @@ struct CaseTable {
   std::vector<Case> cases;
   std::vector<SymbolExpectation> symbols;
   std::vector<BinaryRule> binaries;
-  // The shared libraries each binary may need, exactly: the C library alone
-  // unless the table says otherwise.
-  std::vector<std::string> needed = {"libc.so.6"};
+  // The shared libraries each binary may need, exactly. Empty: the table
+  // names none, so the target's C runtime libraries alone (libc.so.6, or
+  // KERNEL32.dll and msvcrt.dll).
+  std::vector<std::string> needed;
   // Function -> the functions it must call directly, in every build.
   std::map<std::string, std::vector<std::string>> calls;
 };

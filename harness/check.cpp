@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "call_graph.h"
+#include "binary_facts.h"
 #include "disassembly.h"
 #include "isa_table.h"
-#include "elf_file.h"
 #include "subprocess.h"
 #include "symbol_check.h"
 
@@ -74,11 +74,15 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
         throw std::runtime_error(outcome.table.path.string() + ": a binaries rule names " + name +
                                  ", which is not a build of this source");
   if (request.check_symbols) {
-    ElfFacts facts = read_elf(request.binary);
+    BinaryFacts facts = read_binary(request.binary, target.objdump);
     outcome.symbol_problems = check_symbols(outcome.table.symbols, facts, request.target);
-    auto more = check_binary_rules(outcome.table.binaries, request.deliverable, facts);
+    for (const auto& name : sizes_unchecked(outcome.table.symbols, facts))
+      outcome.notes.push_back(name + ": size not compared: the binary's " +
+                              (facts.format == "elf" ? std::string("ELF") : std::string("COFF")) +
+                              " symbol table records none (linkage, kind and section are checked)");
+    auto more = check_binary_rules(outcome.table.binaries, request.deliverable, facts, request.target);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
-    more = check_needed(outcome.table.needed, facts);
+    more = check_needed(outcome.table.needed.empty() ? target.runtime_libraries : outcome.table.needed, facts);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
     if (!outcome.table.calls.empty())
       outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
@@ -117,6 +121,7 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
   for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
   print_shapes(out, where, outcome.shapes);
+  for (const auto& n : outcome.notes) out << "note    " << where << ": binary: " << n << "\n";
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   if (request.check_symbols)

@@ -26,6 +26,7 @@ struct CheckOutcome {
   std::vector<std::string> symbol_problems;
   std::vector<std::string> call_problems;
   std::vector<ShapeResult> shapes;  // the build's declared shapes, checked on its disassembly
+  std::vector<std::string> notes;  // checks the binary's format leaves out, and why
   int passed = 0, failed = 0, skipped = 0;
   bool shapes_hold() const;
   bool ok() const { return failed == 0 && symbol_problems.empty() && call_problems.empty() && shapes_hold(); }

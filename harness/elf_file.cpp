@@ -62,9 +62,10 @@ class ElfHandle {
 
 }  // namespace
 
-ElfFacts read_elf(const std::filesystem::path& path) {
+BinaryFacts read_elf(const std::filesystem::path& path) {
   ElfHandle elf(path);
-  ElfFacts facts;
+  BinaryFacts facts;
+  facts.format = "elf";
   GElf_Ehdr ehdr;
   if (!gelf_getehdr(elf.get(), &ehdr)) elf.fail("no ELF header");
   facts.machine = machine_name(ehdr.e_machine);
@@ -132,7 +133,7 @@ ElfFacts read_elf(const std::filesystem::path& path) {
       if (type != STT_FUNC && type != STT_OBJECT) continue;
       const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
       if (!name || !*name) continue;
-      ElfSymbol s;
+      BinarySymbol s;
       s.name = name;
       int bind = GELF_ST_BIND(sym.st_info);
       s.linkage = bind == STB_GLOBAL ? "external" : bind == STB_WEAK ? "weak" : "internal";
@@ -147,14 +148,8 @@ ElfFacts read_elf(const std::filesystem::path& path) {
   std::sort(facts.imports.begin(), facts.imports.end());
   facts.imports.erase(std::unique(facts.imports.begin(), facts.imports.end()), facts.imports.end());
   std::sort(facts.defined.begin(), facts.defined.end(),
-            [](const ElfSymbol& a, const ElfSymbol& b) { return a.name < b.name; });
+            [](const BinarySymbol& a, const BinarySymbol& b) { return a.name < b.name; });
   return facts;
-}
-
-const ElfSymbol* find_symbol(const ElfFacts& facts, const std::string& name) {
-  for (const auto& s : facts.defined)
-    if (s.name == name) return &s;
-  return nullptr;
 }
 
 }  // namespace suite

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "check.h"
+#include "emulator_session.h"
 #include "report.h"
 #include "stage.h"
 #include "suite_config.h"
@@ -42,10 +43,13 @@ int exec_program(const fs::path& config_file, const std::string& target, const s
   SuiteConfig config = load_config(config_file);
   config.deliverable(deliverable);  // an unknown name is refused with the known ones
   const TargetInfo& info = config.target(target);
-  fs::path binary = info.stage_dir / deliverable;
+  fs::path binary = info.staged_binary(deliverable);
   if (!fs::is_regular_file(binary))
     throw std::runtime_error(binary.string() + " is not staged: run ./suite build" +
                              (info.missing.empty() ? "" : " (this target cannot be built here: " + info.missing + ")"));
+  if (auto why = info.cannot_pass(binary.string(), args); !why.empty()) throw std::runtime_error(why);
+  run_emulator_session(info, "ensure");
+  for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> argv = info.command(binary.string(), args);
   std::vector<char*> ptrs;
   for (auto& a : argv) ptrs.push_back(a.data());
@@ -87,7 +91,12 @@ int main(int argc, char** argv) {
   auto* verify = app.add_subcommand("verify", "run a deliverable's cases against any binary for a target");
   app.add_subcommand("run", "run a staged program under its target's emulator: run --config FILE TARGET DELIVERABLE [ARGS...]");
   auto* report = app.add_subcommand("report", "print the deliverable x target table and the closing count");
-  for (auto* sub : {check, shapes, skip, verify, report})
+  auto* session = app.add_subcommand(
+      "session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets");
+  std::string verb;
+  session->add_option("--target", target)->required();
+  session->add_option("verb", verb, "start, ensure or stop")->required()->check(CLI::IsMember({"start", "ensure", "stop"}));
+  for (auto* sub : {check, shapes, skip, verify, report, session})
     sub->add_option("--config", config_file, "the suite's configuration, written by the host configure")
         ->capture_default_str();
   for (auto* sub : {check, shapes, skip}) {
@@ -114,7 +123,7 @@ int main(int argc, char** argv) {
     }
     if (*check) {
       SuiteConfig config = load_config(config_file);
-      CheckRequest request{config, target, deliverable, config.target(target).stage_dir / deliverable, true, jobs};
+      CheckRequest request{config, target, deliverable, config.target(target).staged_binary(deliverable), true, jobs};
       return run_check(request, true, false);
     }
     if (*shapes) {
@@ -135,9 +144,13 @@ int main(int argc, char** argv) {
     }
     if (*verify) {
       SuiteConfig config = load_config(config_file);
-      config.target(target);  // an unknown target is refused with the known ones
+      run_emulator_session(config.target(target), "ensure");  // an unknown target is refused with the known ones
       CheckRequest request{config, target, deliverable, binary, false, jobs, skip_labels};
       return run_check(request, false, verbose);
+    }
+    if (*session) {
+      run_emulator_session(load_config(config_file).target(target), verb);
+      return 0;
     }
     if (*report) {
       TestCounts counts = print_report(std::cout, load_config(config_file), junit);

@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "elf_file.h"
+#include "binary_facts.h"
 #include "sha256.h"
 #include "subprocess.h"
 
@@ -50,19 +50,22 @@ void write_if_changed(const fs::path& path, const std::string& text) {
   fs::rename(temporary, path);
 }
 
-json symbols_of(const json& objects, const ElfFacts& binary, const std::string& deliverable) {
+json symbols_of(const json& objects, const BinaryFacts& binary, const std::string& deliverable,
+               const std::string& objdump) {
   // The names the program's own objects define, then their final form in
   // the linked binary.
   std::set<std::string> names;
   for (const auto& object : objects) {
-    for (const auto& s : read_elf(object.get<std::string>()).defined) names.insert(s.name);
+    for (const auto& s : read_binary(object.get<std::string>(), objdump).defined) names.insert(s.name);
   }
   json out = json::array();
   for (const auto& name : names) {
-    const ElfSymbol* s = find_symbol(binary, name);
+    const BinarySymbol* s = find_symbol(binary, name);
     if (!s) throw std::runtime_error(deliverable + ": " + name + " is defined by the source but missing from the binary");
-    out.push_back({{"name", s->name}, {"linkage", s->linkage}, {"kind", s->kind}, {"size", s->size},
-                   {"section", s->section}});
+    json symbol = {{"name", s->name}, {"linkage", s->linkage}, {"kind", s->kind}};
+    if (s->size) symbol["size"] = *s->size;  // a PE symbol table records none
+    symbol["section"] = s->section;
+    out.push_back(std::move(symbol));
   }
   return out;
 }
@@ -82,13 +85,15 @@ int stage_target(const fs::path& plan_path) {
   manifest["triple"] = plan.at("triple");
   manifest["newline"] = plan.at("newline");  // how the target's C library ends a line of text output
   manifest["binaries"] = json::array();
+  const std::string exe_suffix = plan.value("exe_suffix", "");
+  const std::string objdump = plan.value("objdump", "objdump");
   int staged = 0;
   for (const auto& d : plan.at("deliverables")) {
     std::string name = d.at("deliverable");
     fs::path binary = d.at("binary").get<std::string>();
-    fs::path staged_path = stage_dir / name;
+    fs::path staged_path = stage_dir / (name + exe_suffix);
     copy_if_changed(binary, staged_path);
-    ElfFacts facts = read_elf(staged_path);
+    BinaryFacts facts = read_binary(staged_path, objdump);
     std::string source = d.at("source");
     fs::path source_path = root / source;
     json entry;
@@ -99,16 +104,27 @@ int stage_target(const fs::path& plan_path) {
     entry["compiler_version"] = compiler_version(d.at("compiler"));
     entry["compile_flags"] = d.at("compile_flags");
     entry["link_flags"] = d.at("link_flags");
+    if (facts.format != "elf") entry["format"] = facts.format;
     entry["machine"] = facts.machine;
     entry["bits"] = facts.bits;
     entry["byte_order"] = facts.big_endian ? "big" : "little";
-    entry["pie"] = facts.pie;
-    entry["static"] = facts.is_static;
-    entry["stripped"] = facts.stripped;
-    entry["needed"] = facts.needed;
-    entry["imports"] = facts.imports;
+    if (facts.format == "elf") {
+      entry["pie"] = facts.pie;
+      entry["static"] = facts.is_static;
+      entry["stripped"] = facts.stripped;
+      entry["needed"] = facts.needed;
+      entry["imports"] = facts.imports;
+    } else {
+      // PE: the subsystem, whether the image may be loaded at any base, the
+      // DLLs with the names taken from each, and the sections.
+      entry["subsystem"] = facts.subsystem;
+      entry["dynamic_base"] = facts.pie;
+      entry["stripped"] = facts.stripped;
+      entry["imports"] = facts.imports_by_library;
+      entry["sections"] = facts.sections;
+    }
     entry["sha256"] = sha256_file(staged_path);
-    entry["symbols"] = symbols_of(d.at("objects"), facts, name);
+    entry["symbols"] = symbols_of(d.at("objects"), facts, name, objdump);
     manifest["binaries"].push_back(std::move(entry));
     ++staged;
   }

@@ -54,6 +54,11 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.newline = t.at("newline").get<std::string>();
       info.missing = t.at("missing").get<std::string>();
       info.packages = t.at("packages").get<std::vector<std::string>>();
+      info.exe_suffix = t.at("exe_suffix").get<std::string>();
+      info.emulator_env = t.at("emulator_env").get<std::map<std::string, std::string>>();
+      info.max_command_line = t.at("max_command_line").get<std::size_t>();
+      info.runtime_libraries = t.at("runtime_libraries").get<std::vector<std::string>>();
+      info.session = t.at("session").get<std::vector<std::string>>();
       config.targets.push_back(std::move(info));
     }
     for (const auto& d : j.at("deliverables")) {
@@ -63,6 +68,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       del.source = d.at("source").get<std::string>();
       del.targets = d.at("targets").get<std::vector<std::string>>();
       del.skip_reason = d.at("skip_reason").get<std::string>();
+      del.not_on = d.at("not_on").get<std::map<std::string, std::string>>();
       del.build = d.at("build");
       config.deliverables.emplace(del.name, std::move(del));
     }

@@ -71,12 +71,14 @@ std::string reason(const json& j, const TableContext& table) {
   } else {
     require_known_keys(j, {"reason"}, "a named reason");
     const auto name = j.at("reason").get<std::string>();
-    auto it = table.reasons.find(name);
-    if (it == table.reasons.end()) it = table.shared_reasons.find(name);
-    if (it == table.shared_reasons.end())
+    if (auto own = table.reasons.find(name); own != table.reasons.end()) {
+      why = own->second;
+    } else if (auto shared = table.shared_reasons.find(name); shared != table.shared_reasons.end()) {
+      why = shared->second;
+    } else {
       throw std::runtime_error("no reason named '" + name + "' in the table's \"reasons\" or in " +
                                (table.dir / kSharedReasonsFile).string());
-    why = it->second;
+    }
   }
   if (why.empty()) throw std::runtime_error("a reason must say why");
   return why;
@@ -160,8 +162,10 @@ Case parse_case(json j, const TableContext& table) {
     throw std::runtime_error("'stat' fills a stdout_template, and the case has none");
   }
   if (c.skip.empty()) {
-    if (j.contains("stdout_file")) c.expected_stdout = read_expected_output(table.dir, j.at("stdout_file").get<std::string>());
-    else if (c.stdout_template.empty()) c.expected_stdout = text(j.at("stdout"), "stdout");
+    if (j.contains("stdout_file"))
+      c.expected_stdout = read_expected_output(table.dir, j.at("stdout_file").get<std::string>());
+    else if (c.stdout_template.empty())
+      c.expected_stdout = text(j.at("stdout"), "stdout");
     const json& status = j.at("status");
     if (!status.is_null()) c.expected_status = status.get<int>();
   }

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "declarations.h"
 #include "json_keys.h"
 
 namespace suite {
@@ -36,6 +35,7 @@ constexpr std::size_t kMaxRepeatBytes = std::size_t{64} << 20;
 // What a case needs from its table besides its own entry.
 struct TableContext {
   fs::path dir;                                // where the table's files are
+  std::vector<std::string> targets;            // every target the suite knows
   json defaults = json::object();              // merged under every case
   std::map<std::string, std::string> reasons;  // the table's own named reasons
   std::map<std::string, std::string> shared_reasons;
@@ -85,11 +85,10 @@ std::string reason(const json& j, const TableContext& table) {
 }
 
 // {"sparc": why, "i686 mips": why}: a key may name several targets, apart by
-// spaces, that share one reason. Every name must be a target the suite knows,
-// so that a misspelt one cannot leave the case running where it should not.
+// spaces, that share one reason. Every name must be a target the suite knows.
 std::map<std::string, std::string> parse_not_on(const json& j, const TableContext& table) {
   if (!j.is_object()) throw std::runtime_error("not_on must map targets to the reason the case is not run there");
-  const auto& known = all_targets();
+  const auto& known = table.targets;
   std::map<std::string, std::string> out;
   for (const auto& [key, value] : j.items()) {
     const std::string why = reason(value, table);
@@ -230,7 +229,7 @@ std::map<std::string, std::string> load_shared_reasons(const fs::path& dir) {
 
 }  // namespace
 
-CaseTable load_case_table(const std::filesystem::path& path) {
+CaseTable load_case_table(const std::filesystem::path& path, const std::vector<std::string>& targets) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read case table " + path.string());
   CaseTable table;
@@ -243,6 +242,7 @@ CaseTable load_case_table(const std::filesystem::path& path) {
   }
   TableContext context;
   context.dir = path.parent_path();
+  context.targets = targets;
   context.shared_reasons = load_shared_reasons(context.dir);
   std::string where = path.string();
   try {

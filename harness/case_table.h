@@ -82,8 +82,10 @@ struct CaseTable {
 // Throws std::runtime_error naming the file and the case on any malformed
 // entry: a table that is wrong must stop the run, not pass quietly. Files the
 // table refers to (an expected output, the shared reasons) are read relative
-// to the table's own directory.
-CaseTable load_case_table(const std::filesystem::path& path);
+// to the table's own directory. `targets` names every target the suite knows:
+// a case may leave out only these, so that a misspelt name stops the run
+// instead of leaving the case running where it should not.
+CaseTable load_case_table(const std::filesystem::path& path, const std::vector<std::string>& targets);
 
 // Reasons that several tables give by name, in test/cases/reasons.json.
 inline constexpr const char* kSharedReasonsFile = "reasons.json";

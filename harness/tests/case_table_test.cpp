@@ -9,6 +9,8 @@
 namespace suite {
 namespace {
 
+const std::vector<std::string> kTargets = {"sparc", "i686", "x86_64", "mips"};
+
 // Tables are written into a directory of their own, since a table reads
 // the files beside it (its expected outputs, the shared reasons).
 const std::filesystem::path& table_dir() {
@@ -46,7 +48,7 @@ TEST(CaseTable, ReadsCountsWordsSkipsAndSymbols) {
       {"deliverables": ["s1"], "imports": ["puts"], "not_imports": ["printf"], "pie": false},
       {"distinct_addresses": ["f1", "f2"], "note": "every build"}
     ]})");
-  CaseTable t = load_case_table(path);
+  CaseTable t = load_case_table(path, kTargets);
   ASSERT_EQ(t.cases.size(), 5u);
   EXPECT_EQ(t.cases[4].stdout_template, "res: {res}\n");
   EXPECT_EQ(t.cases[4].stat_path, "{fixture}");
@@ -122,7 +124,7 @@ TEST(CaseTable, RejectsTablesThatWouldPassQuietly) {
   for (const auto& row : rows) {
     auto path = write_table("bad.json", row.text);
     try {
-      load_case_table(path);
+      load_case_table(path, kTargets);
       ADD_FAILURE() << "accepted: " << row.text;
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(row.message_has), std::string::npos) << e.what();
@@ -146,7 +148,7 @@ TEST(CaseTable, ExpandsRepeatsDefaultsOutputFilesAndNamedReasons) {
       {"name": "not everywhere", "argc": 1, "stdout": "", "status": 3,
        "not_on": {"sparc": {"reason": "slow"}, "i686  mips": "32-bit only"}}
     ]})");
-  CaseTable t = load_case_table(path);
+  CaseTable t = load_case_table(path, kTargets);
   ASSERT_EQ(t.cases.size(), 4u);
   const Case& repeats = t.cases[0];
   EXPECT_EQ(repeats.args, (std::vector<std::string>{std::string(10000, 'x'), "", "ababab"}));
@@ -186,9 +188,9 @@ TEST(CaseTable, RejectsShorthandThatIsWrong) {
       {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "stdout_file": "gone", "stdout": "", "status": 0}]})",
        "not two"},
       {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0, "not_on": {"sprac": "slow"}}]})",
-       "not_on names 'sprac', which is not a target (sparc, i686,"},
+       "not_on names 'sprac', which is not a target (sparc, i686, x86_64, mips)"},
       {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0,
-          "not_on": {"sparc": "slow", "ppc sparc": "slow"}}]})", "not_on names sparc twice"},
+          "not_on": {"sparc": "slow", "mips sparc": "slow"}}]})", "not_on names sparc twice"},
       {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0, "not_on": {" ": "why"}}]})",
        "names no target"},
       {R"({"source": "s.c", "cases": [{"name": "n", "argc": 1, "stdout": "", "status": 0, "not_on": ["sparc"]}]})",
@@ -204,7 +206,7 @@ TEST(CaseTable, RejectsShorthandThatIsWrong) {
   for (const auto& row : rows) {
     auto path = write_table("bad.json", row.text);
     try {
-      load_case_table(path);
+      load_case_table(path, kTargets);
       ADD_FAILURE() << "accepted: " << row.text;
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(row.message_has), std::string::npos) << e.what();
@@ -214,7 +216,7 @@ TEST(CaseTable, RejectsShorthandThatIsWrong) {
   auto path = write_table("missing.json", R"({"source": "s.c", "cases": [
       {"name": "n", "argc": 1, "stdout_file": "gone/n.stdout", "status": 0}]})");
   try {
-    load_case_table(path);
+    load_case_table(path, kTargets);
     ADD_FAILURE() << "accepted a missing stdout_file";
   } catch (const std::runtime_error& e) {
     const std::string want = "case n: cannot read the expected output " + (table_dir() / "gone/n.stdout").string();

@@ -1,7 +1,9 @@
 // The expected behaviour of one source, shared by every build of it on every
 // target: test/cases/<name>.json. Each case gives the argument words (or just
 // their count), the bytes on standard input, the exact bytes expected on
-// standard output and the exit status (or null where none is fixed).
+// standard output (in the table, or in a file beside it) and the exit status
+// (or null where none is fixed). The loader expands the table's shorthand
+// (repeated text, defaults, named reasons) so that a Case holds plain bytes.
 #pragma once
 
 #include <filesystem>
@@ -22,8 +24,7 @@ struct Case {
   std::optional<int> expected_status;  // nullopt: the program fixes none
   std::vector<std::string> labels;     // e.g. "slow"
   std::string skip;                    // non-empty: never run, and why
-  std::vector<std::string> targets;    // non-empty: run only on these...
-  std::string targets_reason;          // ...and why not elsewhere
+  std::map<std::string, std::string> not_on;  // target -> why the case is not run there
   int timeout_seconds = 20;
   std::map<std::string, std::string> env;
   // A path made fresh for the run; "{fixture}" in args and stat_path names it.
@@ -88,7 +89,14 @@ struct CaseTable {
 };
 
 // Throws std::runtime_error naming the file and the case on any malformed
-// entry: a table that is wrong must stop the run, not pass quietly.
-CaseTable load_case_table(const std::filesystem::path& path);
+// entry: a table that is wrong must stop the run, not pass quietly. Files the
+// table refers to (an expected output, the shared reasons) are read relative
+// to the table's own directory. `targets` names every target the suite knows:
+// a case may leave out only these, so that a misspelt name stops the run
+// instead of leaving the case running where it should not.
+CaseTable load_case_table(const std::filesystem::path& path, const std::vector<std::string>& targets);
+
+// Reasons that several tables give by name, in test/cases/reasons.json.
+inline constexpr const char* kSharedReasonsFile = "reasons.json";
 
 }  // namespace suite

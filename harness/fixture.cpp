@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "json_keys.h"
+
 namespace suite {
 namespace {
 
@@ -44,10 +46,7 @@ void make_file(const FixtureRecipe& recipe, const std::filesystem::path& path) {
 }  // namespace
 
 FixtureRecipe parse_fixture(const nlohmann::json& j) {
-  static const char* keys[] = {"kind", "size", "sparse", "uid", "to"};
-  for (const auto& [key, value] : j.items())
-    if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys))
-      throw std::runtime_error("fixture: unknown key '" + key + "'");
+  require_known_keys(j, {"kind", "size", "sparse", "uid", "to"}, "a fixture");
   FixtureRecipe recipe;
   const std::string kind = j.at("kind").get<std::string>();
   if (kind == "file") recipe.kind = FixtureRecipe::Kind::file;

@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
 
   flood_figure();
   SuiteConfig config = load_config(config_file);
-  CaseTable table = load_case_table(config.case_table(config.deliverable(deliverable)));
+  std::vector<std::string> target_names;
+  for (const auto& t : config.targets) target_names.push_back(t.target);
+  CaseTable table = load_case_table(config.case_table(config.deliverable(deliverable)), target_names);
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("deliverable %s, %u cores, %d runs of each kind\n", deliverable.c_str(), cores, runs);
   for (const auto& t : targets) {

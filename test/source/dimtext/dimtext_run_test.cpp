@@ -75,7 +75,15 @@ std::vector<std::string> normalised_trace(const std::string& text) {
   return out;
 }
 
+// The trace is checked twice over: the painter's sequence is built here from
+// the drawing itself (the fan's end points, the truncated heights, each
+// letter starting where the last one ended), the reference trace that the
+// case table expects must be exactly that sequence, and the run must print
+// the reference. Only the letter widths, which are the font's, come from the
+// reference.
 TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
+  const auto reference = normalised_trace(read(DIMTEXT_REFERENCE_TRACE));
+  ASSERT_FALSE(reference.empty()) << "cannot read the reference trace " << DIMTEXT_REFERENCE_TRACE;
   const std::string path = artifact("paint-trace.txt");
   const RunResult r = run("AFX_BACKEND=trace AFX_OUTPUT='" + path + "'");
   ASSERT_EQ(r.status, 0) << r.output;
@@ -87,7 +95,6 @@ TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
       "CreateSolidBrush(0x00C0FFFF) = HBRUSH#1",
       "FillRect(HDC#1, {100, -100, 600, -600}, HBRUSH#1) = 1",
   };
-  auto line = [](const std::string& s) { return s; };
   for (int p = 100; p <= 600; p += 50) {
     want.push_back("MoveToEx(HDC#1, " + std::to_string(p) + ", -600, &point) = 1");
     want.push_back("LineTo(HDC#1, " + std::to_string(700 - p) + ", -100) = 1");
@@ -99,7 +106,7 @@ TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
                         "LineTo(HDC#1, 600, -600) = 1", "LineTo(HDC#1, 600, -100) = 1",
                         "LineTo(HDC#1, 100, -100) = 1", "SelectObject(HDC#1, HPEN#2) = HPEN#1",
                         "SetTextAlign(HDC#1, 24) = 0", "SetBkMode(HDC#1, 1) = 2"}) {
-    want.push_back(line(s));
+    want.push_back(s);
   }
   // Truncated, not rounded: -204, -163, -104 and -83, never -205, -164, ...
   const int heights[] = {-500, -400, -320, -256, -204, -163, -131, -104, -83};
@@ -116,8 +123,8 @@ TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
     // The measured width is the font's; the next letter starts where it ends.
     std::smatch m;
     const std::size_t at = want.size();
-    ASSERT_LT(at, got.size());
-    ASSERT_TRUE(std::regex_match(got[at], m, extent)) << got[at];
+    ASSERT_LT(at, reference.size());
+    ASSERT_TRUE(std::regex_match(reference[at], m, extent)) << reference[at];
     const int width = std::stoi(m[1]);
     EXPECT_GT(width, 0);
     want.push_back("GetTextExtentPointA(HDC#1, \"" + ch + "\", 1) = 1 {" + m[1].str() + ", " + m[2].str() + "}");
@@ -128,7 +135,8 @@ TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
   want.push_back("DeleteObject(HPEN#1) = 1");
   want.push_back("DeleteObject(HBRUSH#1) = 1");
   want.push_back("EndPaint(HWND#1, HDC#1) = 1");
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(reference, want) << "the reference trace " << DIMTEXT_REFERENCE_TRACE << " is not the painter's sequence";
+  EXPECT_EQ(got, reference) << "the run's trace differs from the reference";
 }
 
 class Picture {

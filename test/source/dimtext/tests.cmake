@@ -45,7 +45,8 @@ add_executable(dimtext_run_test dimtext_run_test.cpp)
 target_link_libraries(dimtext_run_test PRIVATE PkgConfig::DIMTEXT_CAIRO GTest::gtest_main)
 target_compile_definitions(dimtext_run_test PRIVATE
   DIMTEXT_STAGED="${DIMTEXT_STAGED_BINARY}" DIMTEXT_HOST="$<TARGET_FILE:dimtext>"
-  DIMTEXT_ARTIFACTS="${DIMTEXT_ARTIFACTS}")
+  DIMTEXT_ARTIFACTS="${DIMTEXT_ARTIFACTS}"
+  DIMTEXT_REFERENCE_TRACE="${CMAKE_SOURCE_DIR}/test/cases/dimtext/paint.stdout")
 add_dependencies(dimtext_run_test dimtext)
 gtest_discover_tests(dimtext_run_test)
 

@@ -33,6 +33,11 @@ struct ElfFacts {
 // Throws std::runtime_error naming the file when it is not a readable ELF.
 ElfFacts read_elf(const std::filesystem::path& path);
 
+// The ELF header alone: machine, bits and byte order (every other field
+// left empty), for a file that need not be a complete or sane program.
+// Throws like read_elf.
+ElfFacts read_elf_header(const std::filesystem::path& path);
+
 const ElfSymbol* find_symbol(const ElfFacts& facts, const std::string& name);
 
 }  // namespace suite

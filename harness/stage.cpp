@@ -108,6 +108,7 @@ int stage_target(const fs::path& plan_path) {
     entry["needed"] = facts.needed;
     entry["imports"] = facts.imports;
     entry["sha256"] = sha256_file(staged_path);
+    entry["size"] = fs::file_size(staged_path);  // bytes
     entry["symbols"] = symbols_of(d.at("objects"), facts, name);
     manifest["binaries"].push_back(std::move(entry));
     ++staged;

@@ -69,7 +69,8 @@ std::map<std::string, json> manifest_entries(const fs::path& manifest_path) {
   std::ifstream in(manifest_path);
   if (!in) return entries;
   try {
-    for (const auto& b : json::parse(in).at("binaries")) entries[b.at("deliverable").get<std::string>()] = b;
+    const json manifest = json::parse(in);
+    for (const auto& b : manifest.at("binaries")) entries[b.at("deliverable").get<std::string>()] = b;
   } catch (const json::exception& e) {
     throw std::runtime_error(manifest_path.string() + ": " + e.what());
   }

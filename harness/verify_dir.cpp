@@ -113,14 +113,17 @@ std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const std::stri
   std::vector<BinaryVerdict> verdicts(n);
   if (n == 0) return verdicts;
 
-  // Longest first, so that the last binaries to finish are short ones: the
-  // binaries whose tables hold the most cases start first.
+  // Longest first, so that the last binaries to finish are short ones. A
+  // binary's weight is the sum of its cases' time limits, which a slow case
+  // raises: the binaries with the most and slowest cases start first.
   std::map<std::string, size_t> cases_of;
   for (const auto& f : found) {
+    size_t& weight = cases_of[f.deliverable];
     try {
-      cases_of[f.deliverable] = load_case_table(config.case_table(config.deliverable(f.deliverable))).cases.size();
+      for (const auto& c : load_case_table(config.case_table(config.deliverable(f.deliverable))).cases)
+        weight += static_cast<size_t>(c.timeout_seconds);
     } catch (const std::exception&) {
-      cases_of[f.deliverable] = 0;  // verify_binary reports the broken table
+      weight = 0;  // verify_binary reports the broken table
     }
   }
   std::vector<size_t> order(n);

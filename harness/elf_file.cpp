@@ -62,15 +62,31 @@ class ElfHandle {
 
 }  // namespace
 
-BinaryFacts read_elf(const std::filesystem::path& path) {
-  ElfHandle elf(path);
-  BinaryFacts facts;
-  facts.format = "elf";
+namespace {
+
+GElf_Ehdr read_header(const ElfHandle& elf, BinaryFacts& facts) {
   GElf_Ehdr ehdr;
   if (!gelf_getehdr(elf.get(), &ehdr)) elf.fail("no ELF header");
+  facts.format = "elf";
   facts.machine = machine_name(ehdr.e_machine);
   facts.bits = gelf_getclass(elf.get()) == ELFCLASS64 ? 64 : 32;
   facts.big_endian = ehdr.e_ident[EI_DATA] == ELFDATA2MSB;
+  return ehdr;
+}
+
+}  // namespace
+
+BinaryFacts read_elf_header(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  BinaryFacts facts;
+  read_header(elf, facts);
+  return facts;
+}
+
+BinaryFacts read_elf(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  BinaryFacts facts;
+  GElf_Ehdr ehdr = read_header(elf, facts);
 
   bool has_interp = false, has_dynamic = false;
   size_t phnum = 0;

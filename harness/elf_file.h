@@ -11,4 +11,9 @@ namespace suite {
 // Throws std::runtime_error naming the file when it is not a readable ELF.
 BinaryFacts read_elf(const std::filesystem::path& path);
 
+// The ELF header alone: format, machine, bits and byte order (every other
+// field left empty), for a file that need not be a complete or sane program.
+// Throws like read_elf.
+BinaryFacts read_elf_header(const std::filesystem::path& path);
+
 }  // namespace suite

@@ -124,6 +124,7 @@ int stage_target(const fs::path& plan_path) {
       entry["sections"] = facts.sections;
     }
     entry["sha256"] = sha256_file(staged_path);
+    entry["size"] = fs::file_size(staged_path);  // bytes
     entry["symbols"] = symbols_of(d.at("objects"), facts, name, objdump);
     manifest["binaries"].push_back(std::move(entry));
     ++staged;

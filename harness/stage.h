@@ -1,7 +1,7 @@
 // Stages a target's freshly built binaries at test/<target>/<deliverable>
 // (with the target's program suffix, such as .exe) and writes
 // test/<target>/manifest.json: for each binary its source and the source's
-// hash, the compiler and its exact version, every flag, its own hash, and
+// hash, the compiler and its exact version, every flag, its own hash and size, and
 // the symbols that its source defines with their linkage, size (where the
 // format records one) and section; for ELF whether it is PIE, static or
 // stripped, the libraries it needs and the names it imports; for PE its

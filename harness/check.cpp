@@ -59,9 +59,7 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
   const TargetInfo& target = config.target(request.target);
 
   CheckOutcome outcome;
-  std::vector<std::string> target_names;
-  for (const auto& t : config.targets) target_names.push_back(t.target);
-  outcome.table = load_case_table(config.case_table(deliverable), target_names);
+  outcome.table = load_case_table(config.case_table(deliverable), config.target_names());
   outcome.cases = run_cases(outcome.table, target, std::filesystem::absolute(request.binary).string(), request.jobs,
                             request.skip_labels);
   for (const auto& r : outcome.cases) {

@@ -29,6 +29,12 @@ const Deliverable& SuiteConfig::deliverable(const std::string& name) const {
                            known_names(deliverables, [](const auto& kv) { return kv.first; }) + ")");
 }
 
+std::vector<std::string> SuiteConfig::target_names() const {
+  std::vector<std::string> names;
+  for (const auto& t : targets) names.push_back(t.target);
+  return names;
+}
+
 std::filesystem::path default_config_path(const std::filesystem::path& root) {
   return root / "build" / "host" / "suite.json";
 }

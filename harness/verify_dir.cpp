@@ -106,7 +106,7 @@ std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const std::stri
   for (const auto& f : found) {
     size_t& weight = cases_of[f.deliverable];
     try {
-      for (const auto& c : load_case_table(config.case_table(config.deliverable(f.deliverable))).cases)
+      for (const auto& c : load_case_table(config.case_table(config.deliverable(f.deliverable)), config.target_names()).cases)
         weight += static_cast<size_t>(c.timeout_seconds);
     } catch (const std::exception&) {
       weight = 0;  // verify_binary reports the broken table

@@ -1,7 +1,5 @@
 #include "afx/app.h"
 
-#include "layer/backend_host.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <iostream>

@@ -67,3 +67,47 @@ if(benchmark_FOUND)
   add_dependencies(dimtext_paint_bench dimtext_resources)
   target_link_libraries(dimtext_paint_bench PRIVATE dimtext_objects afx afx_layer_internals benchmark::benchmark)
 endif()
+
+# --- The same program on the system's own window and drawing services ------
+# Built with Debian's mingw-w64 cross compiler from the same sources (the
+# framework's and the program's), staged at test/win64/dimtext.exe and run
+# under wine. Labels win64 and dimtext.
+find_program(DIMTEXT_MINGW_CXX x86_64-w64-mingw32-g++ REQUIRED)
+find_package(nlohmann_json REQUIRED)
+include(ExternalProject)
+set(DIMTEXT_WIN64_STAGED ${CMAKE_CURRENT_SOURCE_DIR}/../../win64/dimtext.exe)
+set(DIMTEXT_WIN64_BUILD ${CMAKE_BINARY_DIR}/dimtext-win64)
+get_filename_component(DIMTEXT_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/../../.. ABSOLUTE)
+ExternalProject_Add(dimtext-win64
+  SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}
+  BINARY_DIR ${DIMTEXT_WIN64_BUILD}
+  LIST_SEPARATOR |
+  CMAKE_ARGS -G Ninja
+             -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/mingw64.cmake
+             "-DSUITE_DELIVERABLE_FLAGS=-O2|-ffile-prefix-map=${DIMTEXT_ROOT}=.|-ffile-prefix-map=${DIMTEXT_WIN64_BUILD}=build"
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E copy ${DIMTEXT_WIN64_BUILD}/dimtext.exe ${DIMTEXT_WIN64_STAGED}
+  BUILD_ALWAYS ON)
+
+# The resource script read with the system's headers gives the same bytes as
+# read with our layer's constants.
+add_test(NAME dimtext_win64_resources_match
+  COMMAND sh -c "cd \"$1\" && x86_64-w64-mingw32-windres -O res -i dimtext.rc -o \"$2\" && cmp \"$2\" \"$3\""
+          sh ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/dimtext-win64.res ${DIMTEXT_RES})
+
+# The window under wine on a private Xvfb, then its picture against ours.
+add_test(NAME dimtext_win64_window
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_window_test.sh ${DIMTEXT_WIN64_STAGED} $<TARGET_FILE:dimtext>
+          $<TARGET_FILE:dimtext_request_close> ${CMAKE_BINARY_DIR}/wine-dimtext ${DIMTEXT_ARTIFACTS})
+set_tests_properties(dimtext_win64_window PROPERTIES
+  TIMEOUT 900 SKIP_RETURN_CODE 77 FIXTURES_SETUP dimtext_win64_pictures RESOURCE_LOCK wine-dimtext)
+
+add_executable(dimtext_win64_compare dimtext_win64_compare.cpp)
+target_link_libraries(dimtext_win64_compare PRIVATE PkgConfig::DIMTEXT_CAIRO nlohmann_json::nlohmann_json GTest::gtest)
+target_compile_definitions(dimtext_win64_compare PRIVATE
+  DIMTEXT_STAGED="${DIMTEXT_STAGED_BINARY}" DIMTEXT_HOST="$<TARGET_FILE:dimtext>"
+  DIMTEXT_ARTIFACTS="${DIMTEXT_ARTIFACTS}" DIMTEXT_CASES="${DIMTEXT_ROOT}/test/cases/dimtext.json")
+add_dependencies(dimtext_win64_compare dimtext)
+add_test(NAME dimtext_win64_picture COMMAND dimtext_win64_compare)
+set_tests_properties(dimtext_win64_picture PROPERTIES SKIP_RETURN_CODE 77 FIXTURES_REQUIRED dimtext_win64_pictures)
+set_tests_properties(dimtext_win64_resources_match dimtext_win64_window dimtext_win64_picture
+  PROPERTIES LABELS "dimtext;win64;platform")

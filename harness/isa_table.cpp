@@ -44,6 +44,17 @@ Isa make_x86_64() {
   return isa;
 }
 
+// 64-bit Windows: the same instruction set, the platform's own calling
+// convention (arguments in rcx, rdx, ...; an 8-byte record comes back in rax).
+Isa make_win64() {
+  Isa isa = make_x86_64();
+  isa.name = "win64";
+  isa.record.value_arg = re(R"(%(rcx|ecx|cx|cl)\b)");
+  isa.record.next_arg = re(R"(%(rdx|edx|dx|dl)\b)");
+  isa.startup_calls = {"__main"};  // mingw's start-up: runs the constructors on main's first line
+  return isa;
+}
+
 Isa make_i686() {
   Isa isa = x86("i686");
   // %ebx holds the GOT's address in position-independent code.
@@ -239,7 +250,7 @@ Isa make_riscv64() {
 
 const std::map<std::string, Isa>& tables() {
   static const std::map<std::string, Isa> all = {
-      {"sparc", make_sparc()}, {"i686", make_i686()},   {"x86_64", make_x86_64()},   {"ppc", make_ppc()},
+      {"sparc", make_sparc()}, {"i686", make_i686()},   {"x86_64", make_x86_64()}, {"win64", make_win64()},   {"ppc", make_ppc()},
       {"mips", make_mips()},   {"armhf", make_armhf()}, {"aarch64", make_aarch64()}, {"riscv64", make_riscv64()}};
   return all;
 }
@@ -253,7 +264,7 @@ const Isa& isa_for_target(const std::string& target) {
 }
 
 std::vector<std::string> isa_targets() {
-  return {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64"};
+  return {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64", "win64"};
 }
 
 }  // namespace suite

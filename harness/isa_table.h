@@ -94,6 +94,9 @@ struct Isa {
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
   std::vector<MaskRule> masks;
   RecordReturnRule record;
+  // Calls that the platform's start-up puts into main itself (not the
+  // program's own): left out wherever calls are counted or listed.
+  std::vector<std::string> startup_calls;
 };
 
 // The table of the instruction set that `target` (a directory under test/)

@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     }
     if (*shapes) {
       SuiteConfig config = load_config(config_file);
-      CheckRequest request{config, target, deliverable, config.target(target).stage_dir / deliverable};
+      CheckRequest request{config, target, deliverable, config.target(target).staged_binary(deliverable)};
       auto results = check_declared_shapes(request);
       print_shapes(std::cout, target + "/" + deliverable, results);
       bool ok = std::none_of(results.begin(), results.end(),

@@ -358,8 +358,11 @@ ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly&
     std::vector<std::string> made;
     std::vector<std::string> jumps_to;
     for (const auto& insn : fn.instructions) {
-      if (is_call(insn, isa))
-        made.push_back(callee(insn));
+      if (is_call(insn, isa)) {
+        std::string to = callee(insn);
+        if (std::find(isa.startup_calls.begin(), isa.startup_calls.end(), to) == isa.startup_calls.end())
+          made.push_back(to);
+      }
       else if (!is_data(insn) && insn.target && (matches(isa.jump, insn) || matches(isa.conditional_branch, insn)))
         jumps_to.push_back(callee(insn));
     }

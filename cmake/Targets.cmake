@@ -3,7 +3,7 @@
 # such preset names the target and gives its facts as cache variables
 # (SUITE_TRIPLE, SUITE_EMULATOR, SUITE_SYSROOT, SUITE_PACKAGES,
 # SUITE_NEWLINE, SUITE_EXE_SUFFIX, SUITE_EMULATOR_ENV, SUITE_MAX_COMMAND_LINE,
-# SUITE_RUNTIME_LIBRARIES, SUITE_SESSION; the hidden preset says what each
+# SUITE_RUNTIME_LIBRARIES, SUITE_SESSION, SUITE_EMULATOR_PROCESSES; the hidden preset says what each
 # means); its build reads them as such, the host build reads them from here.
 #
 # After suite_read_targets(<presets file>), SUITE_TARGETS lists the targets in
@@ -13,7 +13,7 @@
 # _TOOLCHAIN (its toolchain file).
 
 set(SUITE_TARGET_FACTS TRIPLE EMULATOR SYSROOT PACKAGES NEWLINE EXE_SUFFIX EMULATOR_ENV MAX_COMMAND_LINE
-    RUNTIME_LIBRARIES SESSION)
+    RUNTIME_LIBRARIES SESSION EMULATOR_PROCESSES)
 
 # The value of cache variable <var> in <preset>, with the preset macros that
 # the declarations use expanded; empty when the preset does not set it.

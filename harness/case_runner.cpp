@@ -149,6 +149,7 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         request.stdout_limit = stdout_limit(ready, limits);
         request.stderr_limit = limits.stderr_limit;
         request.memory_limit = limits.memory;
+        request.spared_helpers = target.emulator_processes;
         results[i] = judge(ready, spawn_and_wait(request));
         results[i].test_case = &c;
       } catch (const std::exception& e) {

@@ -28,6 +28,10 @@ struct TargetInfo {
   std::size_t max_command_line = 0;
   std::vector<std::string> runtime_libraries;  // what a sample needs when its table names nothing
   std::vector<std::string> session;  // helper run with start, ensure or stop; empty: none
+  // The emulator's own processes (its server and services, by name) that a
+  // run may start: the harness's, not the program's, so never counted or
+  // killed as processes the program left behind.
+  std::vector<std::string> emulator_processes;
   std::string missing;               // why it cannot be built here, or empty
   std::vector<std::string> packages;
 

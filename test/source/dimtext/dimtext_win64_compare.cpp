@@ -154,8 +154,11 @@ TEST_F(Win64Picture, TheFrameHasTheSameEdges) {
 TEST_F(Win64Picture, EachLetterBeginsWhereOurTraceSays) {
   ASSERT_TRUE(wine_.ok() && ours_.ok());
   const std::vector<int> wine_x = textout_x(read(artifact("dimtext-win64-textout.txt")), true);
+  // The first case's expected trace, kept in a file beside the case table.
   const nlohmann::json cases = nlohmann::json::parse(read(DIMTEXT_CASES));
-  const std::vector<int> trace_x = textout_x(cases.at("cases").at(0).at("stdout").get<std::string>(), false);
+  const std::filesystem::path table_dir = std::filesystem::path(DIMTEXT_CASES).parent_path();
+  const std::vector<int> trace_x =
+      textout_x(read((table_dir / cases.at("cases").at(0).at("stdout_file").get<std::string>()).string()), false);
   ASSERT_EQ(wine_x.size(), 9u) << "the services' log holds one TextOutA per letter";
   ASSERT_EQ(trace_x.size(), 9u);
   const std::string word = "Fading...";

@@ -135,10 +135,15 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
 }
 
 void write_result(const SuiteConfig& config, const std::string& target, const std::string& deliverable,
-                  const std::string& status, const std::string& summary) {
+                  const std::string& status, const std::string& summary, const std::vector<ShapeResult>& shapes) {
   auto dir = config.results_dir / target;
   std::filesystem::create_directories(dir);
   nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
+  // Shapes left unchecked on this target, each with the reason, for every
+  // report that shows the result.
+  for (const auto& r : shapes)
+    if (r.verdict.status == ShapeVerdict::Status::narrowed)
+      j["narrowed"].push_back({{"shape", r.shape}, {"reason", r.verdict.detail}});
   std::ofstream out(dir / (deliverable + ".json"));
   out << j.dump(2) << "\n";
   if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + deliverable);

@@ -58,6 +58,7 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
 // The per-(target, deliverable) result that the closing table is made from:
 // <results_dir>/<target>/<deliverable>.json.
 void write_result(const SuiteConfig& config, const std::string& target, const std::string& deliverable,
-                  const std::string& status, const std::string& summary);
+                  const std::string& status, const std::string& summary,
+                  const std::vector<ShapeResult>& shapes = {});
 
 }  // namespace suite

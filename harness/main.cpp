@@ -55,7 +55,8 @@ int run_check(const CheckRequest& request, bool record, bool list_passes) {
     if (!outcome.symbol_problems.empty()) summary += "; symbols or binary rules wrong";
     if (!outcome.call_problems.empty()) summary += "; call graph wrong";
     if (!outcome.shapes_hold()) summary += "; shapes wrong";
-    write_result(request.config, request.target, request.deliverable, outcome.ok() ? "pass" : "fail", summary);
+    write_result(request.config, request.target, request.deliverable, outcome.ok() ? "pass" : "fail", summary,
+                 outcome.shapes);
   }
   return outcome.ok() ? 0 : 1;
 }

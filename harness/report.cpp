@@ -73,6 +73,11 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
     out << "\n";
   }
   for (size_t i = 0; i < notes.size(); ++i) out << "  [" << i + 1 << "] skipped: " << notes[i] << "\n";
+  for (const auto& [key, j] : results)
+    if (j.contains("narrowed"))
+      for (const auto& n : j.at("narrowed"))
+        out << "  narrowed on " << key.second << "/" << key.first << ": " << n.value("shape", std::string()) << ": "
+            << n.value("reason", std::string()) << "\n";
   out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n\n";
 
   TestCounts counts = count_junit(junit);

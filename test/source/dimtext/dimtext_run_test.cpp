@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include "png_picture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -45,14 +46,6 @@ RunResult run(const std::string& env, const std::string& args = "") {
   return r;
 }
 
-std::string artifact(const std::string& name) { return std::string(DIMTEXT_ARTIFACTS) + "/" + name; }
-
-std::string read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // Trace lines with each handle named by its kind and the order in which it
 // first appears ("HFONT#2"), so the test depends on no handle values.

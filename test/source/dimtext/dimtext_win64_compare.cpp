@@ -19,19 +19,12 @@
 #include <vector>
 
 #include "png_picture.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string artifact(const std::string& name) { return std::string(DIMTEXT_ARTIFACTS) + "/" + name; }
-
-std::string read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 
 constexpr std::uint32_t kFill = 0xFFFFC0, kRed = 0xFF0000, kBlack = 0x000000;

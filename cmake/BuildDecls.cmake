@@ -3,16 +3,24 @@
 # This is the one reader of those files: the host build passes what it read
 # to the harness in build/host/suite.json.
 #
-# After suite_read_declarations(), SUITE_DELIVERABLES lists every
+# suite_read_declarations() needs SUITE_TARGETS (cmake/Targets.cmake) to check
+# the targets that "flags_on" names. After it, SUITE_DELIVERABLES lists every
 # deliverable, and for each deliverable D:
 #   SUITE_D_<D>_STEM        name of its declaration (and of its case table)
 #   SUITE_D_<D>_SOURCE      source file, relative to test/source
 #   SUITE_D_<D>_SUBDIR      CMake subdirectory under test/source that defines
 #                           the program instead (optional)
 #   SUITE_D_<D>_FLAGS       compiler flags that set this build apart
+#   SUITE_D_<D>_FLAGS_ON_<T> further compiler flags for target T only, from
+#                           "flags_on": {"<T>": [...]}, where that target's
+#                           compiler needs a setting to make the build's shape
 #   SUITE_D_<D>_LINK_FLAGS  extra linker flags (optional)
 #   SUITE_D_<D>_TARGETS     targets it is built for (empty: all)
 #   SUITE_D_<D>_SKIP_REASON why the other targets do not build it
+#   SUITE_D_<D>_NOT_ON      targets that do not build it, although it names
+#                           no "targets" or names them (from "not_on":
+#                           {"<target>": "why"}), each with its reason in
+#                           SUITE_D_<D>_NOT_ON_<target>
 #   SUITE_D_<D>_JSON        the build's own entry, as written
 #
 # It also reads the build variants, one declaration per variant in
@@ -34,8 +42,8 @@
 # A key that this reader does not know stops the configure, so that a
 # mistyped key cannot silently drop a setting.
 
-set(SUITE_DECLARATION_KEYS source cmake_subdirectory targets skip_reason builds note)
-set(SUITE_BUILD_KEYS deliverable flags link_flags note)
+set(SUITE_DECLARATION_KEYS source cmake_subdirectory targets skip_reason not_on builds note)
+set(SUITE_BUILD_KEYS deliverable flags link_flags flags_on shapes note)
 set(SUITE_VARIANT_KEYS note compiler flags flags_note link_flags strip static debug_info stand_ins
     leaves_out_labels rules_off)
 set(SUITE_STAND_IN_KEYS flag with reason)
@@ -106,6 +114,21 @@ macro(suite_read_declarations)
     if(_targets AND NOT _skip)
       message(FATAL_ERROR "${_decl}: 'targets' limits the build, so 'skip_reason' must say why")
     endif()
+    # "not_on": {"<target>": "why it is not built there"}
+    set(_not_on "")
+    string(JSON _n_not_on ERROR_VARIABLE _err LENGTH "${_json}" not_on)
+    if(NOT _err AND _n_not_on GREATER 0)
+      math(EXPR _last_not_on "${_n_not_on} - 1")
+      foreach(_k RANGE ${_last_not_on})
+        string(JSON _t MEMBER "${_json}" not_on ${_k})
+        string(JSON _why GET "${_json}" not_on ${_t})
+        if(_why STREQUAL "")
+          message(FATAL_ERROR "${_decl}: 'not_on' must say why ${_t} does not build it")
+        endif()
+        list(APPEND _not_on ${_t})
+        set(_not_on_${_t} "${_why}")
+      endforeach()
+    endif()
     string(JSON _nbuilds LENGTH "${_json}" builds)
     math(EXPR _last "${_nbuilds} - 1")
     foreach(_i RANGE ${_last})
@@ -120,9 +143,27 @@ macro(suite_read_declarations)
       set(SUITE_D_${_d}_SUBDIR "${_subdir}")
       set(SUITE_D_${_d}_TARGETS "${_targets}")
       set(SUITE_D_${_d}_SKIP_REASON "${_skip}")
+      set(SUITE_D_${_d}_NOT_ON "${_not_on}")
+      foreach(_t ${_not_on})
+        set(SUITE_D_${_d}_NOT_ON_${_t} "${_not_on_${_t}}")
+      endforeach()
       string(JSON SUITE_D_${_d}_JSON GET "${_json}" builds ${_i})
       _suite_json_list(SUITE_D_${_d}_FLAGS "${_json}" builds ${_i} flags)
       _suite_json_list(SUITE_D_${_d}_LINK_FLAGS "${_json}" builds ${_i} link_flags)
+      _suite_json_optional(_flags_on "${_json}" builds ${_i} flags_on)
+      if(_flags_on)
+        string(JSON _ntargets LENGTH "${_flags_on}")
+        if(_ntargets GREATER 0)
+          math(EXPR _lastt "${_ntargets} - 1")
+          foreach(_k RANGE ${_lastt})
+            string(JSON _t MEMBER "${_flags_on}" ${_k})
+            if(NOT _t IN_LIST SUITE_TARGETS)
+              message(FATAL_ERROR "${_decl}: ${_d}: 'flags_on' names ${_t}, which is no target (${SUITE_TARGETS})")
+            endif()
+            _suite_json_list(SUITE_D_${_d}_FLAGS_ON_${_t} "${_flags_on}" ${_t})
+          endforeach()
+        endif()
+      endif()
     endforeach()
   endforeach()
 endmacro()
@@ -131,7 +172,9 @@ endmacro()
 # the empty string when it is.
 function(suite_skip_reason out d t)
   set(reason "")
-  if(SUITE_D_${d}_TARGETS AND NOT t IN_LIST SUITE_D_${d}_TARGETS)
+  if(t IN_LIST SUITE_D_${d}_NOT_ON)
+    set(reason "${SUITE_D_${d}_NOT_ON_${t}}")
+  elseif(SUITE_D_${d}_TARGETS AND NOT t IN_LIST SUITE_D_${d}_TARGETS)
     set(reason "${SUITE_D_${d}_SKIP_REASON}")
   endif()
   set(${out} "${reason}" PARENT_SCOPE)

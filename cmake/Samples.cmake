@@ -1,10 +1,11 @@
 # Target mode: builds every deliverable declared in test/builds for the
 # target that the toolchain file names, then stages each binary at
-# test/<target>/<deliverable> and records it in test/<target>/manifest.json.
+# test/<target>/<deliverable> (with the target's program suffix) and records it in test/<target>/manifest.json.
 # Each build variant that the target has (test/variants) is built beside
 # them and staged at test/<target>/<variant>/<deliverable>, with its own
 # test/<target>/<variant>/manifest.json.
 include(${CMAKE_CURRENT_LIST_DIR}/BuildDecls.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
 enable_language(C)
 if(CMAKE_CXX_COMPILER)
   enable_language(CXX)
@@ -27,6 +28,7 @@ set(SUITE_COMMON_FLAGS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -fdebug-prefix-ma
 separate_arguments(_suite_toolchain_c_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
 separate_arguments(_suite_toolchain_link_flags UNIX_COMMAND "${CMAKE_C_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 
+suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
 suite_read_declarations()
 suite_read_variants()
 suite_target_variants(_suite_variants ${SUITE_TARGET} "${SUITE_VARIANTS}")
@@ -58,8 +60,8 @@ foreach(d ${SUITE_DELIVERABLES})
   if(_why)
     continue()
   endif()
-  set(_flags ${SUITE_COMMON_FLAGS} ${SUITE_D_${d}_FLAGS})
-  set(_link_flags ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_LINK_FLAGS})
+  set(_flags ${SUITE_COMMON_FLAGS} ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_FLAGS_ON_${SUITE_TARGET}})
+  set(_link_flags ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_FLAGS_ON_${SUITE_TARGET}} ${SUITE_D_${d}_LINK_FLAGS})
   if(SUITE_D_${d}_SUBDIR)
     # The subdirectory defines the executable <d> and the OBJECT library
     # <d>_objects that holds the program's own code.
@@ -180,6 +182,8 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/stage-plan.json CONTENT "{
   \"variant\": \"\",
   \"triple\": \"${SUITE_TRIPLE}\",
   \"newline\": \"${SUITE_NEWLINE}\",
+  \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
+  \"objdump\": \"${SUITE_OBJDUMP}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
   \"stage_dir\": \"${SUITE_STAGE_DIR}\",
   \"deliverables\": [${_plan_entries}
@@ -199,6 +203,8 @@ foreach(v ${_suite_variants})
   \"variant_declaration\": ${SUITE_V_${v}_JSON},
   \"triple\": \"${SUITE_TRIPLE}\",
   \"newline\": \"${SUITE_NEWLINE}\",
+  \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
+  \"objdump\": \"${SUITE_OBJDUMP}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
   \"stage_dir\": \"${SUITE_STAGE_DIR}/${v}\",
   \"deliverables\": [${_variant_plan_${v}}

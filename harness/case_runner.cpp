@@ -21,6 +21,9 @@ const char* verdict_name(CaseResult::Verdict v) {
     case CaseResult::Verdict::timed_out: return "timed out";
     case CaseResult::Verdict::wrote_stderr: return "wrote to standard error";
     case CaseResult::Verdict::not_started: return "could not start";
+    case CaseResult::Verdict::too_much_output: return "too much output";
+    case CaseResult::Verdict::out_of_memory: return "ran out of memory";
+    case CaseResult::Verdict::left_running: return "left processes running";
   }
   return "?";
 }
@@ -37,7 +40,18 @@ CaseResult judge(const Case& c, const SpawnResult& run) {
       break;
     case SpawnResult::Ending::timed_out:
       problems.emplace_back(V::timed_out, "no end after " + std::to_string(c.timeout_seconds) +
-                                              " s; its process group was killed");
+                                              " s; its process group was killed, and every process it started");
+      break;
+    case SpawnResult::Ending::output_limit: {
+      const bool on_stdout = run.limited_stream == "standard output";
+      const std::string& bytes = on_stdout ? run.stdout_bytes : run.stderr_bytes;
+      std::string text = describe_ending(run) + "\n    first bytes: \"" + escape_bytes(bytes.substr(0, 64)) + "\"";
+      if (on_stdout) text += "\n    " + describe_difference(c.expected_stdout, run.stdout_bytes);
+      problems.emplace_back(V::too_much_output, text);
+      break;
+    }
+    case SpawnResult::Ending::out_of_memory:
+      problems.emplace_back(V::out_of_memory, describe_ending(run));
       break;
     case SpawnResult::Ending::signaled:
       problems.emplace_back(V::signaled, describe_ending(run));
@@ -45,7 +59,11 @@ CaseResult judge(const Case& c, const SpawnResult& run) {
     case SpawnResult::Ending::exited:
       break;
   }
-  if (run.ending != SpawnResult::Ending::failed_to_start) {
+  if (run.left_running > 0)
+    problems.emplace_back(V::left_running, "left " + std::to_string(run.left_running) +
+                                               (run.left_running == 1 ? " process" : " processes") +
+                                               " running after it ended; killed");
+  if (run.ending != SpawnResult::Ending::failed_to_start && run.ending != SpawnResult::Ending::output_limit) {
     if (!run.stderr_bytes.empty())
       problems.emplace_back(V::wrote_stderr, "standard error: \"" + escape_bytes(run.stderr_bytes.substr(0, 400)) + "\"");
     if (auto diff = describe_difference(c.expected_stdout, run.stdout_bytes); !diff.empty())
@@ -70,13 +88,13 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
   return s;
 }
 
-// The case as it is run: its fixture made in `dir` and named in its words,
+// The case as it is run: its fixture made in `dir` (the program's working
+// directory, given to it by absolute path) and named in its words,
 // and its expected output filled in from the stat it names. Done just before
 // the run, so that the expectation describes the path the program sees.
 Case prepare(const Case& c, const std::filesystem::path& dir) {
   Case ready = c;
   if (c.fixture) {
-    std::filesystem::create_directories(dir);
     const std::string path = make_fixture(*c.fixture, dir).string();
     for (auto& arg : ready.args) arg = replace_all(arg, "{fixture}", path);
     if (ready.stat_path) ready.stat_path = replace_all(*ready.stat_path, "{fixture}", path);
@@ -91,19 +109,23 @@ Case prepare(const Case& c, const std::filesystem::path& dir) {
 
 }  // namespace
 
+std::size_t stdout_limit(const Case& c, const RunLimits& limits) {
+  return std::min(limits.stdout_ceiling, 2 * c.expected_stdout.size() + (std::size_t{64} << 10));
+}
+
 std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& target, const std::string& binary,
-                                  unsigned jobs, const std::vector<std::string>& skip_labels) {
+                                  unsigned jobs, const std::vector<std::string>& skip_labels,
+                                  const RunLimits& limits) {
   std::vector<CaseResult> results(table.cases.size());
   std::atomic<size_t> next{0};
-  // One temporary directory for every fixture of this run, a subdirectory
-  // per case, all removed when the run is over.
-  std::unique_ptr<TempDir> fixtures;
-  if (std::any_of(table.cases.begin(), table.cases.end(), [](const Case& c) { return c.fixture.has_value(); }))
-    fixtures = std::make_unique<TempDir>();
   auto worker = [&] {
     for (size_t i; (i = next.fetch_add(1)) < table.cases.size();) {
       const Case& c = table.cases[i];
       if (auto why = c.skip_reason(target.target); !why.empty()) {
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
+        continue;
+      }
+      if (auto why = target.cannot_pass(binary, c.args); !why.empty()) {
         results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
         continue;
       }
@@ -113,12 +135,21 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         continue;
       }
       try {
-        Case ready = prepare(c, fixtures ? fixtures->path() / ("case-" + std::to_string(i)) : std::filesystem::path());
+        // A fresh empty directory to run in, with the case's fixture; it
+        // goes, with whatever the program wrote there, when the case ends.
+        TempDir dir("suite-case");
+        Case ready = prepare(c, dir.path());
+        ready.expected_stdout = target.as_written(ready.expected_stdout);  // the target's line ends
         SpawnRequest request;
         request.argv = target.command(binary, ready.args);
         request.stdin_bytes = ready.stdin_bytes;
         request.timeout = std::chrono::seconds(ready.timeout_seconds);
-        request.extra_env = ready.env;
+        request.extra_env = target.environment(ready.env);
+        request.working_directory = dir.path();
+        request.stdout_limit = stdout_limit(ready, limits);
+        request.stderr_limit = limits.stderr_limit;
+        request.memory_limit = limits.memory;
+        request.spared_helpers = target.emulator_processes;
         results[i] = judge(ready, spawn_and_wait(request));
         results[i].test_case = &c;
       } catch (const std::exception& e) {

@@ -1,7 +1,9 @@
 // Runs the cases of a case table against one binary of one target, in
-// parallel, and judges each run.
+// parallel, each in a fresh empty working directory of its own, and judges
+// each run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,10 @@
 namespace suite {
 
 struct CaseResult {
-  enum class Verdict { pass, skipped, wrong_output, wrong_status, signaled, timed_out, wrote_stderr, not_started };
+  enum class Verdict {
+    pass, skipped, wrong_output, wrong_status, signaled, timed_out, wrote_stderr, not_started,
+    too_much_output, out_of_memory, left_running
+  };
   const Case* test_case = nullptr;
   Verdict verdict = Verdict::pass;
   std::string detail;  // what differed, or why skipped; empty on a pass
@@ -22,14 +27,33 @@ struct CaseResult {
 const char* verdict_name(CaseResult::Verdict v);
 
 // Judges one finished run against its case. A run can fail in several ways
-// at once; the verdict is the first of: not started, timeout, signal,
-// standard error, output, status. The detail lists every problem found.
+// at once; the verdict is the first of: not started, timeout, too much
+// output, out of memory, signal, processes left running, standard error,
+// output, status. The detail lists every problem found.
 CaseResult judge(const Case& c, const SpawnResult& run);
+
+// What a case's program may take.
+struct RunLimits {
+  // Data limit of each program. qemu-user reserves 130 to 240 MiB of data
+  // before the guest allocates anything, which leaves a guest most of this.
+  std::uint64_t memory = std::uint64_t{1} << 30;
+  // Bytes of standard output kept at most, whatever the case expects and
+  // however long its timeout, so that a program that prints for ever costs
+  // the harness this much memory and no more.
+  std::size_t stdout_ceiling = std::size_t{8} << 20;
+  // Standard error must stay empty; this much of it is shown.
+  std::size_t stderr_limit = std::size_t{64} << 10;
+};
+
+// The standard output a case may write before its program is stopped:
+// twice what it expects and 64 KiB more, within the ceiling.
+std::size_t stdout_limit(const Case& c, const RunLimits& limits);
 
 // Runs every case that applies to the target on `jobs` threads (0: one per
 // core); results come back in the order of the table.
 // Cases that carry one of `skip_labels` (e.g. "slow") are skipped, saying so.
 std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& target, const std::string& binary,
-                                  unsigned jobs = 0, const std::vector<std::string>& skip_labels = {});
+                                  unsigned jobs = 0, const std::vector<std::string>& skip_labels = {},
+                                  const RunLimits& limits = {});
 
 }  // namespace suite

@@ -6,8 +6,11 @@
 #include <stdexcept>
 
 #include "call_graph.h"
+#include "binary_facts.h"
+#include "disassembly.h"
 #include "dwarf_info.h"
 #include "elf_file.h"
+#include "isa_table.h"
 #include "subprocess.h"
 #include "sha256.h"
 #include "symbol_check.h"
@@ -36,7 +39,7 @@ void append(std::vector<T>& to, const std::vector<T>& more) {
 // A stripped binary: the names that the manifest keeps (and the case table
 // expects) must be gone from it, and the manifest must describe this very
 // binary.
-void check_stripped_binary(const CheckRequest& request, const ElfFacts& facts, CheckOutcome& outcome) {
+void check_stripped_binary(const CheckRequest& request, const BinaryFacts& facts, CheckOutcome& outcome) {
   nlohmann::json entry = manifest_entry(request.binary, request.deliverable);
   std::vector<std::string> names;
   for (const auto& s : entry.at("symbols")) names.push_back(s.at("name"));
@@ -46,7 +49,7 @@ void check_stripped_binary(const CheckRequest& request, const ElfFacts& facts, C
     outcome.variant_problems.push_back("the manifest describes another binary than this one (sha256 differs)");
   // The unstripped binary is the primary build's.
   const TargetInfo& target = request.config.target(request.target);
-  ElfFacts primary = read_elf(target.stage_dir / request.deliverable);
+  BinaryFacts primary = read_elf(target.staged_binary(request.deliverable));
   append(outcome.variant_problems, check_stripped(names, facts, primary));
   outcome.notes.push_back("symbol table and calls not read: the binary is stripped; its manifest keeps its " +
                           std::to_string(entry.at("symbols").size()) + " symbols, checked gone from it");
@@ -58,6 +61,61 @@ void check_stripped_binary(const CheckRequest& request, const ElfFacts& facts, C
 }
 
 }  // namespace
+bool CheckOutcome::shapes_hold() const {
+  return std::none_of(shapes.begin(), shapes.end(),
+                      [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
+}
+
+std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
+  const SuiteConfig& config = request.config;
+  const Deliverable& deliverable = config.deliverable(request.deliverable);
+  std::vector<std::string> variant_names;
+  for (const auto& [name, v] : config.variants) variant_names.push_back(name);
+  std::vector<Shape> shapes;
+  try {
+    shapes = declared_shapes(deliverable.build, variant_names);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("test/builds/" + deliverable.stem + ".json, build " + request.deliverable + ": " + e.what());
+  }
+  std::vector<ShapeResult> out;
+  if (shapes.empty()) return out;
+  const TargetInfo& target = config.target(request.target);
+  const Variant* variant = request.variant.empty() ? nullptr : &config.variant(request.variant);
+  ShapeBuild build{request.target, request.variant, !variant || variant->compiler == "gcc"};
+  // A stripped binary has no names to find a function by. Its loaded bytes
+  // must be the primary binary's, whose disassembly then shows its shapes.
+  std::filesystem::path disassembled = request.binary;
+  if (variant && variant->strip) {
+    disassembled = target.staged_binary(request.deliverable);
+    auto differ = check_same_code(read_loaded_sections(request.binary), read_loaded_sections(disassembled));
+    if (!differ.empty()) {
+      for (const auto& shape : shapes)
+        out.push_back({shape.describe(), {ShapeVerdict::Status::fails,
+                                          "not shown: its code is not the primary binary's (" + differ.front() + ")"}});
+      return out;
+    }
+  }
+  const Isa& isa = isa_for_target(request.target);
+  Disassembly code = read_disassembly(target.objdump, disassembled);
+  for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, isa, build)});
+  return out;
+}
+
+void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes) {
+  for (const auto& r : shapes) {
+    switch (r.verdict.status) {
+      case ShapeVerdict::Status::holds:
+        out << "shape   " << where << ": " << r.shape << ": holds\n";
+        break;
+      case ShapeVerdict::Status::narrowed:
+        out << "shape   " << where << ": " << r.shape << ": not checked on this target: " << r.verdict.detail << "\n";
+        break;
+      case ShapeVerdict::Status::fails:
+        out << "FAIL    " << where << ": shape " << r.shape << ": " << r.verdict.detail << "\n";
+        break;
+    }
+  }
+}
 
 CheckOutcome check_deliverable(const CheckRequest& request) {
   const SuiteConfig& config = request.config;
@@ -78,7 +136,7 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
       if (off.applies_on(request.target))
         outcome.notes.push_back("binary rules on " + rule + " not applied: " + off.reason);
   }
-  outcome.table = load_case_table(config.case_table(deliverable));
+  outcome.table = load_case_table(config.case_table(deliverable), config.target_names());
   outcome.cases = run_cases(outcome.table, target, std::filesystem::absolute(request.binary).string(), request.jobs,
                             skip_labels);
   for (const auto& r : outcome.cases) {
@@ -95,16 +153,20 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
   if (request.check_symbols && variant && variant->strip) {
     check_stripped_binary(request, read_elf(request.binary), outcome);
   } else if (request.check_symbols) {
-    ElfFacts facts = read_elf(request.binary);
+    BinaryFacts facts = read_binary(request.binary, target.objdump);
     auto symbols = variant ? symbols_for_variant(outcome.table.symbols, *variant, request.target) : outcome.table.symbols;
     outcome.symbol_problems = check_symbols(symbols, facts, request.target);
+    for (const auto& name : sizes_unchecked(outcome.table.symbols, facts))
+      outcome.notes.push_back(name + ": size not compared: the binary's " +
+                              (facts.format == "elf" ? std::string("ELF") : std::string("COFF")) +
+                              " symbol table records none (linkage, kind and section are checked)");
     auto rules = variant ? rules_for_variant(outcome.table.binaries, *variant, request.target) : outcome.table.binaries;
-    auto more = check_binary_rules(rules, request.deliverable, facts);
+    auto more = check_binary_rules(rules, request.deliverable, facts, request.target);
     outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
     if (variant && variant->is_static) {
       append(outcome.variant_problems, check_static(facts));
     } else {
-      more = check_needed(outcome.table.needed, facts);
+      more = check_needed(outcome.table.needed.empty() ? target.runtime_libraries : outcome.table.needed, facts);
       outcome.symbol_problems.insert(outcome.symbol_problems.end(), more.begin(), more.end());
     }
     if (variant && variant->debug_info)
@@ -119,6 +181,12 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     } catch (const std::runtime_error& e) {
       outcome.symbol_problems.push_back(std::string("nm: ") + e.what());
     }
+  }
+  if (request.check_symbols) {
+    outcome.shapes = check_declared_shapes(request);
+    if (variant && variant->strip && !outcome.shapes.empty())
+      outcome.notes.push_back("shapes read from the primary binary's disassembly: its loaded sections are checked "
+                              "to be this binary's bytes");
   }
   return outcome;
 }
@@ -148,6 +216,7 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
   for (const auto& p : outcome.variant_problems)
     out << "FAIL    " << where << ": " << request.variant << " binary: " << p << "\n";
+  print_shapes(out, where, outcome.shapes);
   out << where << ": " << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
       << " skipped";
   bool stripped = !request.variant.empty() && request.config.variant(request.variant).strip;
@@ -158,15 +227,23 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
     out << "; calls " << (outcome.call_problems.empty() ? "as expected" : "WRONG");
   if (request.check_symbols && !request.variant.empty())
     out << "; " << request.variant << " binary " << (outcome.variant_problems.empty() ? "as expected" : "WRONG");
+  if (!outcome.shapes.empty())
+    out << "; shapes " << (outcome.shapes_hold() ? "as declared" : "WRONG") << " (" << outcome.shapes.size() << ")";
   out << "\n";
 }
 
 void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
-                  const std::string& deliverable, const std::string& status, const std::string& summary) {
+                  const std::string& deliverable, const std::string& status, const std::string& summary,
+                  const std::vector<ShapeResult>& shapes) {
   auto dir = variant.empty() ? config.results_dir / target : config.results_dir / target / variant;
   std::filesystem::create_directories(dir);
   nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
   if (!variant.empty()) j["variant"] = variant;
+  // Shapes left unchecked on this binary, each with the reason, for every
+  // report that shows the result.
+  for (const auto& r : shapes)
+    if (r.verdict.status == ShapeVerdict::Status::narrowed)
+      j["narrowed"].push_back({{"shape", r.shape}, {"reason", r.verdict.detail}});
   std::ofstream out(dir / (deliverable + ".json"));
   out << j.dump(2) << "\n";
   if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + variant + "/" + deliverable);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct Deliverable {
   std::string source;
   std::vector<std::string> targets;  // empty: every target
   std::string skip_reason;
+  std::map<std::string, std::string> not_on;  // targets that do not build it, and why
   nlohmann::json build;  // the build's own entry in its declaration, as written
 
   std::filesystem::path case_table(const std::filesystem::path& root) const {

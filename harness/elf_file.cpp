@@ -62,14 +62,31 @@ class ElfHandle {
 
 }  // namespace
 
-ElfFacts read_elf(const std::filesystem::path& path) {
-  ElfHandle elf(path);
-  ElfFacts facts;
+namespace {
+
+GElf_Ehdr read_header(const ElfHandle& elf, BinaryFacts& facts) {
   GElf_Ehdr ehdr;
   if (!gelf_getehdr(elf.get(), &ehdr)) elf.fail("no ELF header");
+  facts.format = "elf";
   facts.machine = machine_name(ehdr.e_machine);
   facts.bits = gelf_getclass(elf.get()) == ELFCLASS64 ? 64 : 32;
   facts.big_endian = ehdr.e_ident[EI_DATA] == ELFDATA2MSB;
+  return ehdr;
+}
+
+}  // namespace
+
+BinaryFacts read_elf_header(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  BinaryFacts facts;
+  read_header(elf, facts);
+  return facts;
+}
+
+BinaryFacts read_elf(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  BinaryFacts facts;
+  GElf_Ehdr ehdr = read_header(elf, facts);
 
   bool has_interp = false, has_dynamic = false;
   size_t phnum = 0;
@@ -132,7 +149,7 @@ ElfFacts read_elf(const std::filesystem::path& path) {
       if (type != STT_FUNC && type != STT_OBJECT) continue;
       const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
       if (!name || !*name) continue;
-      ElfSymbol s;
+      BinarySymbol s;
       s.name = name;
       int bind = GELF_ST_BIND(sym.st_info);
       s.linkage = bind == STB_GLOBAL ? "external" : bind == STB_WEAK ? "weak" : "internal";
@@ -149,14 +166,31 @@ ElfFacts read_elf(const std::filesystem::path& path) {
   std::sort(facts.exports.begin(), facts.exports.end());
   facts.exports.erase(std::unique(facts.exports.begin(), facts.exports.end()), facts.exports.end());
   std::sort(facts.defined.begin(), facts.defined.end(),
-            [](const ElfSymbol& a, const ElfSymbol& b) { return a.name < b.name; });
+            [](const BinarySymbol& a, const BinarySymbol& b) { return a.name < b.name; });
   return facts;
 }
 
-const ElfSymbol* find_symbol(const ElfFacts& facts, const std::string& name) {
-  for (const auto& s : facts.defined)
-    if (s.name == name) return &s;
-  return nullptr;
+}  // namespace suite
+
+namespace suite {
+
+std::map<std::string, std::string> read_loaded_sections(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  size_t shstrndx = 0;
+  if (elf_getshdrstrndx(elf.get(), &shstrndx) != 0) elf.fail("no section name table");
+  std::map<std::string, std::string> out;
+  for (Elf_Scn* scn = elf_nextscn(elf.get(), nullptr); scn; scn = elf_nextscn(elf.get(), scn)) {
+    GElf_Shdr sh;
+    if (!gelf_getshdr(scn, &sh)) elf.fail("bad section header");
+    if (!(sh.sh_flags & SHF_ALLOC) || sh.sh_type == SHT_NOBITS) continue;
+    const char* name = elf_strptr(elf.get(), shstrndx, sh.sh_name);
+    std::string bytes;
+    // The raw file bytes: no conversion for the host's byte order.
+    for (Elf_Data* data = elf_rawdata(scn, nullptr); data; data = elf_rawdata(scn, data))
+      if (data->d_buf) bytes.append(static_cast<const char*>(data->d_buf), data->d_size);
+    out[std::string(name ? name : "") + "@" + std::to_string(sh.sh_addr)] = std::move(bytes);
+  }
+  return out;
 }
 
 }  // namespace suite

@@ -3,37 +3,24 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
+#include <map>
 #include <string>
-#include <vector>
+
+#include "binary_facts.h"
 
 namespace suite {
 
-struct ElfSymbol {
-  std::string name;
-  std::string linkage;  // "external" (global), "weak" or "internal" (local)
-  std::string kind;     // "function", "object" or "other"
-  unsigned long size = 0;
-  std::string section;  // name of the section it is defined in
-  unsigned long address = 0;
-};
-
-struct ElfFacts {
-  std::string machine;  // e.g. "SPARC32PLUS", "X86_64"
-  int bits = 0;         // 32 or 64
-  bool big_endian = false;
-  bool pie = false;       // position-independent executable
-  bool is_static = false; // no program interpreter and no dynamic section
-  bool stripped = false;  // no symbol table
-  std::vector<std::string> needed;  // shared libraries it depends on
-  std::vector<ElfSymbol> defined;   // defined functions and objects, by name
-  std::vector<std::string> imports; // names it takes from shared libraries, sorted
-  std::vector<std::string> exports; // names it defines in its dynamic symbol table, sorted
-};
-
 // Throws std::runtime_error naming the file when it is not a readable ELF.
-ElfFacts read_elf(const std::filesystem::path& path);
+BinaryFacts read_elf(const std::filesystem::path& path);
 
-const ElfSymbol* find_symbol(const ElfFacts& facts, const std::string& name);
+// The ELF header alone: format, machine, bits and byte order (every other
+// field left empty), for a file that need not be a complete or sane program.
+// Throws like read_elf.
+BinaryFacts read_elf_header(const std::filesystem::path& path);
+
+// Every section that is loaded into memory and has bytes in the file, keyed
+// "<name>@<address>", with its bytes as the file holds them: what the
+// program runs, whatever its symbol tables say. Throws like read_elf.
+std::map<std::string, std::string> read_loaded_sections(const std::filesystem::path& path);
 
 }  // namespace suite

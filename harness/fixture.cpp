@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "json_keys.h"
+
 namespace suite {
 namespace {
 
@@ -44,10 +46,7 @@ void make_file(const FixtureRecipe& recipe, const std::filesystem::path& path) {
 }  // namespace
 
 FixtureRecipe parse_fixture(const nlohmann::json& j) {
-  static const char* keys[] = {"kind", "size", "sparse", "uid", "to"};
-  for (const auto& [key, value] : j.items())
-    if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys))
-      throw std::runtime_error("fixture: unknown key '" + key + "'");
+  require_known_keys(j, {"kind", "size", "sparse", "uid", "to"}, "a fixture");
   FixtureRecipe recipe;
   const std::string kind = j.at("kind").get<std::string>();
   if (kind == "file") recipe.kind = FixtureRecipe::Kind::file;
@@ -87,8 +86,8 @@ std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::files
   return path;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "suite-fixtures-XXXXXX").string();
+TempDir::TempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) fail("mkdtemp", pattern);
   path_ = pattern;
 }

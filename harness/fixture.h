@@ -32,11 +32,11 @@ FixtureRecipe parse_fixture(const nlohmann::json& j);
 // the path the program is to be given. Throws, naming what failed.
 std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::filesystem::path& dir);
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when this object goes.
+// A fresh directory under the system's temporary directory, named after
+// `prefix`, removed with everything in it when this object goes.
 class TempDir {
  public:
-  TempDir();
+  explicit TempDir(const std::string& prefix = "suite-fixtures");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

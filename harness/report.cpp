@@ -1,12 +1,12 @@
 #include "report.h"
 
-#include <fstream>
 #include <iomanip>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <tuple>
+
+#include "test_results.h"
 
 namespace suite {
 
@@ -31,7 +31,7 @@ TestCounts count_junit(const std::filesystem::path& junit) {
 
 namespace {
 
-using Results = std::map<std::tuple<std::string, std::string, std::string>, nlohmann::json>;  // (variant, deliverable, target)
+using Results = std::map<std::tuple<std::string, std::string, std::string>, TestResult>;  // (variant, deliverable, target)
 
 // One block of the table: a row per deliverable that has a result in this
 // build (or is a deliverable of the primary build), a column per target.
@@ -53,9 +53,9 @@ void print_block(std::ostream& out, const SuiteConfig& config, const std::vector
       std::string cell = "-";
       if (auto it = results.find({variant, name, t}); it != results.end()) {
         any = true;
-        std::string status = it->second.at("status");
+        const std::string& status = it->second.status;
         if (status == "skipped") {
-          std::string reason = it->second.at("summary");
+          const std::string& reason = it->second.summary;
           auto [pos, added] = reasons.emplace(reason, static_cast<int>(reasons.size()) + 1);
           if (added) notes.push_back(reason);
           cell = "skip[" + std::to_string(pos->second) + "]";
@@ -79,15 +79,7 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
   std::vector<std::string> targets;
   for (const auto& t : config.targets) targets.push_back(t.target);
   Results results;
-  const auto& dir = config.results_dir;
-  if (std::filesystem::is_directory(dir)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-      if (entry.path().extension() != ".json") continue;
-      std::ifstream in(entry.path());
-      auto j = nlohmann::json::parse(in);
-      results[{j.value("variant", ""), j.at("deliverable"), j.at("target")}] = j;
-    }
-  }
+  for (auto& r : load_results(config.results_dir)) results[{r.variant, r.deliverable, r.target}] = std::move(r);
 
   // The primary builds first, then one block per build variant, headed by
   // its name; every block has the same columns.
@@ -96,6 +88,10 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
   print_block(out, config, targets, "", results, reasons, notes);
   for (const auto& [name, variant] : config.variants) print_block(out, config, targets, name, results, reasons, notes);
   for (size_t i = 0; i < notes.size(); ++i) out << "  [" << i + 1 << "] skipped: " << notes[i] << "\n";
+  for (const auto& [key, r] : results)
+    for (const auto& n : r.narrowed)
+      out << "  narrowed on " << r.target << "/" << (r.variant.empty() ? "" : r.variant + "/") << r.deliverable << ": "
+          << (n.shape.empty() ? "" : n.shape + ": ") << n.reason << "\n";
   out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n";
   if (!config.variants.empty())
     out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "binary_facts.h"
 #include "dwarf_info.h"
 #include "elf_file.h"
 #include "sha256.h"
@@ -51,22 +52,26 @@ void write_if_changed(const fs::path& path, const std::string& text) {
   fs::rename(temporary, path);
 }
 
-json symbols_of(const json& objects, const ElfFacts& binary, const std::string& deliverable) {
+json symbols_of(const json& objects, const BinaryFacts& binary, const std::string& deliverable,
+               const std::string& objdump) {
   // The names the program's own objects define, then their final form in
   // the linked binary. (Some compilers' objects keep their private labels,
   // .L... or on MIPS $..., as symbols; no C name starts so, and the link
   // drops them.)
   std::set<std::string> names;
   for (const auto& object : objects) {
-    for (const auto& s : read_elf(object.get<std::string>()).defined)
+    for (const auto& s : read_binary(object.get<std::string>(), objdump).defined)
       if (!s.name.starts_with(".L") && !s.name.starts_with("$")) names.insert(s.name);  // see above
   }
   json out = json::array();
   for (const auto& name : names) {
-    const ElfSymbol* s = find_symbol(binary, name);
+    const BinarySymbol* s = find_symbol(binary, name);
     if (!s) throw std::runtime_error(deliverable + ": " + name + " is defined by the source but missing from the binary");
-    out.push_back({{"name", s->name}, {"linkage", s->linkage}, {"kind", s->kind}, {"size", s->size},
-                   {"section", s->section}, {"address", s->address}});
+    json symbol = {{"name", s->name}, {"linkage", s->linkage}, {"kind", s->kind}};
+    if (s->size) symbol["size"] = *s->size;  // a PE symbol table records none
+    symbol["section"] = s->section;
+    symbol["address"] = s->address;
+    out.push_back(std::move(symbol));
   }
   return out;
 }
@@ -94,13 +99,15 @@ int stage_target(const fs::path& plan_path) {
   manifest["triple"] = plan.at("triple");
   manifest["newline"] = plan.at("newline");  // how the target's C library ends a line of text output
   manifest["binaries"] = json::array();
+  const std::string exe_suffix = plan.value("exe_suffix", "");
+  const std::string objdump = plan.value("objdump", "objdump");
   int staged = 0;
   for (const auto& d : plan.at("deliverables")) {
     std::string name = d.at("deliverable");
     fs::path binary = d.at("binary").get<std::string>();
-    fs::path staged_path = stage_dir / name;
+    fs::path staged_path = stage_dir / (name + exe_suffix);
     copy_if_changed(binary, staged_path);
-    ElfFacts facts = read_elf(staged_path);
+    BinaryFacts facts = read_binary(staged_path, objdump);
     std::string source = d.at("source");
     fs::path source_path = root / source;
     json entry;
@@ -113,25 +120,38 @@ int stage_target(const fs::path& plan_path) {
     entry["linker"] = d.value("linker", d.at("compiler").get<std::string>());
     entry["compile_flags"] = d.at("compile_flags");
     entry["link_flags"] = d.at("link_flags");
+    if (facts.format != "elf") entry["format"] = facts.format;
     entry["machine"] = facts.machine;
     entry["bits"] = facts.bits;
     entry["byte_order"] = facts.big_endian ? "big" : "little";
-    entry["pie"] = facts.pie;
-    entry["static"] = facts.is_static;
-    entry["stripped"] = facts.stripped;
-    // A stripped variant is the primary binary passed through this command;
-    // its symbols are listed as the unstripped binary had them.
+    // A stripped variant is the primary binary passed through the strip
+    // command; its symbols are listed as the unstripped binary had them.
     std::string symbols_from = d.value("symbols_from", "");
-    if (!symbols_from.empty()) {
-      entry["stripped_with"] = d.at("strip");
-      entry["unstripped_sha256"] = sha256_file(symbols_from);
+    if (facts.format == "elf") {
+      entry["pie"] = facts.pie;
+      entry["static"] = facts.is_static;
+      entry["stripped"] = facts.stripped;
+      if (!symbols_from.empty()) {
+        entry["stripped_with"] = d.at("strip");
+        entry["unstripped_sha256"] = sha256_file(symbols_from);
+      }
+      if (const DwarfUnit* unit = read_dwarf(staged_path).unit_for(source)) entry["dwarf_version"] = unit->version;
+      else entry["dwarf_version"] = nullptr;  // no debug information for the program's source
+      entry["needed"] = facts.needed;
+      entry["imports"] = facts.imports;
+    } else {
+      // PE: the subsystem, whether the image may be loaded at any base, the
+      // DLLs with the names taken from each, and the sections.
+      entry["subsystem"] = facts.subsystem;
+      entry["dynamic_base"] = facts.pie;
+      entry["stripped"] = facts.stripped;
+      entry["imports"] = facts.imports_by_library;
+      entry["sections"] = facts.sections;
     }
-    if (const DwarfUnit* unit = read_dwarf(staged_path).unit_for(source)) entry["dwarf_version"] = unit->version;
-    else entry["dwarf_version"] = nullptr;  // no debug information for the program's source
-    entry["needed"] = facts.needed;
-    entry["imports"] = facts.imports;
     entry["sha256"] = sha256_file(staged_path);
-    entry["symbols"] = symbols_of(d.at("objects"), symbols_from.empty() ? facts : read_elf(symbols_from), name);
+    entry["size"] = fs::file_size(staged_path);  // bytes
+    entry["symbols"] = symbols_of(d.at("objects"), symbols_from.empty() ? facts : read_binary(symbols_from, objdump),
+                                  name, objdump);
     manifest["binaries"].push_back(std::move(entry));
     ++staged;
   }

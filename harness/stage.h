@@ -1,9 +1,13 @@
 // Stages a target's freshly built binaries at test/<target>/<deliverable>
-// and writes test/<target>/manifest.json: for each binary its source and the
-// source's hash, the compiler and its exact version, every flag, whether it
-// is PIE, static or stripped, its own hash, the libraries it needs, and the
-// symbols that its source defines with their linkage, size, section and
-// address, and the DWARF version of its debug information (null: none).
+// (with the target's program suffix, such as .exe) and writes
+// test/<target>/manifest.json: for each binary its source and the source's
+// hash, the compiler and its exact version, every flag, its own hash and size, and
+// the symbols that its source defines with their linkage, size (where the
+// format records one) and section; for ELF whether it is PIE, static or
+// stripped, the libraries it needs, the names it imports and the DWARF
+// version of its debug information (null: none); for PE its subsystem,
+// whether it may load at any base, the names it imports from each DLL and
+// its sections.
 #pragma once
 
 #include <filesystem>

@@ -3,17 +3,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+
+#include "supervisor.h"
 
 extern char** environ;
 
@@ -56,9 +59,9 @@ std::array<Fd, 2> make_pipe() {
   return {Fd(fds[0]), Fd(fds[1])};
 }
 
-void set_nonblocking(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) fail("fcntl", errno);
+void set_nonblocking(const Fd& fd) {
+  int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) < 0) fail("fcntl", errno);
 }
 
 // The environment for the child: this process's, with the request's
@@ -83,22 +86,24 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-// posix_spawn's attribute and file-action objects, destroyed on every path.
-struct SpawnSetup {
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_t actions;
-  SpawnSetup() {
-    if (int e = posix_spawnattr_init(&attr)) fail("posix_spawnattr_init", e);
-    if (int e = posix_spawn_file_actions_init(&actions)) {
-      posix_spawnattr_destroy(&attr);
-      fail("posix_spawn_file_actions_init", e);
-    }
+// argv[0] as execvp would find it: as given when it holds a '/', else the
+// first executable file of that name in PATH (else as given, to fail with
+// "No such file or directory").
+std::string find_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t from = 0; from <= dirs.size();) {
+    size_t to = dirs.find(':', from);
+    if (to == std::string::npos) to = dirs.size();
+    std::string candidate = (to == from ? std::string(".") : dirs.substr(from, to - from)) + "/" + name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    from = to + 1;
   }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-  }
-};
+  return name;
+}
 
 // Writing to a child that has closed its standard input must give EPIPE,
 // not kill the caller: SIGPIPE is ignored once, unless the caller already
@@ -111,6 +116,286 @@ void ignore_sigpipe_once() {
   });
 }
 
+// The streams between the harness and the program, and the supervisor's
+// report channel, by name.
+enum class Channel { input, output, error, report };
+constexpr size_t kChannels = 4;
+
+// The harness's ends of every channel (non-blocking) and the program's
+// ends of its three streams.
+struct Pipes {
+  std::array<Fd, kChannels> ours;
+  std::array<Fd, 3> theirs;  // input, output, error
+  Fd& operator[](Channel c) { return ours[static_cast<size_t>(c)]; }
+};
+
+Pipes open_pipes(bool capture, bool has_input) {
+  Pipes p;
+  if (capture) {
+    for (Channel c : {Channel::input, Channel::output, Channel::error}) {
+      auto [read_end, write_end] = make_pipe();
+      bool to_program = c == Channel::input;
+      p[c] = std::move(to_program ? write_end : read_end);
+      p.theirs[static_cast<size_t>(c)] = std::move(to_program ? read_end : write_end);
+      set_nonblocking(p[c]);
+    }
+    if (!has_input) p[Channel::input].reset();  // the program reads end of file at once
+  }
+  return p;
+}
+
+// Everything the forked supervisor needs, made before the fork.
+struct Image {
+  std::string path;
+  std::vector<std::string> argv, env, spared;
+  std::vector<char*> argv_ptrs, env_ptrs;
+  std::vector<const char*> spared_ptrs;
+  std::string directory;
+};
+
+Image make_image(const SpawnRequest& request) {
+  Image image;
+  image.path = find_program(request.argv[0]);
+  image.argv = request.argv;
+  image.argv_ptrs = pointers(image.argv);
+  // Without variables of its own the program takes this environment as it is.
+  if (!request.extra_env.empty()) {
+    image.env = child_environment(request.extra_env);
+    image.env_ptrs = pointers(image.env);
+  }
+  image.spared = request.spared_helpers;
+  for (auto& name : image.spared) image.spared_ptrs.push_back(name.c_str());
+  image.spared_ptrs.push_back(nullptr);
+  image.directory = request.working_directory.string();
+  return image;
+}
+
+// The supervisor of one run, from its fork until it is reaped. Whatever
+// way the run is left, an exception included, the destructor closes the
+// command pipe (the supervisor then kills the program and all it started)
+// and reaps the supervisor.
+class Supervision {
+ public:
+  Supervision(pid_t pid, Fd command, Fd report) : pid_(pid), command_(std::move(command)), report_(std::move(report)) {}
+  Supervision(const Supervision&) = delete;
+  Supervision& operator=(const Supervision&) = delete;
+  ~Supervision() {
+    if (pid_ > 0) {
+      end_run();
+      int status;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  const Fd& report() const { return report_; }
+  Fd& report() { return report_; }
+  // Asks the supervisor to kill what is left and finish.
+  void end_run() { command_.reset(); }
+  // Waits for the supervisor after end_run(); it has written its last report.
+  void reap() {
+    int status;
+    while (::waitpid(pid_, &status, 0) < 0)
+      if (errno != EINTR) fail("waitpid", errno);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_;
+  Fd command_;
+  Fd report_;
+};
+
+// Forks the supervisor, which starts the program. The program's ends of
+// its pipes are closed here once the supervisor holds them.
+std::unique_ptr<Supervision> start(const SpawnRequest& request, Image& image, Pipes& pipes) {
+  auto [report_read, report_write] = make_pipe();
+  auto [command_read, command_write] = make_pipe();
+  set_nonblocking(report_read);
+  SupervisorPlan plan;
+  plan.path = image.path.c_str();
+  plan.argv = image.argv_ptrs.data();
+  plan.envp = image.env_ptrs.empty() ? environ : image.env_ptrs.data();
+  plan.directory = image.directory.empty() ? nullptr : image.directory.c_str();
+  plan.memory_limit = request.memory_limit;
+  plan.stdin_fd = pipes.theirs[0].get();
+  plan.stdout_fd = pipes.theirs[1].get();
+  plan.stderr_fd = pipes.theirs[2].get();
+  plan.report_fd = report_write.get();
+  plan.command_fd = command_read.get();
+  plan.spared = image.spared_ptrs.data();
+  pid_t pid = ::fork();
+  if (pid < 0) fail("fork", errno);
+  if (pid == 0) run_supervisor(plan);
+  for (auto& fd : pipes.theirs) fd.reset();
+  return std::make_unique<Supervision>(pid, std::move(command_write), std::move(report_read));
+}
+
+// What the harness knows of a run as the supervisor's reports come in.
+struct RunState {
+  pid_t program = -1;
+  bool program_ended = false;  // by itself, before the harness ended the run
+  bool ended_by_harness = false;
+  bool finished = false;        // the supervisor's last report is in
+  std::string partial;          // bytes of a report not yet whole
+};
+
+void take_report(const SupervisorReport& r, const SpawnRequest& request, RunState& state, SpawnResult& result) {
+  switch (r.kind) {
+    case SupervisorReport::started:
+      state.program = r.value;
+      if (request.on_start) request.on_start(r.value);
+      break;
+    case SupervisorReport::start_failed:
+      result.ending = SpawnResult::Ending::failed_to_start;
+      result.start_error = "cannot start " + request.argv[0] + ": " +
+                           (r.extra == SupervisorReport::exec ? "" : std::string(step_name(static_cast<SupervisorReport::Step>(r.extra))) + ": ") +
+                           std::strerror(r.value);
+      state.finished = true;
+      break;
+    case SupervisorReport::exited:
+      result.peak_memory = static_cast<std::uint64_t>(r.extra);
+      if (state.ended_by_harness) break;  // killed for a timeout or a limit: that is the ending
+      state.program_ended = true;
+      if (WIFEXITED(r.value)) {
+        result.ending = SpawnResult::Ending::exited;
+        result.exit_status = WEXITSTATUS(r.value);
+      } else if (WIFSIGNALED(r.value)) {
+        result.ending = SpawnResult::Ending::signaled;
+        result.signal = WTERMSIG(r.value);
+      }
+      break;
+    case SupervisorReport::finished:
+      if (!state.ended_by_harness) result.left_running = r.value;
+      state.finished = true;
+      break;
+  }
+}
+
+// Reads whatever reports have come; false at end of file.
+bool read_reports(Fd& fd, const SpawnRequest& request, RunState& state, SpawnResult& result) {
+  char buffer[sizeof(SupervisorReport) * 16];
+  for (;;) {
+    ssize_t r = ::read(fd.get(), buffer, sizeof buffer);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) return true;
+      fail("read from the supervisor", errno);
+    }
+    if (r == 0) return false;
+    state.partial.append(buffer, static_cast<size_t>(r));
+    while (state.partial.size() >= sizeof(SupervisorReport)) {
+      SupervisorReport report;
+      std::memcpy(&report, state.partial.data(), sizeof report);
+      state.partial.erase(0, sizeof report);
+      take_report(report, request, state, result);
+    }
+  }
+}
+
+// Moves bytes between the harness and the program until the run is over:
+// the program has ended and its streams are at end of file (or the grace
+// for them has passed), or the deadline or an output bound was reached, or
+// it never started.
+void pump(Supervision& supervision, Pipes& pipes, const SpawnRequest& request, RunState& state, SpawnResult& result,
+          std::chrono::steady_clock::time_point start) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = start + request.timeout;
+  Clock::time_point grace_end = Clock::time_point::max();
+  size_t written = 0;
+  char buffer[65536];
+  auto sink = [&](Channel c) -> std::string& { return c == Channel::output ? result.stdout_bytes : result.stderr_bytes; };
+  auto limit = [&](Channel c) { return c == Channel::output ? request.stdout_limit : request.stderr_limit; };
+  Fd& report = supervision.report();
+  for (;;) {
+    if (state.finished) return;  // it could not start
+    auto now = Clock::now();
+    if (state.program_ended) {
+      if (grace_end == Clock::time_point::max()) {
+        result.elapsed = now - start;
+        grace_end = now + request.drain_grace;
+        pipes[Channel::input].reset();
+      }
+      if ((pipes[Channel::output].get() < 0 && pipes[Channel::error].get() < 0) || now >= grace_end) return;
+    } else if (now >= deadline) {
+      result.ending = SpawnResult::Ending::timed_out;
+      state.ended_by_harness = true;
+      result.elapsed = now - start;
+      return;
+    }
+    std::array<pollfd, kChannels> fds{};
+    std::array<Channel, kChannels> channel_of{};
+    nfds_t n = 0;
+    for (Channel c : {Channel::input, Channel::output, Channel::error, Channel::report}) {
+      const Fd& fd = c == Channel::report ? report : pipes[c];
+      if (fd.get() < 0) continue;
+      fds[n] = {fd.get(), static_cast<short>(c == Channel::input ? POLLOUT : POLLIN), 0};
+      channel_of[n++] = c;
+    }
+    auto until = state.program_ended ? grace_end : deadline;
+    auto wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+    int ready = ::poll(fds.data(), n, static_cast<int>(wait_ms));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      fail("poll", errno);
+    }
+    for (nfds_t i = 0; i < n; ++i) {
+      if (fds[i].revents == 0) continue;
+      const Channel c = channel_of[i];
+      switch (c) {
+        case Channel::input: {  // write what is left, close when done
+          Fd& in = pipes[c];
+          ssize_t w = ::write(in.get(), request.stdin_bytes.data() + written, request.stdin_bytes.size() - written);
+          if (w > 0) written += static_cast<size_t>(w);
+          if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == request.stdin_bytes.size())
+            in.reset();  // done, or the program closed its end (EPIPE)
+          break;
+        }
+        case Channel::output:
+        case Channel::error: {
+          Fd& fd = pipes[c];
+          ssize_t r = ::read(fd.get(), buffer, sizeof buffer);
+          if (r > 0) {
+            std::string& bytes = sink(c);
+            bytes.append(buffer, static_cast<size_t>(r));
+            if (size_t bound = limit(c); bound > 0 && bytes.size() > bound) {
+              bytes.resize(bound);
+              result.ending = SpawnResult::Ending::output_limit;
+              result.limited_stream = c == Channel::output ? "standard output" : "standard error";
+              result.output_limit = bound;
+              state.ended_by_harness = !state.program_ended;
+              result.elapsed = Clock::now() - start;
+              return;
+            }
+          } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
+            fd.reset();
+          }
+          break;
+        }
+        case Channel::report:
+          if (!read_reports(report, request, state, result) && !state.finished)
+            throw std::runtime_error("the supervisor of " + request.argv[0] + " ended without a report");
+          break;
+      }
+    }
+  }
+}
+
+// Ends the run: the supervisor kills what is left of the program's tree,
+// sends its last reports and is reaped.
+void reap(Supervision& supervision, const SpawnRequest& request, RunState& state, SpawnResult& result) {
+  supervision.end_run();
+  Fd& report = supervision.report();
+  for (;;) {
+    pollfd fd{report.get(), POLLIN, 0};
+    if (::poll(&fd, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      fail("poll", errno);
+    }
+    if (!read_reports(report, request, state, result)) break;
+  }
+  supervision.reap();
+}
+
 }  // namespace
 
 SpawnResult spawn_and_wait(const SpawnRequest& request) {
@@ -120,152 +405,24 @@ SpawnResult spawn_and_wait(const SpawnRequest& request) {
     return result;
   }
   ignore_sigpipe_once();
-  const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + request.timeout;
-
-  std::array<Fd, 2> in, out, err;
-  SpawnSetup setup;
-  if (request.capture) {
-    in = make_pipe();
-    out = make_pipe();
-    err = make_pipe();
-    if (int e = posix_spawn_file_actions_adddup2(&setup.actions, in[0].get(), 0)) fail("adddup2", e);
-    if (int e = posix_spawn_file_actions_adddup2(&setup.actions, out[1].get(), 1)) fail("adddup2", e);
-    if (int e = posix_spawn_file_actions_adddup2(&setup.actions, err[1].get(), 2)) fail("adddup2", e);
-  }
-  // Its own process group, so that a timeout can kill everything it
-  // started; default signal handling and an empty mask whatever ours are.
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (int e = posix_spawnattr_setflags(&setup.attr, flags)) fail("posix_spawnattr_setflags", e);
-  if (int e = posix_spawnattr_setpgroup(&setup.attr, 0)) fail("posix_spawnattr_setpgroup", e);
-  if (int e = posix_spawnattr_setsigmask(&setup.attr, &none)) fail("posix_spawnattr_setsigmask", e);
-  if (int e = posix_spawnattr_setsigdefault(&setup.attr, &defaults)) fail("posix_spawnattr_setsigdefault", e);
-
-  std::vector<std::string> argv = request.argv;
-  std::vector<std::string> env;
-  if (!request.extra_env.empty()) env = child_environment(request.extra_env);
-  auto argv_ptrs = pointers(argv);
-  auto env_ptrs = pointers(env);
-  // Without variables of its own the child takes this environment as it is.
-  char** child_env = request.extra_env.empty() ? environ : env_ptrs.data();
-  pid_t pid = -1;
-  int spawn_error =
-      posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, argv_ptrs.data(), child_env);
-  if (spawn_error != 0) {
-    result.start_error = "cannot start " + argv[0] + ": " + std::strerror(spawn_error);
-    return result;
-  }
-  // The child holds its own ends now.
-  in[0].reset();
-  out[1].reset();
-  err[1].reset();
-
-  // A descriptor that becomes readable when the child ends, so one poll
-  // waits for output, input space, the end of the child and the deadline.
-  Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  if (pidfd.get() < 0) {
-    int e = errno;
-    ::kill(-pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    fail("pidfd_open", e);
-  }
-
-  size_t written = 0;
-  if (request.capture) {
-    if (request.stdin_bytes.empty()) {
-      in[1].reset();
-    } else {
-      set_nonblocking(in[1].get());
-    }
-    set_nonblocking(out[0].get());
-    set_nonblocking(err[0].get());
-  }
-
-  bool exited = false;
-  bool timed_out = false;
-  char buffer[65536];
-  for (;;) {
-    std::array<pollfd, 4> fds{};
-    std::array<int, 4> role{};
-    nfds_t n = 0;
-    auto add = [&](int fd, short events, int r) {
-      if (fd < 0) return;
-      fds[n] = {fd, events, 0};
-      role[n++] = r;
-    };
-    add(out[0].get(), POLLIN, 1);
-    add(err[0].get(), POLLIN, 2);
-    add(in[1].get(), POLLOUT, 0);
-    if (!exited) add(pidfd.get(), POLLIN, 3);
-    if (n == 0) break;  // exited and both streams at end of file
-
-    auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      timed_out = true;
-      break;
-    }
-    auto wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-    int ready = ::poll(fds.data(), n, static_cast<int>(wait_ms));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::kill(-pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      fail("poll", e);
-    }
-    for (nfds_t i = 0; i < n; ++i) {
-      if (fds[i].revents == 0) continue;
-      switch (role[i]) {
-        case 0: {  // standard input: write what is left, close when done
-          ssize_t w = ::write(in[1].get(), request.stdin_bytes.data() + written,
-                              request.stdin_bytes.size() - written);
-          if (w > 0) written += static_cast<size_t>(w);
-          if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == request.stdin_bytes.size())
-            in[1].reset();  // done, or the child closed its end (EPIPE)
-          break;
-        }
-        case 1:
-        case 2: {
-          Fd& fd = role[i] == 1 ? out[0] : err[0];
-          std::string& sink = role[i] == 1 ? result.stdout_bytes : result.stderr_bytes;
-          ssize_t r = ::read(fd.get(), buffer, sizeof buffer);
-          if (r > 0) {
-            sink.append(buffer, static_cast<size_t>(r));
-          } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
-            fd.reset();
-          }
-          break;
-        }
-        case 3:
-          exited = true;
-          break;
-      }
-    }
-    // Once the program has ended, a descendant may still hold its output
-    // pipes open; stop waiting for them when stdin is all that is left.
-    if (exited && out[0].get() < 0 && err[0].get() < 0) break;
-  }
-
-  if (timed_out) ::kill(-pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) fail("waitpid", errno);
-  }
-  result.elapsed = std::chrono::steady_clock::now() - start;
-  if (timed_out) {
-    result.ending = SpawnResult::Ending::timed_out;
-  } else if (WIFEXITED(status)) {
-    result.ending = SpawnResult::Ending::exited;
-    result.exit_status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.ending = SpawnResult::Ending::signaled;
-    result.signal = WTERMSIG(status);
+  Image image = make_image(request);
+  Pipes pipes = open_pipes(request.capture, !request.stdin_bytes.empty());
+  const auto start_time = std::chrono::steady_clock::now();
+  auto supervision = start(request, image, pipes);
+  RunState state;
+  pump(*supervision, pipes, request, state, result, start_time);
+  // The streams are closed before the rest of the tree is killed, so that
+  // nothing written after the end of the run is taken.
+  for (auto& fd : pipes.ours) fd.reset();
+  reap(*supervision, request, state, result);
+  if (result.elapsed == std::chrono::nanoseconds(0)) result.elapsed = std::chrono::steady_clock::now() - start_time;
+  // A timeout counts too: at its data limit qemu-sparc32plus spins on a
+  // fault it cannot handle rather than ending.
+  const bool failed = result.ending == SpawnResult::Ending::signaled || result.ending == SpawnResult::Ending::timed_out ||
+                      (result.ending == SpawnResult::Ending::exited && result.exit_status != 0);
+  if (request.memory_limit > 0 && failed && result.peak_memory >= request.memory_limit / 2) {
+    result.ending = SpawnResult::Ending::out_of_memory;
+    result.memory_limit = request.memory_limit;
   }
   return result;
 }
@@ -291,6 +448,16 @@ std::string describe_ending(const SpawnResult& r) {
       return "timed out";
     case SpawnResult::Ending::failed_to_start:
       return r.start_error;
+    case SpawnResult::Ending::output_limit:
+      return "more than " + std::to_string(r.output_limit) + " bytes on " + r.limited_stream + "; killed";
+    case SpawnResult::Ending::out_of_memory: {
+      auto mib = [](std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; };
+      std::string how = r.signal ? "killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")"
+                        : r.exit_status >= 0 ? "exit status " + std::to_string(r.exit_status)
+                                             : std::string("no end before its timeout");
+      return "ran out of memory: its resident memory reached " + mib(r.peak_memory) + " under a data limit of " +
+             mib(r.memory_limit) + ", then " + how;
+    }
   }
   return "unknown";
 }

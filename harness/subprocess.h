@@ -1,10 +1,16 @@
 // Runs one program with an exact argument vector and standard input, no
 // shell in between, and tells apart how it ended: a normal exit, a signal,
-// a timeout (after which its whole process group is killed), or a failure to
-// start at all.
+// a timeout, too much output, running out of memory, or a failure to start
+// at all. Whatever the program does, nothing it starts outlives the run:
+// each run has a supervisor process of its own (see supervisor.h) that
+// reaps every orphan of the program's tree and kills all that remain when
+// the run ends, counting them.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,19 +23,49 @@ struct SpawnRequest {
   std::chrono::milliseconds timeout{10000};
   std::map<std::string, std::string> extra_env;  // added to (or replacing in) the inherited environment
   bool capture = true;  // false: the child shares this process's standard streams
+  std::filesystem::path working_directory;  // empty: this process's
+  // Bytes kept of each captured stream; one byte more ends the run at once
+  // (Ending::output_limit). 0: no bound.
+  std::size_t stdout_limit = 0;
+  std::size_t stderr_limit = 0;
+  // The program's data limit (RLIMIT_DATA, which qemu-user tolerates where
+  // an address-space limit would not), in bytes; 0: inherited.
+  std::uint64_t memory_limit = 0;
+  // Once the program itself has ended, how long descendants that still hold
+  // its output pipes may go on writing before the pipes are closed.
+  std::chrono::milliseconds drain_grace{300};
+  // Names (as in /proc/PID/comm) of helper processes that the program's
+  // runtime starts and that belong to the harness rather than to the
+  // program (an emulator's shared server): neither killed nor counted.
+  std::vector<std::string> spared_helpers;
+  // Called once the program runs, with its process id. An exception thrown
+  // here ends the run: the program and all it started are killed and reaped
+  // before the exception leaves spawn_and_wait.
+  std::function<void(int pid)> on_start;
 };
 
 struct SpawnResult {
-  enum class Ending { exited, signaled, timed_out, failed_to_start };
+  enum class Ending { exited, signaled, timed_out, failed_to_start, output_limit, out_of_memory };
   Ending ending = Ending::failed_to_start;
-  int exit_status = -1;  // valid when ending == exited
-  int signal = 0;        // valid when ending == signaled
+  int exit_status = -1;  // valid when ending == exited (or out_of_memory after an exit)
+  int signal = 0;        // valid when ending == signaled (or out_of_memory after a signal)
   std::string stdout_bytes;
   std::string stderr_bytes;
   std::string start_error;  // why the program could not be started
   std::chrono::nanoseconds elapsed{0};
+  std::string limited_stream;       // output_limit: "standard output" or "standard error"
+  std::size_t output_limit = 0;     // output_limit: the bound that was passed
+  std::uint64_t peak_memory = 0;    // the program's peak resident memory, bytes
+  std::uint64_t memory_limit = 0;   // out_of_memory: the limit it ran into
+  // Processes the program started that were still running when it ended
+  // by itself and were killed then (spared helpers aside).
+  int left_running = 0;
 };
 
+// Throws std::system_error when the harness itself cannot run it (no pipes,
+// no process); a program that cannot start is a result, failed_to_start.
+// A program that fails (or times out) after its resident memory reached
+// half its memory_limit is taken to have run out of memory.
 SpawnResult spawn_and_wait(const SpawnRequest& request);
 
 // "exit status 3", "killed by signal 11 (Segmentation fault)", ...

@@ -35,6 +35,12 @@ const Variant& SuiteConfig::variant(const std::string& name) const {
                            known_names(variants, [](const auto& kv) { return kv.first; }) + ")");
 }
 
+std::vector<std::string> SuiteConfig::target_names() const {
+  std::vector<std::string> names;
+  for (const auto& t : targets) names.push_back(t.target);
+  return names;
+}
+
 std::filesystem::path default_config_path(const std::filesystem::path& root) {
   return root / "build" / "host" / "suite.json";
 }
@@ -61,6 +67,12 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.missing = t.at("missing").get<std::string>();
       info.packages = t.at("packages").get<std::vector<std::string>>();
       info.variants = t.at("variants").get<std::vector<std::string>>();
+      info.exe_suffix = t.at("exe_suffix").get<std::string>();
+      info.emulator_env = t.at("emulator_env").get<std::map<std::string, std::string>>();
+      info.max_command_line = t.at("max_command_line").get<std::size_t>();
+      info.runtime_libraries = t.at("runtime_libraries").get<std::vector<std::string>>();
+      info.session = t.at("session").get<std::vector<std::string>>();
+      info.emulator_processes = t.at("emulator_processes").get<std::vector<std::string>>();
       config.targets.push_back(std::move(info));
     }
     for (const auto& d : j.at("deliverables")) {
@@ -70,6 +82,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       del.source = d.at("source").get<std::string>();
       del.targets = d.at("targets").get<std::vector<std::string>>();
       del.skip_reason = d.at("skip_reason").get<std::string>();
+      del.not_on = d.at("not_on").get<std::map<std::string, std::string>>();
       del.build = d.at("build");
       config.deliverables.emplace(del.name, std::move(del));
     }

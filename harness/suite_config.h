@@ -28,6 +28,7 @@ struct SuiteConfig {
   const Deliverable& deliverable(const std::string& name) const;
   const Variant& variant(const std::string& name) const;
   std::filesystem::path case_table(const Deliverable& d) const { return d.case_table(root); }
+  std::vector<std::string> target_names() const;
 };
 
 // Throws with a hint to build first when the file is missing.

@@ -8,7 +8,7 @@
 
 namespace suite {
 
-std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const ElfFacts& binary,
+std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& expected, const BinaryFacts& binary,
                                        const std::string& target) {
   std::vector<std::string> problems;
   if (binary.stripped && !expected.empty()) {
@@ -16,7 +16,7 @@ std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& exp
     return problems;
   }
   for (const auto& want : expected) {
-    const ElfSymbol* have = find_symbol(binary, want.name);
+    const BinarySymbol* have = find_symbol(binary, want.name);
     if (!have) {
       problems.push_back(want.name + ": not defined in the binary");
       continue;
@@ -26,10 +26,18 @@ std::vector<std::string> check_symbols(const std::vector<SymbolExpectation>& exp
     };
     differ("linkage", want.linkage, have->linkage);
     differ("kind", want.kind, have->kind);
-    if (want.size) differ("size", std::to_string(*want.size), std::to_string(have->size));
+    if (want.size && have->size) differ("size", std::to_string(*want.size), std::to_string(*have->size));
     if (std::string section = want.section_on(target); !section.empty()) differ("section", section, have->section);
   }
   return problems;
+}
+
+std::vector<std::string> sizes_unchecked(const std::vector<SymbolExpectation>& expected, const BinaryFacts& binary) {
+  std::vector<std::string> names;
+  for (const auto& want : expected)
+    if (const BinarySymbol* have = find_symbol(binary, want.name); want.size && have && !have->size)
+      names.push_back(want.name);
+  return names;
 }
 
 std::vector<std::string> check_symbols_nm(const std::vector<SymbolExpectation>& expected, const std::string& nm_output) {
@@ -60,7 +68,7 @@ std::vector<std::string> check_symbols_nm(const std::vector<SymbolExpectation>& 
 }
 
 std::vector<std::string> check_binary_rules(const std::vector<BinaryRule>& rules, const std::string& deliverable,
-                                            const ElfFacts& binary) {
+                                            const BinaryFacts& binary, const std::string& target) {
   std::vector<std::string> problems;
   auto imported = [&](const std::string& name) {
     return std::binary_search(binary.imports.begin(), binary.imports.end(), name);
@@ -69,7 +77,7 @@ std::vector<std::string> check_binary_rules(const std::vector<BinaryRule>& rules
     if (!rule.deliverables.empty() &&
         std::find(rule.deliverables.begin(), rule.deliverables.end(), deliverable) == rule.deliverables.end())
       continue;
-    for (const auto& name : rule.imports)
+    for (const auto& name : rule.imports_on(target))
       if (!imported(name)) problems.push_back(name + ": not imported, but the binary must call it from a library");
     for (const auto& name : rule.not_imports)
       if (imported(name)) problems.push_back(name + ": imported, but the binary must not call it");
@@ -82,7 +90,7 @@ std::vector<std::string> check_binary_rules(const std::vector<BinaryRule>& rules
     }
     std::map<unsigned long, std::string> seen;  // address -> first name found there
     for (const auto& name : rule.distinct_addresses) {
-      const ElfSymbol* s = find_symbol(binary, name);
+      const BinarySymbol* s = find_symbol(binary, name);
       if (!s) {
         problems.push_back(name + ": not defined in the binary");
         continue;
@@ -94,7 +102,7 @@ std::vector<std::string> check_binary_rules(const std::vector<BinaryRule>& rules
   return problems;
 }
 
-std::vector<std::string> check_needed(const std::vector<std::string>& expected, const ElfFacts& binary) {
+std::vector<std::string> check_needed(const std::vector<std::string>& expected, const BinaryFacts& binary) {
   std::vector<std::string> want = expected, have = binary.needed;
   std::sort(want.begin(), want.end());
   std::sort(have.begin(), have.end());

@@ -4,9 +4,9 @@
 
 namespace suite {
 
-std::vector<std::string> check_stripped(const std::vector<std::string>& names, const ElfFacts& binary,
-                                        const ElfFacts& primary) {
-  auto exported = [](const ElfFacts& f, const std::string& name) {
+std::vector<std::string> check_stripped(const std::vector<std::string>& names, const BinaryFacts& binary,
+                                        const BinaryFacts& primary) {
+  auto exported = [](const BinaryFacts& f, const std::string& name) {
     return std::binary_search(f.exports.begin(), f.exports.end(), name);
   };
   std::vector<std::string> problems;
@@ -16,6 +16,19 @@ std::vector<std::string> check_stripped(const std::vector<std::string>& names, c
     if (exported(binary, name) && !exported(primary, name))
       problems.push_back(name + ": named in the dynamic symbol table, where the unstripped binary does not name it");
   }
+  return problems;
+}
+
+std::vector<std::string> check_same_code(const std::map<std::string, std::string>& binary,
+                                         const std::map<std::string, std::string>& primary) {
+  std::vector<std::string> problems;
+  for (const auto& [section, bytes] : primary) {
+    auto it = binary.find(section);
+    if (it == binary.end()) problems.push_back("loaded section " + section + " of the primary binary is missing");
+    else if (it->second != bytes) problems.push_back("loaded section " + section + " differs from the primary binary's");
+  }
+  for (const auto& [section, bytes] : binary)
+    if (!primary.contains(section)) problems.push_back("loaded section " + section + " is not in the primary binary");
   return problems;
 }
 
@@ -31,7 +44,7 @@ std::vector<std::string> check_debug_info(const std::vector<SymbolExpectation>& 
   return problems;
 }
 
-std::vector<std::string> check_static(const ElfFacts& binary) {
+std::vector<std::string> check_static(const BinaryFacts& binary) {
   std::vector<std::string> problems;
   if (!binary.is_static) problems.push_back("the binary is not static: it has a program interpreter or a dynamic section");
   for (const auto& lib : binary.needed) problems.push_back("needs " + lib + ", though linked statically");

@@ -5,6 +5,7 @@
 // rules, less those a variant declares do not apply to it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,15 @@ namespace suite {
 // except in the dynamic one where `primary` (the unstripped binary) has it
 // there too: the loader needs those, and stripping cannot remove them (a
 // MIPS position-independent executable exports its global functions so).
-std::vector<std::string> check_stripped(const std::vector<std::string>& names, const ElfFacts& binary,
-                                        const ElfFacts& primary);
+std::vector<std::string> check_stripped(const std::vector<std::string>& names, const BinaryFacts& binary,
+                                        const BinaryFacts& primary);
+
+// A stripped binary loads the same bytes as its primary: `binary` and
+// `primary` are each read_loaded_sections of one. Says which sections are
+// missing, added or differ; empty when the code and data are the same, so
+// that what is proven of the primary's code holds for this binary too.
+std::vector<std::string> check_same_code(const std::map<std::string, std::string>& binary,
+                                         const std::map<std::string, std::string>& primary);
 
 // The binary has DWARF for the compilation unit of `source`, and that unit
 // defines every function among `expected`.
@@ -29,7 +37,7 @@ std::vector<std::string> check_debug_info(const std::vector<SymbolExpectation>& 
                                           const DwarfFacts& dwarf);
 
 // The binary is static: no program interpreter, no shared library needed.
-std::vector<std::string> check_static(const ElfFacts& binary);
+std::vector<std::string> check_static(const BinaryFacts& binary);
 
 // `symbols` without the sections they fix, where `variant` turns "section" off on `target`.
 std::vector<SymbolExpectation> symbols_for_variant(std::vector<SymbolExpectation> symbols, const Variant& variant,

@@ -1,6 +1,6 @@
-# Tests of the platform: unit tests beside each folder's sources, the
-# resource reader's fuzz run and broken-resource corpus, and (through the
-# dialog program's folder) the program's paint, picture and window tests.
+# Tests of the platform: unit tests beside each folder's sources, and the
+# resource reader's fuzz run and broken-resource corpus. The dialog program's
+# tests are declared by its own folder, built beside this one.
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -15,18 +15,22 @@ add_executable(afx_res_tests
   res/version_info_test.cpp
   res/broken_corpus_test.cpp)
 
+# The reader's tests see their test helper (res/test_bytes.h) and nothing of
+# the layer.
+target_include_directories(afx_res_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(afx_res_tests PRIVATE afx_res GTest::gtest_main)
 target_compile_definitions(afx_res_tests PRIVATE
   AFX_RES_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/res/corpus")
 gtest_discover_tests(afx_res_tests)
 
 add_executable(afx_layer_tests
+  layer/backend_host_test.cpp
   layer/handle_table_test.cpp
   layer/mapping_test.cpp
   layer/device_context_test.cpp
   layer/dialog_manager_test.cpp
   afx/framework_test.cpp)
-target_link_libraries(afx_layer_tests PRIVATE afx GTest::gtest_main)
+target_link_libraries(afx_layer_tests PRIVATE afx afx_layer_internals GTest::gtest_main)
 gtest_discover_tests(afx_layer_tests)
 
 # The fuzz target is built with clang's libFuzzer, whatever compiler builds
@@ -46,7 +50,7 @@ if(AFX_CLANGXX)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/fuzz
     COMMAND ${AFX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
             -fno-sanitize-recover=undefined
-            -I${CMAKE_CURRENT_SOURCE_DIR}/include -I${CMAKE_CURRENT_SOURCE_DIR}
+            -I${CMAKE_CURRENT_SOURCE_DIR}/res/include
             ${CMAKE_CURRENT_SOURCE_DIR}/res/fuzz_resources.cpp ${AFX_RES_SOURCES} -o ${AFX_FUZZER}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/fuzz_resources.cpp ${AFX_RES_SOURCES}
     COMMENT "Building the resource reader's fuzz target with libFuzzer"
@@ -59,9 +63,4 @@ if(AFX_CLANGXX)
   set_tests_properties(res_fuzz_bounded PROPERTIES TIMEOUT 300)
 else()
   message(WARNING "clang++ not found: the resource reader's fuzz run is not built")
-endif()
-
-set(AFX_DIMTEXT_DIR ${CMAKE_CURRENT_SOURCE_DIR}/../test/source/dimtext)
-if(EXISTS ${AFX_DIMTEXT_DIR}/CMakeLists.txt)
-  add_subdirectory(${AFX_DIMTEXT_DIR} dimtext)
 endif()

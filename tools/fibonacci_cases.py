@@ -5,10 +5,13 @@ The expected numbers come from Python's integers, never from running the
 programs: the true Fibonacci number (negative indexes by F(-m) =
 (-1)^(m+1) F(m)), reduced modulo 2^32 into the signed 32-bit range as the
 programs' int sums are. Run from anywhere; it rewrites test/cases/fibloop.json
-and test/cases/duoseries.json.
+and test/cases/duoseries.json, or writes them into the directory given as its
+one argument (the unit test that the committed tables are this script's output
+does that, then compares).
 """
 import json
 import pathlib
+import sys
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
 CASES = pathlib.Path(__file__).resolve().parent.parent / "test" / "cases"
@@ -55,8 +58,15 @@ assert wrap(fib_plain(46)) == fib_plain(46) == 1836311903
 assert fib_plain(47) > INT_MAX
 
 
+# Every case exits with status 0: the table says it once, in its defaults.
+DEFAULTS = {"status": 0}
+
+# The targets whose binaries run under an emulator (every one but x86_64).
+EMULATED = "sparc i686 ppc mips armhf aarch64 riscv64"
+
+
 def case(name, stdin, prompt, line, **extra):
-    c = {"name": name, "stdin": stdin, "stdout": prompt + line, "status": 0}
+    c = {"name": name, "stdin": stdin, "stdout": prompt + line}
     c.update(extra)
     return c
 
@@ -87,19 +97,25 @@ def fibloop_table():
              note="decided: the number starts at 0, so input without an integer gives index 0"),
         case("a word instead of a number: the number stays 0", "seven\n", prompt, line(0)),
         case("the largest int: the loop still ends", f"{INT_MAX}\n", prompt, line(INT_MAX),
-             labels=["slow"], targets=["x86_64"], timeout=120,
-             targets_reason="2^31 - 2 passes of the loop: seconds natively, minutes under an emulator"),
+             labels=["slow"], timeout=120,
+             not_on={EMULATED: "2^31 - 2 passes of the loop: seconds natively (wine runs x86-64 code as it is), "
+                               "minutes under an emulator"}),
         {"name": "a number outside the int range", "stdin": "9999999999\n",
          "skip": "scanf's %d does not define it: the C library stores different values on 32- and 64-bit targets"},
     ]
     return {
+        "generated_by": "tools/fibonacci_cases.py",
         "source": "fibloop.c",
         "symbols": {
             "fib": {"linkage": "external", "kind": "function"},
             "main": {"linkage": "external", "kind": "function"},
         },
         "binaries": [{"imports": ["printf", "__isoc99_scanf"],
+                      "target_imports": {"win64": ["printf", "scanf"]},
+                      "target_imports_reason": "the platform's C runtime (msvcrt.dll) exports the C99 scanf as scanf; "
+                                               "the GNU C library's name for it is __isoc99_scanf",
                       "note": "the prompt goes through printf (no newline, so never puts) and the number through scanf"}],
+        "defaults": DEFAULTS,
         "cases": cases,
     }
 
@@ -137,35 +153,48 @@ def duoseries_table():
          "skip": "scanf's %d does not define it: the C library stores different values on 32- and 64-bit targets"},
     ]
     return {
+        "generated_by": "tools/fibonacci_cases.py",
         "source": "duoseries.c",
         "symbols": {
             "duoseries": {"linkage": "external", "kind": "function"},
             "main": {"linkage": "external", "kind": "function"},
         },
         "binaries": [{"imports": ["printf", "__isoc99_scanf", "getrlimit"],
+                      "target_imports": {"win64": ["printf", "scanf", "GetCurrentThreadStackLimits"]},
+                      "target_imports_reason": "the platform's C runtime (msvcrt.dll) exports the C99 scanf as scanf, "
+                                               "and Windows has no stack limit to ask for: the bounds of the thread's "
+                                               "stack give the same fact",
                       "note": "the stack limit bounds the depth of the recursion"}],
+        "defaults": DEFAULTS,
         "cases": cases,
     }
 
 
-def write(name, table):
-    """One line per symbol, rule and case, as the hand-written tables have."""
+def write(directory, name, table):
+    """One line per symbol, rule and case, as the hand-written tables have;
+    the tool that writes the table is its first key."""
     def one(value):
         return json.dumps(value, ensure_ascii=False)
 
     def block(key, items, close):
         return f' "{key}": [\n' + ",\n".join("  " + one(i) for i in items) + f"\n ]{close}\n"
 
-    text = "{\n" + f' "source": {one(table["source"])},\n'
+    text = "{\n" + f' "generated_by": {one(table["generated_by"])},\n'
+    text += f' "source": {one(table["source"])},\n'
     text += ' "symbols": {\n' + ",\n".join(f"  {one(k)}: {one(v)}" for k, v in table["symbols"].items())
     text += "\n },\n"
     text += block("binaries", table["binaries"], ",")
+    text += f' "defaults": {one(table["defaults"])},\n'
     text += block("cases", table["cases"], "")
     text += "}\n"
     assert json.loads(text) == table
-    (CASES / f"{name}.json").write_text(text)
+    (directory / f"{name}.json").write_text(text, encoding="utf-8")
 
 
 if __name__ == "__main__":
-    write("fibloop", fibloop_table())
-    write("duoseries", duoseries_table())
+    if len(sys.argv) > 2:
+        sys.exit("usage: fibonacci_cases.py [DIRECTORY]   (default: test/cases beside this script)")
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) == 2 else CASES
+    out.mkdir(parents=True, exist_ok=True)
+    write(out, "fibloop", fibloop_table())
+    write(out, "duoseries", duoseries_table())

@@ -1,10 +1,16 @@
 // Measures what the harness costs on top of running the programs themselves:
 //  1. per case: bare posix_spawn + waitpid (output to /dev/null) against the
 //     harness's spawn, capture and judgement of the same command;
-//  2. the speed-up of running many cases on every core against one.
+//  2. the speed-up of running many cases on every core against one;
+//  3. the harness's own peak memory while a program prints for ever
+//     (the bound on captured output at work).
+// A target whose emulator needs preparing (wine) is prepared first, so the
+// figures are those of a case in a run of many, as CTest runs them; a slow
+// target gets fewer runs, enough for about ten seconds.
 // Prints figures; it asserts nothing, so a busy machine cannot make it flake.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +22,7 @@
 #include <thread>
 
 #include "case_runner.h"
+#include "emulator_session.h"
 #include "suite_config.h"
 
 extern char** environ;
@@ -45,16 +52,44 @@ double bare_run(const std::vector<std::string>& argv) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double harness_run(const Case& c, const std::vector<std::string>& argv) {
+double harness_run(const Case& c, const std::vector<std::string>& argv, const TargetInfo& target) {
   auto start = Clock::now();
   SpawnRequest request;
   request.argv = argv;
+  request.extra_env = target.environment();
   CaseResult r = judge(c, spawn_and_wait(request));
   if (r.verdict != CaseResult::Verdict::pass) {
     std::cerr << "case failed during the benchmark: " << r.detail << "\n";
     std::exit(2);
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long peak_resident_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A case whose program prints for ever, first of all, so that the peak
+// resident figure of this process is the harness's and the flood's alone.
+void flood_figure() {
+  long before = peak_resident_kib();
+  Case c;
+  c.name = "flood";
+  c.args = {"forever"};
+  c.expected_stdout = "1 2 3 4 5 6 7 8 9 10 a is 10, x is 10\n";
+  c.timeout_seconds = 20;
+  CaseTable table;
+  table.cases = {c};
+  TargetInfo native;
+  native.target = "x86_64";
+  auto start = Clock::now();
+  auto results = run_cases(table, native, FIXTURE_PROGRAM, 1);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("flood: a program printing for ever ended as \"%s\" after %.3f s; harness peak resident %ld KiB "
+              "(%ld KiB before the case; standard output bound %zu bytes)\n",
+              verdict_name(results[0].verdict), seconds, peak_resident_kib(), before, stdout_limit(c, RunLimits{}));
 }
 
 double median(std::vector<double> v) {
@@ -67,7 +102,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   CLI::App app{"harness-bench: the harness's own cost and its parallel speed-up"};
   fs::path config_file = default_config_path(".");
-  std::vector<std::string> targets = {"x86_64", "sparc"};
+  std::vector<std::string> targets = {"x86_64", "sparc", "win64"};
   std::string deliverable = "argcase1";
   int runs = 200;
   app.add_option("--config", config_file, "the suite's configuration, written by the host configure")
@@ -77,31 +112,45 @@ int main(int argc, char** argv) {
   app.add_option("--runs", runs, "runs of each kind per target")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
+  flood_figure();
   SuiteConfig config = load_config(config_file);
-  CaseTable table = load_case_table(config.case_table(config.deliverable(deliverable)));
+  std::vector<std::string> target_names;
+  for (const auto& t : config.targets) target_names.push_back(t.target);
+  CaseTable table = load_case_table(config.case_table(config.deliverable(deliverable)), target_names);
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("deliverable %s, %u cores, %d runs of each kind\n", deliverable.c_str(), cores, runs);
   for (const auto& t : targets) {
     const TargetInfo& info = config.target(t);
-    std::string binary = (info.stage_dir / deliverable).string();
+    std::string binary = info.staged_binary(deliverable).string();
+    if (!info.missing.empty() || !fs::is_regular_file(binary)) {
+      std::printf("%-8s not measured: %s\n", t.c_str(),
+                  info.missing.empty() ? (binary + " is not staged").c_str() : info.missing.c_str());
+      continue;
+    }
+    run_emulator_session(info, "ensure");
+    for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);  // for bare runs
     const Case* one = nullptr;
     for (const auto& c : table.cases)
       if (c.skip_reason(t).empty() && c.stdin_bytes.empty()) one = one ? one : &c;
+    Case expected = *one;
+    expected.expected_stdout = info.as_written(one->expected_stdout);
     auto command = info.command(binary, one->args);
     std::vector<double> bare, harness;
-    for (int i = 0; i < 5; ++i) bare_run(command), harness_run(*one, command);  // warm the caches
-    for (int i = 0; i < runs; ++i) {  // interleaved, so drift hits both alike
+    double warm = 0;
+    for (int i = 0; i < 5; ++i) bare_run(command), warm = harness_run(expected, command, info);  // warm the caches
+    int target_runs = std::clamp(static_cast<int>(10.0 / std::max(warm, 1e-6)), std::min(runs, 20), runs);
+    for (int i = 0; i < target_runs; ++i) {  // interleaved, so drift hits both alike
       bare.push_back(bare_run(command));
-      harness.push_back(harness_run(*one, command));
+      harness.push_back(harness_run(expected, command, info));
     }
     double b = median(bare), h = median(harness);
-    std::printf("%-8s per case: bare spawn %.3f ms, harness %.3f ms (median), overhead %+.1f%%\n", t.c_str(),
-                b * 1e3, h * 1e3, (h / b - 1) * 100);
+    std::printf("%-8s per case: bare spawn %.3f ms, harness %.3f ms (median of %d), overhead %+.1f%%\n", t.c_str(),
+                b * 1e3, h * 1e3, target_runs, (h / b - 1) * 100);
 
     // The same case many times over, so that the figure shows the harness's
     // parallelism rather than the longest case of one table.
     CaseTable uniform;
-    uniform.cases.assign(20 * cores, *one);
+    uniform.cases.assign(20 * cores, *one);  // run_cases writes the target's line ends itself
     auto timed = [&](unsigned jobs) {
       auto start = Clock::now();
       run_cases(uniform, info, binary, jobs);

@@ -80,8 +80,7 @@ TEST(RunCases, RunsInParallelAndKeepsTableOrder) {
     table.cases.push_back(c);
   }
   Case only_elsewhere = expecting("", 0);
-  only_elsewhere.targets = {"sparc"};
-  only_elsewhere.targets_reason = "slow under emulation";
+  only_elsewhere.not_on = {{"x86_64", "about 10 minutes natively"}};
   table.cases.push_back(only_elsewhere);
   TargetInfo native;
   native.target = "x86_64";
@@ -92,7 +91,7 @@ TEST(RunCases, RunsInParallelAndKeepsTableOrder) {
     EXPECT_EQ(results[i].verdict, V::pass) << results[i].detail;
   }
   EXPECT_EQ(results.back().verdict, V::skipped);
-  EXPECT_EQ(results.back().detail, "slow under emulation");
+  EXPECT_EQ(results.back().detail, "about 10 minutes natively");
 }
 
 TEST(RunCases, LeavesOutCasesWithARequestedLabel) {

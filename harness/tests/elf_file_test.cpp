@@ -8,13 +8,13 @@ namespace suite {
 namespace {
 
 TEST(ElfFile, ReadsTheFactsTheManifestRecords) {
-  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  BinaryFacts f = read_elf(FIXTURE_PROGRAM);
   EXPECT_EQ(f.bits, 64);
   EXPECT_FALSE(f.big_endian);
   EXPECT_FALSE(f.stripped);
   EXPECT_FALSE(f.is_static);
   EXPECT_NE(std::find(f.needed.begin(), f.needed.end(), "libc.so.6"), f.needed.end());
-  const ElfSymbol* counter = find_symbol(f, "fixture_counter");
+  const BinarySymbol* counter = find_symbol(f, "fixture_counter");
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(counter->linkage, "external");
   EXPECT_EQ(counter->kind, "object");
@@ -30,7 +30,7 @@ TEST(ElfFile, RejectsWhatIsNotElf) {
 }
 
 TEST(SymbolCheck, ReportsEachWrongProperty) {
-  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  BinaryFacts f = read_elf(FIXTURE_PROGRAM);
   std::vector<SymbolExpectation> want = {
       {"main", "external", "function", std::nullopt, ""},
       {"fixture_counter", "internal", "object", 8, ".bss"},
@@ -74,7 +74,7 @@ TEST(SymbolCheckNm, ReadsLinkageAndKindFromTheLetters) {
 }
 
 TEST(ElfFile, ListsWhatTheProgramImports) {
-  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  BinaryFacts f = read_elf(FIXTURE_PROGRAM);
   EXPECT_TRUE(std::is_sorted(f.imports.begin(), f.imports.end()));
   for (const char* name : {"fork", "pause", "raise"})
     EXPECT_TRUE(std::binary_search(f.imports.begin(), f.imports.end(), name)) << name;
@@ -84,7 +84,7 @@ TEST(ElfFile, ListsWhatTheProgramImports) {
 }
 
 TEST(BinaryRules, ReportEachBrokenRuleOfTheNamedBuildsOnly) {
-  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  BinaryFacts f = read_elf(FIXTURE_PROGRAM);
   ASSERT_TRUE(f.pie);  // the host compiler's default
   std::vector<BinaryRule> rules(4);
   rules[0].imports = {"fork", "absent_function"};
@@ -108,7 +108,7 @@ TEST(BinaryRules, ReportEachBrokenRuleOfTheNamedBuildsOnly) {
 }
 
 TEST(SymbolCheck, NeededLibrariesMustMatchExactly) {
-  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  BinaryFacts f = read_elf(FIXTURE_PROGRAM);
   EXPECT_TRUE(check_needed({"libc.so.6"}, f).empty());
   auto extra = check_needed({}, f);
   ASSERT_EQ(extra.size(), 1u);
@@ -117,7 +117,7 @@ TEST(SymbolCheck, NeededLibrariesMustMatchExactly) {
 }
 
 TEST(SymbolCheck, TakesTheSectionOfTheTargetWhereOneIsGiven) {
-  ElfFacts f = read_elf(FIXTURE_PROGRAM);
+  BinaryFacts f = read_elf(FIXTURE_PROGRAM);
   SymbolExpectation counter{"fixture_counter", "external", "object", 4, ".sdata", {{"x86_64", ".data"}}, "why"};
   EXPECT_TRUE(check_symbols({counter}, f, "x86_64").empty());
   auto problems = check_symbols({counter}, f, "ppc");

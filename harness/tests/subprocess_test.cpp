@@ -6,6 +6,9 @@
 #include <fstream>
 #include <thread>
 
+#include "fixture.h"
+#include "processes.h"
+
 namespace suite {
 namespace {
 
@@ -96,6 +99,55 @@ TEST(Spawn, ProgramThatIgnoresItsInputDoesNotStall) {
   SpawnResult r = spawn_and_wait(request);
   EXPECT_EQ(r.ending, Ending::exited);
   EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST(Spawn, AFailureAfterTheStartLeavesNoProcess) {
+  // The hook throws once the program runs (and has forked a child): the
+  // exception must come out only after the program, its child and the
+  // supervisor are all gone.
+  const std::string tag = testing::unique_tag("after-start");
+  SpawnRequest request{{FIXTURE_PROGRAM, "hang", tag}};
+  int program = -1;
+  request.on_start = [&](int pid) {
+    program = pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time for the fork
+    throw std::runtime_error("injected after the start");
+  };
+  EXPECT_THROW(spawn_and_wait(request), std::runtime_error);
+  ASSERT_GT(program, 0);
+  EXPECT_EQ(::kill(program, 0), -1) << "the program is still there";
+  EXPECT_TRUE(testing::processes_tagged(tag).empty()) << "a process of the program survived";
+  EXPECT_TRUE(testing::has_no_children()) << "the supervisor was not reaped";
+}
+
+TEST(Spawn, RunsInTheGivenDirectory) {
+  TempDir dir;
+  SpawnRequest request{{FIXTURE_PROGRAM, "scribble"}};
+  request.working_directory = dir.path();
+  SpawnResult r = spawn_and_wait(request);
+  ASSERT_EQ(r.ending, Ending::exited) << describe_ending(r);
+  EXPECT_EQ(r.stdout_bytes, dir.path().string() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "scribble.txt"));
+  request.working_directory = dir.path() / "none";
+  r = spawn_and_wait(request);
+  EXPECT_EQ(r.ending, Ending::failed_to_start);
+  EXPECT_NE(r.start_error.find("chdir: No such file"), std::string::npos) << r.start_error;
+}
+
+TEST(Spawn, SparesDeclaredHelpersAndCountsTheRest) {
+  const std::string tag = testing::unique_tag("helper");
+  SpawnRequest request{{FIXTURE_PROGRAM, "helper", "suite-helper", tag}};
+  SpawnResult counted = spawn_and_wait(request);
+  EXPECT_EQ(counted.left_running, 1);
+  EXPECT_TRUE(testing::processes_tagged(tag).empty());
+
+  request.spared_helpers = {"suite-helper"};
+  SpawnResult spared = spawn_and_wait(request);
+  EXPECT_EQ(spared.ending, Ending::exited) << describe_ending(spared);
+  EXPECT_EQ(spared.left_running, 0);
+  auto helpers = testing::processes_tagged(tag);
+  EXPECT_EQ(helpers.size(), 1u) << "the spared helper was killed";
+  for (int pid : helpers) ::kill(pid, SIGKILL);
 }
 
 TEST(ToolOutput, ReturnsStdoutOrSaysHowTheToolFailed) {

@@ -9,17 +9,17 @@ const std::vector<std::string> kNames = {"main", "fixture_counter"};
 const std::vector<SymbolExpectation> kMain = {{"main", "external", "function", std::nullopt, ""}};
 
 TEST(StrippedCheck, FailsWhileTheNamesAreThereAndPassesOnceTheyAreGone) {
-  ElfFacts primary = read_elf(FIXTURE_PROGRAM);
+  BinaryFacts primary = read_elf(FIXTURE_PROGRAM);
   auto unstripped = check_stripped(kNames, primary, primary);
   ASSERT_EQ(unstripped.size(), 3u);
   EXPECT_EQ(unstripped[0], "the binary still has a symbol table (.symtab)");
   EXPECT_EQ(unstripped[1], "main: still named in the symbol table");
-  ElfFacts stripped = read_elf(FIXTURE_PROGRAM_STRIPPED);
+  BinaryFacts stripped = read_elf(FIXTURE_PROGRAM_STRIPPED);
   EXPECT_TRUE(check_stripped(kNames, stripped, primary).empty());
   // A name the loader needs stays in the dynamic symbol table; one that the
   // unstripped binary did not export there is a fault.
   stripped.exports = {"main"};
-  ElfFacts exporting = primary;
+  BinaryFacts exporting = primary;
   exporting.exports = {"main"};
   EXPECT_TRUE(check_stripped(kNames, stripped, exporting).empty());
   EXPECT_EQ(check_stripped(kNames, stripped, primary),
@@ -54,7 +54,7 @@ TEST(StaticCheck, FailsOnADynamicBinary) {
   auto problems = check_static(read_elf(FIXTURE_PROGRAM));
   ASSERT_GE(problems.size(), 2u);
   EXPECT_EQ(problems[0], "the binary is not static: it has a program interpreter or a dynamic section");
-  ElfFacts static_binary;
+  BinaryFacts static_binary;
   static_binary.is_static = true;
   EXPECT_TRUE(check_static(static_binary).empty());
 }

@@ -1,8 +1,5 @@
 #include "afx/app.h"
 
-#include "layer/backend_host.h"
-
-#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
@@ -26,7 +23,7 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitApplication() { return TRUE; }
 
 BOOL CWinApp::Enable3dControls() {
-  layer::set_3d_controls(true);
+  afx_system::set_3d_controls(true);
   return TRUE;
 }
 
@@ -60,7 +57,7 @@ HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType) {
 
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
   CWinApp* app = AfxGetApp();
-  const char* exe = program_invocation_short_name;
+  const char* exe = afx_system::program_name();
   if (app) {
     app->m_hInstance = hInstance;
     app->m_lpCmdLine = lpCmdLine;
@@ -69,7 +66,7 @@ BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
     if (!app->m_pszAppName) app->m_pszAppName = exe;
   }
   std::string error;
-  if (!layer::ensure_backend(error)) {
+  if (!afx_system::prepare_windows(error)) {
     std::cerr << exe << ": " << error << "\n";
     return FALSE;
   }

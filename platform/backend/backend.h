@@ -1,7 +1,8 @@
 // What the window layer needs from the system beneath it: top-level windows
 // with a drawing surface for their client area, their icons, and the events
 // that reach them. The layer's dialog manager turns those events into
-// messages; the backends know nothing of messages or drawing objects.
+// messages; the backends know nothing of messages or drawing objects, nor of
+// the layer: it uses them, never the reverse.
 //
 // The backend is chosen from the environment: AFX_BACKEND names it (x11,
 // offscreen, trace; x11 is the default when DISPLAY is set) and AFX_OUTPUT
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +62,11 @@ class Backend {
   virtual const char* name() const = 0;
   // Shows a window; nullptr (with a message on stderr) when it cannot.
   virtual std::unique_ptr<Window> create_window(const WindowDescription& desc) = 0;
+  // Where the backend wants the record of what is drawn on its windows
+  // written, as text; nullptr (the default) when it keeps none. Whoever
+  // runs on the backend writes there and stops before destroying it; the
+  // stream lives as long as the backend.
+  virtual std::ostream* trace_sink() { return nullptr; }
 };
 
 // The backend the environment asks for, or nullptr with `error` set to one

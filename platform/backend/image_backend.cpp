@@ -1,7 +1,5 @@
 #include "backend/image_backend.h"
 
-#include "layer/trace.h"
-
 #include <iostream>
 
 namespace backend {
@@ -53,13 +51,10 @@ ImageBackend::ImageBackend(Output output, std::string path) : output_(output), p
   if (output_ == Output::Trace) {
     trace_.open(path_, std::ios::out | std::ios::trunc);
     ok_ = static_cast<bool>(trace_);
-    if (ok_) layer::set_trace_output(&trace_);
   }
 }
 
-ImageBackend::~ImageBackend() {
-  if (output_ == Output::Trace && ok_) layer::set_trace_output(nullptr);
-}
+std::ostream* ImageBackend::trace_sink() { return output_ == Output::Trace && ok_ ? &trace_ : nullptr; }
 
 const char* ImageBackend::name() const {
   switch (output_) {

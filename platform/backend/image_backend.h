@@ -2,8 +2,9 @@
 // at 96 dots per inch. It has two faces:
 //   offscreen: after the first paint, writes the image as a PNG to the
 //              output path and asks the window to close;
-//   trace:     writes every drawing-service call to the output path and,
-//              after the first paint, asks the window to close;
+//   trace:     offers the output path as its trace sink, where the layer
+//              writes each drawing call, and, after the first paint, asks
+//              the window to close;
 // and, with no output, serves tests and benchmarks that paint in process.
 //
 // Implements: windows of any size, surfaces, present, the close request
@@ -24,10 +25,11 @@ class ImageBackend : public Backend {
   enum class Output { None, Png, Trace };
   // For Output::Trace the trace file is opened here and kept open.
   ImageBackend(Output output, std::string path);
-  ~ImageBackend() override;
 
   const char* name() const override;
   std::unique_ptr<Window> create_window(const WindowDescription& desc) override;
+  // The trace file, for Output::Trace when it could be opened.
+  std::ostream* trace_sink() override;
 
   // The icons last given to any window of this backend.
   const std::vector<IconPixels>& icons() const { return icons_; }

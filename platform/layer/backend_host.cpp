@@ -1,26 +1,44 @@
 #include "layer/backend_host.h"
 
+#include "layer/trace.h"
+
 namespace layer {
 
 namespace {
-std::unique_ptr<backend::Backend>& slot() {
-  static std::unique_ptr<backend::Backend> b;
-  return b;
+
+// The current backend. Its trace sink, when it has one, is the call trace's
+// output for as long as it is current; the trace is cut off before the
+// backend goes, at replacement and at the end of the process alike.
+class Host {
+ public:
+  ~Host() { install(nullptr); }
+
+  void install(std::unique_ptr<backend::Backend> b) {
+    if (backend_ && backend_->trace_sink()) set_trace_output(nullptr);
+    backend_ = std::move(b);
+    if (backend_ && backend_->trace_sink()) set_trace_output(backend_->trace_sink());
+  }
+  backend::Backend* get() const { return backend_.get(); }
+
+ private:
+  std::unique_ptr<backend::Backend> backend_;
+};
+
+Host& host() {
+  static Host h;
+  return h;
 }
-bool g_3d = false;
+
 }  // namespace
 
 bool ensure_backend(std::string& error) {
-  if (slot()) return true;
-  slot() = backend::from_environment(error);
-  return slot() != nullptr;
+  if (host().get()) return true;
+  host().install(backend::from_environment(error));
+  return host().get() != nullptr;
 }
 
-void use_backend(std::unique_ptr<backend::Backend> b) { slot() = std::move(b); }
+void use_backend(std::unique_ptr<backend::Backend> b) { host().install(std::move(b)); }
 
-backend::Backend* current_backend() { return slot().get(); }
-
-void set_3d_controls(bool on) { g_3d = on; }
-bool three_d_controls() { return g_3d; }
+backend::Backend* current_backend() { return host().get(); }
 
 }  // namespace layer

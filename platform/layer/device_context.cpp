@@ -15,7 +15,7 @@ namespace layer {
 namespace {
 
 HandleTable<DeviceContext>& contexts() {
-  static HandleTable<DeviceContext> t{HandleTag::DeviceContext};
+  static HandleTable<DeviceContext> t{HandleKind::DeviceContext};
   return t;
 }
 
@@ -81,8 +81,6 @@ bool destroy_device_context(HDC hdc) {
 
 DeviceContext* device_context(HDC hdc) { return contexts().get(hdc); }
 
-bool device_context_exists(const void* h) { return contexts().get(h) != nullptr; }
-
 std::size_t live_device_contexts() { return contexts().live(); }
 
 }  // namespace layer
@@ -121,7 +119,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     *slot = h;
     hold(h, +1);
   }
-  if (t) t.line("SelectObject", {fmt_handle(hdc), fmt_handle(h)}, fmt_handle(previous));
+  if (t) t.line("SelectObject", {fmt_handle(hdc), fmt_object(h)}, fmt_object(previous));
   return previous;
 }
 
@@ -192,7 +190,7 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     }
     ok = 1;
   }
-  if (t) t.line("FillRect", {fmt_handle(hDC), fmt_rect(lprc), fmt_handle(hbr)}, fmt_int(ok));
+  if (t) t.line("FillRect", {fmt_handle(hDC), fmt_rect(lprc), fmt_object(hbr)}, fmt_int(ok));
   return ok;
 }
 

@@ -119,6 +119,43 @@ TEST_F(DeviceContextTest, SelectionReturnsThePreviousObjectAndGuardsDeletion) {
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN));
 }
 
+TEST_F(DeviceContextTest, ObjectTypeAndTheTraceNameEachKindOfHandle) {
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  HBRUSH brush = CreateSolidBrush(0);
+  HFONT font = CreateFontA(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HPEN deleted = CreatePen(PS_SOLID, 1, 0);
+  DeleteObject(deleted);
+  HDC freed = layer::create_device_context(nullptr, surface_, kSize, kSize, nullptr);
+  layer::destroy_device_context(freed);
+  const struct {
+    HGDIOBJ handle;
+    DWORD type;
+    const char* traced;  // how the trace names the handle
+  } cases[] = {
+      {pen, OBJ_PEN, "HPEN:0x"},
+      {brush, OBJ_BRUSH, "HBRUSH:0x"},
+      {font, OBJ_FONT, "HFONT:0x"},
+      {GetStockObject(SYSTEM_FONT), OBJ_FONT, "HFONT:0x"},
+      {dc_, OBJ_DC, "HDC:0x"},
+      // Gone: no type, and the trace knows only what the value says.
+      {deleted, 0, "HGDIOBJ:0x"},
+      {freed, 0, "HDC:0x"},
+      {reinterpret_cast<HGDIOBJ>(0x1234), 0, "HANDLE:0x"},
+      {nullptr, 0, "NULL"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream trace;
+    layer::set_trace_output(&trace);
+    const DWORD type = GetObjectType(c.handle);
+    layer::set_trace_output(nullptr);
+    EXPECT_EQ(type, c.type) << trace.str();
+    EXPECT_EQ(trace.str().rfind(std::string("GetObjectType(") + c.traced, 0), 0u) << trace.str();
+  }
+  for (HGDIOBJ h : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(font)}) {
+    DeleteObject(h);
+  }
+}
+
 TEST_F(DeviceContextTest, InjectedFailuresHitTheChosenCreationOnce) {
   layer::inject_creation_failure(layer::ObjectKind::Brush, 1);
   HPEN pen = CreatePen(PS_SOLID, 1, 0);  // other kinds are not affected

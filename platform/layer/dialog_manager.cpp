@@ -10,6 +10,9 @@
 
 using namespace layer;
 
+// The dialog style that says a template names its font is the reader's.
+static_assert(DS_SETFONT == res::kStyleSetFont);
+
 HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam) {
   std::string error;

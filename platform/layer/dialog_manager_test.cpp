@@ -5,6 +5,7 @@
 #include "layer/api.h"
 #include "layer/backend_host.h"
 #include "layer/dialog_units.h"
+#include "layer/icons.h"
 #include "layer/module_resources.h"
 #include "layer/windows.h"
 #include "res/test_bytes.h"
@@ -218,6 +219,19 @@ TEST_F(DialogManagerTest, SetIconKeepsBothSizesAndReturnsThePrevious) {
   EXPECT_EQ(shared_.icons[0].argb[0], 0xFFFF0000u);  // left half: palette entry 1, opaque
   EXPECT_EQ(shared_.icons[0].argb[7], 0xFF000000u);
   DestroyWindow(h);
+}
+
+TEST_F(DialogManagerTest, ReplacingTheResourcesForgetsTheIconsLoadedFromThem) {
+  HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(128));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(layer::icon(icon), nullptr);
+  layer::set_module_resources({});
+  EXPECT_EQ(layer::icon(icon), nullptr);
+  EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(128)), nullptr);  // not kept from before
+  layer::set_module_resources(resources_.span());
+  HICON again = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(128));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(layer::icon(again)->image.width, 8);
 }
 
 TEST(BackendChoice, WithoutDisplayOrBackendTheMessageSaysWhatToDo) {

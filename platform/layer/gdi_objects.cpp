@@ -18,7 +18,7 @@ struct Injection {
 };
 
 struct Objects {
-  HandleTable<GdiObject> table{HandleTag::GdiObject};
+  HandleTable<GdiObject> table{HandleKind::DrawingObject};
   std::size_t stock_count = 0;
   std::array<HGDIOBJ, SYSTEM_FONT + 1> stock{};
   std::array<Injection, 3> injections{};
@@ -70,13 +70,15 @@ Objects& objects() {
 
 GdiObject* gdi_object(HGDIOBJ h) { return objects().table.get(h); }
 
-const char* gdi_kind_name(ObjectKind kind) {
-  switch (kind) {
-    case ObjectKind::Pen: return "HPEN";
-    case ObjectKind::Brush: return "HBRUSH";
-    case ObjectKind::Font: return "HFONT";
+std::string fmt_object(HGDIOBJ h) {
+  const GdiObject* o = gdi_object(h);
+  if (!o) return fmt_handle(h);
+  switch (o->kind) {
+    case ObjectKind::Pen: return fmt_handle(h, "HPEN");
+    case ObjectKind::Brush: return fmt_handle(h, "HBRUSH");
+    case ObjectKind::Font: return fmt_handle(h, "HFONT");
   }
-  return "HGDIOBJ";
+  return fmt_handle(h);
 }
 
 std::size_t live_drawing_objects() { return objects().table.live() - objects().stock_count; }
@@ -97,14 +99,14 @@ HPEN CreatePen(int iStyle, int cWidth, COLORREF color) {
   if (iStyle == PS_SOLID || iStyle == PS_NULL) {
     h = static_cast<HPEN>(objects().create(ObjectKind::Pen, PenData{iStyle, cWidth < 0 ? 0 : cWidth, color}));
   }
-  if (t) t.line("CreatePen", {fmt_int(iStyle), fmt_int(cWidth), fmt_color(color)}, fmt_handle(h));
+  if (t) t.line("CreatePen", {fmt_int(iStyle), fmt_int(cWidth), fmt_color(color)}, fmt_object(h));
   return h;
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
   TraceScope t;
   auto h = static_cast<HBRUSH>(objects().create(ObjectKind::Brush, BrushData{color, false}));
-  if (t) t.line("CreateSolidBrush", {fmt_color(color)}, fmt_handle(h));
+  if (t) t.line("CreateSolidBrush", {fmt_color(color)}, fmt_object(h));
   return h;
 }
 
@@ -134,32 +136,20 @@ HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, in
           fmt_int(static_cast<int>(iOutPrecision)), fmt_int(static_cast<int>(iClipPrecision)),
           fmt_int(static_cast<int>(iQuality)), fmt_hex(iPitchAndFamily),
           fmt_string(pszFaceName, -1)},
-         fmt_handle(h));
+         fmt_object(h));
   return h;
 }
 
 HGDIOBJ GetStockObject(int i) {
   TraceScope t;
   HGDIOBJ h = (i >= 0 && i <= SYSTEM_FONT) ? objects().stock[i] : nullptr;
-  if (t) t.line("GetStockObject", {fmt_int(i)}, fmt_handle(h));
+  if (t) t.line("GetStockObject", {fmt_int(i)}, fmt_object(h));
   return h;
-}
-
-DWORD GetObjectType(HGDIOBJ h) {
-  TraceScope t;
-  DWORD type = 0;
-  if (GdiObject* o = gdi_object(h)) {
-    type = o->kind == ObjectKind::Pen ? OBJ_PEN : o->kind == ObjectKind::Brush ? OBJ_BRUSH : OBJ_FONT;
-  } else if (device_context_exists(h)) {
-    type = OBJ_DC;
-  }
-  if (t) t.line("GetObjectType", {fmt_handle(h)}, fmt_int(static_cast<int>(type)));
-  return type;
 }
 
 BOOL DeleteObject(HGDIOBJ ho) {
   TraceScope t;
-  const std::string name = t ? fmt_handle(ho) : std::string();  // before the handle goes
+  const std::string name = t ? fmt_object(ho) : std::string();  // before the handle goes
   BOOL ok = FALSE;
   if (GdiObject* o = gdi_object(ho)) {
     if (o->stock) {

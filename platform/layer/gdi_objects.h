@@ -44,7 +44,9 @@ struct GdiObject {
 
 // The object behind a handle, or nullptr.
 GdiObject* gdi_object(HGDIOBJ h);
-const char* gdi_kind_name(ObjectKind kind);
+// A drawing object's handle as the trace shows it: HPEN, HBRUSH or HFONT
+// while the object lives; otherwise as fmt_handle shows any handle.
+std::string fmt_object(HGDIOBJ h);
 
 }  // namespace layer
 

@@ -1,10 +1,14 @@
-// A table of objects addressed by handles.
+// Handles and the tables of objects they address.
 //
-// A handle value is tag << 40 | generation << 16 | (slot + 1): the tag tells
-// which table a handle belongs to, and the slot's 24-bit generation changes
-// when its object is deleted, so a handle kept after deletion does not reach
-// a newer object in the same slot (until that slot has been reused 16 million
-// times).
+// A handle value is kind << 40 | generation << 16 | (slot + 1). The kind
+// says what the handle names (a drawing object, a device context, a window
+// or an icon) and which table owns it, so anyone holding a handle can tell
+// its kind from the value alone, without asking any table. Pens, brushes
+// and fonts share one kind and one table: their handle values are part of
+// what a traced program prints, and have always counted up together. The
+// slot's 24-bit generation changes when its object is deleted, so a handle
+// kept after deletion does not reach a newer object in the same slot (until
+// that slot has been reused 16 million times).
 // Handle values are small integers, never addresses, and never 0.
 #ifndef LAYER_HANDLE_TABLE_H
 #define LAYER_HANDLE_TABLE_H
@@ -16,14 +20,28 @@
 
 namespace layer {
 
-enum class HandleTag : std::uint8_t { GdiObject = 1, DeviceContext = 2, Window = 3, Icon = 4 };
+enum class HandleKind : std::uint8_t { None = 0, DrawingObject = 1, DeviceContext = 2, Window = 3, Icon = 4 };
+
+// The kind a handle value encodes; None for 0 and for values that are no
+// handle's (whether the object is still alive is the owning table's to say).
+inline HandleKind handle_kind(const void* handle) {
+  const auto v = reinterpret_cast<std::uintptr_t>(handle);
+  const std::uintptr_t kind = v >> 40;
+  if ((v & 0xFFFF) == 0 || kind < static_cast<std::uintptr_t>(HandleKind::DrawingObject) ||
+      kind > static_cast<std::uintptr_t>(HandleKind::Icon)) {
+    return HandleKind::None;
+  }
+  return static_cast<HandleKind>(kind);
+}
 
 template <typename T>
 class HandleTable {
  public:
-  explicit HandleTable(HandleTag tag) : tag_(static_cast<std::uintptr_t>(tag)) {}
+  // A table whose handles are of `kind`.
+  explicit HandleTable(HandleKind kind) : kind_(kind) {}
 
-  // nullptr when the table is full (65535 live objects).
+  // A new handle for the object; nullptr when the table is full (65535 live
+  // objects).
   void* add(std::unique_ptr<T> object) {
     std::size_t index;
     if (!free_.empty()) {
@@ -37,7 +55,8 @@ class HandleTable {
     Slot& s = slots_[index];
     s.object = std::move(object);
     ++live_;
-    return reinterpret_cast<void*>((tag_ << 40) | (static_cast<std::uintptr_t>(s.generation) << 16) | (index + 1));
+    return reinterpret_cast<void*>((static_cast<std::uintptr_t>(kind_) << 40) |
+                                   (static_cast<std::uintptr_t>(s.generation) << 16) | (index + 1));
   }
 
   T* get(const void* handle) const {
@@ -69,7 +88,7 @@ class HandleTable {
 
   const Slot* slot(const void* handle) const {
     const auto v = reinterpret_cast<std::uintptr_t>(handle);
-    if ((v >> 40) != tag_ || (v & 0xFFFF) == 0) return nullptr;
+    if (handle_kind(handle) != kind_) return nullptr;
     const std::size_t index = (v & 0xFFFF) - 1;
     if (index >= slots_.size()) return nullptr;
     const Slot& s = slots_[index];
@@ -78,7 +97,7 @@ class HandleTable {
   }
 
   static constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
-  std::uintptr_t tag_;
+  HandleKind kind_;
   std::vector<Slot> slots_;
   std::vector<std::size_t> free_;
   std::size_t live_ = 0;

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+using layer::handle_kind;
+using layer::HandleKind;
 using layer::HandleTable;
-using layer::HandleTag;
 
 TEST(HandleTable, DeletedHandlesNeverReachLaterObjects) {
-  HandleTable<int> t{HandleTag::Icon};
+  HandleTable<int> t{HandleKind::Icon};
   void* a = t.add(std::make_unique<int>(1));
   ASSERT_NE(a, nullptr);
   EXPECT_TRUE(t.remove(a));
@@ -26,12 +27,40 @@ TEST(HandleTable, DeletedHandlesNeverReachLaterObjects) {
 }
 
 TEST(HandleTable, HandlesBelongToOneTableOnly) {
-  HandleTable<int> pens{HandleTag::GdiObject};
-  HandleTable<int> windows{HandleTag::Window};
+  HandleTable<int> pens{HandleKind::DrawingObject};
+  HandleTable<int> windows{HandleKind::Window};
   void* p = pens.add(std::make_unique<int>(1));
   void* w = windows.add(std::make_unique<int>(2));
   EXPECT_EQ(windows.get(p), nullptr);
   EXPECT_EQ(pens.get(w), nullptr);
   EXPECT_EQ(pens.get(nullptr), nullptr);
-  EXPECT_EQ(pens.get(reinterpret_cast<void*>(0x010000FF0001)), nullptr);  // right tag, wrong generation
+  EXPECT_EQ(pens.get(reinterpret_cast<void*>(0x010000FF0001)), nullptr);  // right kind, wrong generation
+}
+
+TEST(HandleTable, AHandleTellsItsKindFromItsValueAlone) {
+  HandleTable<int> contexts{HandleKind::DeviceContext};
+  void* dc = contexts.add(std::make_unique<int>(1));
+  EXPECT_EQ(handle_kind(dc), HandleKind::DeviceContext);
+  contexts.remove(dc);
+  EXPECT_EQ(handle_kind(dc), HandleKind::DeviceContext);  // still, after the object is gone
+
+  // The values are those a traced program prints, so they stay as they are.
+  const struct {
+    std::uintptr_t value;
+    HandleKind kind;
+  } cases[] = {
+      {0, HandleKind::None},
+      {0x10000010009, HandleKind::DrawingObject},
+      {0x20000010001, HandleKind::DeviceContext},
+      {0x30000010001, HandleKind::Window},
+      {0x40000010001, HandleKind::Icon},
+      {0x20000010000, HandleKind::None},  // slot 0: no handle
+      {0x50000010001, HandleKind::None},  // beyond the last kind
+      {0x00000010001, HandleKind::None},  // no kind
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(handle_kind(reinterpret_cast<void*>(c.value)), c.kind) << std::hex << c.value;
+  }
+  HandleTable<int> objects{HandleKind::DrawingObject};
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects.add(std::make_unique<int>(2))), 0x10000010001u);
 }

@@ -13,20 +13,26 @@ namespace layer {
 namespace {
 
 struct Loaded {
-  HandleTable<Icon> table{HandleTag::Icon};
+  std::uint64_t resources_generation = 0;  // of the resources they were read from
+  HandleTable<Icon> table{HandleKind::Icon};
   std::map<std::pair<HMODULE, res::NameOrId>, HICON> by_name;
 };
 
+// The loaded icons, forgotten (their handles with them) once the module's
+// resources have been replaced since they were read.
 Loaded& loaded() {
   static Loaded l;
+  const std::uint64_t generation = module_resources_generation();
+  if (l.resources_generation != generation) {
+    l = Loaded{};
+    l.resources_generation = generation;
+  }
   return l;
 }
 
 }  // namespace
 
 const Icon* icon(HICON h) { return loaded().table.get(h); }
-
-void forget_loaded_icons() { loaded() = Loaded{}; }
 
 }  // namespace layer
 

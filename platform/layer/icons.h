@@ -2,7 +2,9 @@
 // of the requested size; the other images of its group come along so that a
 // window can offer every size to the system. Loaded icons are shared: the
 // same group loaded twice gives the same handle, and the program never
-// frees them.
+// frees them. Icons are read from the module's resources (the one way
+// between the two); when those are replaced, the icons loaded from the old
+// ones are forgotten.
 #ifndef LAYER_ICONS_H
 #define LAYER_ICONS_H
 
@@ -18,8 +20,8 @@ struct Icon {
   std::vector<res::IconImage> all_sizes;  // every image of the group
 };
 
+// The icon behind a handle, or nullptr.
 const Icon* icon(HICON h);
-void forget_loaded_icons();
 
 inline constexpr int kStandardIconSize = 32;
 

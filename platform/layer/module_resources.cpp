@@ -1,7 +1,6 @@
 #include "layer/module_resources.h"
 
 #include "layer/api.h"
-#include "layer/icons.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,10 +15,15 @@ extern const unsigned char afx_module_resources_end[] __attribute__((weak));
 
 namespace layer {
 
+// The service's resource types are the reader's numbered types.
+static_assert(RT_ICON_ID == res::kIconType && RT_DIALOG_ID == res::kDialogType &&
+              RT_GROUP_ICON_ID == res::kIconGroupType && RT_VERSION_ID == res::kVersionType);
+
 namespace {
 
 struct Resources {
   bool loaded = false;
+  std::uint64_t generation = 0;
   std::vector<res::ResEntry> entries;
 };
 
@@ -59,9 +63,11 @@ const std::vector<res::ResEntry>& entries() {
 HMODULE main_module() { return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x400000)); }
 
 void set_module_resources(std::span<const std::uint8_t> bytes) {
-  forget_loaded_icons();
+  ++resources().generation;
   load(bytes);
 }
+
+std::uint64_t module_resources_generation() { return resources().generation; }
 
 res::NameOrId resource_name(LPCSTR name) {
   if (IS_INTRESOURCE(name)) return res::res_id(static_cast<std::uint16_t>(reinterpret_cast<UINT_PTR>(name)));

@@ -20,8 +20,11 @@ namespace layer {
 HMODULE main_module();
 
 // Replaces the module's resources (tests use this); the bytes must outlive
-// their use. Clears the icon cache.
+// their use.
 void set_module_resources(std::span<const std::uint8_t> bytes);
+// Changes each time the resources are replaced, so that what is made from
+// them (loaded icons) can tell when it is out of date.
+std::uint64_t module_resources_generation();
 
 // The resource of that type and name in the module, or nullptr.
 const res::ResEntry* find_module_resource(HMODULE module, LPCSTR name, LPCSTR type);

@@ -1,6 +1,6 @@
 #include "layer/trace.h"
 
-#include "layer/gdi_objects.h"
+#include "layer/handle_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,16 +49,23 @@ std::string fmt_color(COLORREF c) {
   return buf;
 }
 
-std::string fmt_handle(const void* h) {
-  if (!h) return "NULL";
-  const char* kind = "HANDLE";
-  if (const GdiObject* o = gdi_object(const_cast<void*>(h))) {
-    kind = gdi_kind_name(o->kind);
-  } else if (device_context_exists(h)) {
-    kind = "HDC";
-  } else if (window_exists(h)) {
-    kind = "HWND";
+namespace {
+const char* kind_name(HandleKind kind) {
+  switch (kind) {
+    case HandleKind::DrawingObject: return "HGDIOBJ";
+    case HandleKind::DeviceContext: return "HDC";
+    case HandleKind::Window: return "HWND";
+    case HandleKind::Icon: return "HICON";
+    case HandleKind::None: break;
   }
+  return "HANDLE";
+}
+}  // namespace
+
+std::string fmt_handle(const void* h) { return fmt_handle(h, kind_name(handle_kind(h))); }
+
+std::string fmt_handle(const void* h, const char* kind) {
+  if (!h) return "NULL";
   char buf[48];
   std::snprintf(buf, sizeof buf, "%s:0x%08llX", kind,
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)));

@@ -5,6 +5,7 @@
 #include "layer/device_context.h"
 #include "layer/handle_table.h"
 #include "layer/icons.h"
+#include "layer/startup.h"
 #include "layer/trace.h"
 
 #include <cstring>
@@ -14,14 +15,19 @@ namespace layer {
 namespace {
 
 HandleTable<WindowRecord>& windows() {
-  static HandleTable<WindowRecord> t{HandleTag::Window};
+  static HandleTable<WindowRecord> t{HandleKind::Window};
   return t;
 }
+
+// The dialog look (set_3d_controls) and the colours it erases with.
+bool g_3d_controls = false;
+constexpr COLORREF kFaceColor3d = RGB(192, 192, 192);
+constexpr COLORREF kWindowColor = RGB(255, 255, 255);
 
 void erase_background(HDC hdc) {
   DeviceContext* dc = device_context(hdc);
   if (!dc) return;
-  const COLORREF c = three_d_controls() ? kFaceColor3d : kWindowColor;
+  const COLORREF c = g_3d_controls ? kFaceColor3d : kWindowColor;
   cairo_save(dc->cr);
   cairo_set_source_rgb(dc->cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
   cairo_paint(dc->cr);  // the context is clipped to the part being painted
@@ -45,6 +51,8 @@ std::vector<backend::IconPixels> icon_pixels(HICON big, HICON small) {
 }
 
 }  // namespace
+
+void set_3d_controls(bool on) { g_3d_controls = on; }
 
 WindowRecord::~WindowRecord() {
   if (update) cairo_region_destroy(update);
@@ -70,8 +78,6 @@ HWND create_window(const backend::WindowDescription& desc, DWORD style, DWORD ex
 }
 
 WindowRecord* window_record(HWND hwnd) { return windows().get(hwnd); }
-
-bool window_exists(const void* h) { return windows().get(h) != nullptr; }
 
 LRESULT default_dialog_proc(WindowRecord& w, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {

@@ -1,7 +1,5 @@
 #include "res/dialog_template.h"
 
-#include "layer/consts.h"
-
 namespace res {
 
 DialogTemplate parse_dialog_template(std::span<const std::uint8_t> bytes) {
@@ -25,7 +23,7 @@ DialogTemplate parse_dialog_template(std::span<const std::uint8_t> bytes) {
   t.menu = in.sz_or_ord("menu");
   t.window_class = in.sz_or_ord("window class");
   t.caption = in.wstring("caption");
-  if (t.style & DS_SETFONT) {
+  if (t.style & kStyleSetFont) {
     t.has_font = true;
     t.point_size = in.u16();
     t.weight = in.u16();

@@ -1,6 +1,5 @@
 #include "res/validate.h"
 
-#include "layer/consts.h"
 #include "res/dialog_template.h"
 #include "res/icon_group.h"
 #include "res/res_file.h"
@@ -15,24 +14,24 @@ ValidationSummary validate_resources(std::span<const std::uint8_t> bytes) {
   for (const auto& e : entries) {
     if (!e.type.is_id) continue;
     switch (e.type.id) {
-      case RT_DIALOG_ID:
+      case kDialogType:
         parse_dialog_template(e.data);
         ++s.dialogs;
         break;
-      case RT_ICON_ID:
+      case kIconType:
         decode_icon_image(e.data);
         ++s.icons;
         break;
-      case RT_GROUP_ICON_ID:
+      case kIconGroupType:
         for (const auto& g : parse_icon_group(e.data)) {
-          if (!find_resource(entries, res_id(RT_ICON_ID), res_id(g.id))) {
+          if (!find_resource(entries, res_id(kIconType), res_id(g.id))) {
             throw ResourceError("icon group " + e.name.to_string() + " lists image " + std::to_string(g.id) +
                                 ", which is missing");
           }
         }
         ++s.icon_groups;
         break;
-      case RT_VERSION_ID:
+      case kVersionType:
         parse_version_info(e.data);
         ++s.versions;
         break;

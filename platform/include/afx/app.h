@@ -5,6 +5,11 @@
 #include "afx/except.h"
 #include "afx/wnd.h"
 
+// The framework's help command (the system's headers do not define it).
+#ifndef ID_HELP
+#define ID_HELP 0xE146
+#endif
+
 class CWinThread : public CCmdTarget {
  public:
   CWinThread() = default;

@@ -13,6 +13,9 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "png_picture.h"
+#include "test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,14 +46,6 @@ RunResult run(const std::string& env, const std::string& args = "") {
   return r;
 }
 
-std::string artifact(const std::string& name) { return std::string(DIMTEXT_ARTIFACTS) + "/" + name; }
-
-std::string read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // Trace lines with each handle named by its kind and the order in which it
 // first appears ("HFONT#2"), so the test depends on no handle values.
@@ -75,7 +70,15 @@ std::vector<std::string> normalised_trace(const std::string& text) {
   return out;
 }
 
+// The trace is checked twice over: the painter's sequence is built here from
+// the drawing itself (the fan's end points, the truncated heights, each
+// letter starting where the last one ended), the reference trace that the
+// case table expects must be exactly that sequence, and the run must print
+// the reference. Only the letter widths, which are the font's, come from the
+// reference.
 TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
+  const auto reference = normalised_trace(read(DIMTEXT_REFERENCE_TRACE));
+  ASSERT_FALSE(reference.empty()) << "cannot read the reference trace " << DIMTEXT_REFERENCE_TRACE;
   const std::string path = artifact("paint-trace.txt");
   const RunResult r = run("AFX_BACKEND=trace AFX_OUTPUT='" + path + "'");
   ASSERT_EQ(r.status, 0) << r.output;
@@ -87,7 +90,6 @@ TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
       "CreateSolidBrush(0x00C0FFFF) = HBRUSH#1",
       "FillRect(HDC#1, {100, -100, 600, -600}, HBRUSH#1) = 1",
   };
-  auto line = [](const std::string& s) { return s; };
   for (int p = 100; p <= 600; p += 50) {
     want.push_back("MoveToEx(HDC#1, " + std::to_string(p) + ", -600, &point) = 1");
     want.push_back("LineTo(HDC#1, " + std::to_string(700 - p) + ", -100) = 1");
@@ -99,7 +101,7 @@ TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
                         "LineTo(HDC#1, 600, -600) = 1", "LineTo(HDC#1, 600, -100) = 1",
                         "LineTo(HDC#1, 100, -100) = 1", "SelectObject(HDC#1, HPEN#2) = HPEN#1",
                         "SetTextAlign(HDC#1, 24) = 0", "SetBkMode(HDC#1, 1) = 2"}) {
-    want.push_back(line(s));
+    want.push_back(s);
   }
   // Truncated, not rounded: -204, -163, -104 and -83, never -205, -164, ...
   const int heights[] = {-500, -400, -320, -256, -204, -163, -131, -104, -83};
@@ -116,8 +118,8 @@ TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
     // The measured width is the font's; the next letter starts where it ends.
     std::smatch m;
     const std::size_t at = want.size();
-    ASSERT_LT(at, got.size());
-    ASSERT_TRUE(std::regex_match(got[at], m, extent)) << got[at];
+    ASSERT_LT(at, reference.size());
+    ASSERT_TRUE(std::regex_match(reference[at], m, extent)) << reference[at];
     const int width = std::stoi(m[1]);
     EXPECT_GT(width, 0);
     want.push_back("GetTextExtentPointA(HDC#1, \"" + ch + "\", 1) = 1 {" + m[1].str() + ", " + m[2].str() + "}");
@@ -128,28 +130,10 @@ TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
   want.push_back("DeleteObject(HPEN#1) = 1");
   want.push_back("DeleteObject(HBRUSH#1) = 1");
   want.push_back("EndPaint(HWND#1, HDC#1) = 1");
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(reference, want) << "the reference trace " << DIMTEXT_REFERENCE_TRACE << " is not the painter's sequence";
+  EXPECT_EQ(got, reference) << "the run's trace differs from the reference";
 }
 
-class Picture {
- public:
-  explicit Picture(const std::string& png) : s_(cairo_image_surface_create_from_png(png.c_str())) {}
-  ~Picture() { cairo_surface_destroy(s_); }
-  bool ok() const { return cairo_surface_status(s_) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(s_); }
-  int height() const { return cairo_image_surface_get_height(s_); }
-  std::uint32_t at(int x, int y) const {
-    const auto* row = cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_);
-    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
-  }
-  bool dark(int x, int y) const {
-    const std::uint32_t p = at(x, y);
-    return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
-  }
-
- private:
-  cairo_surface_t* s_;
-};
 
 // Tenths of a millimetre to pixels at 96 dots per inch.
 int px(int units) { return static_cast<int>(std::lround(units * 96.0 / 254.0)); }

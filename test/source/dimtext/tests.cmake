@@ -2,11 +2,16 @@
 #
 # Tests that run the program use the staged deliverable when it exists
 # (test/x86_64/dimtext), else the host build of the same sources.
+enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(DIMTEXT_CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(DIMTEXT_X11 REQUIRED IMPORTED_TARGET x11)
 
-# Every test here carries the labels platform (from the parent) and dimtext.
-set_property(DIRECTORY APPEND PROPERTY LABELS dimtext)
+# Every test here carries the labels platform (the program is the platform's
+# test in use) and dimtext.
+set_property(DIRECTORY APPEND PROPERTY LABELS platform dimtext)
 
 set(DIMTEXT_STAGED_BINARY ${CMAKE_CURRENT_SOURCE_DIR}/../../x86_64/dimtext CACHE FILEPATH
     "The staged dialog program that the tests run when present")
@@ -15,7 +20,7 @@ file(MAKE_DIRECTORY ${DIMTEXT_ARTIFACTS})
 
 # The resources as compiled: exactly what the program's resource table says.
 add_executable(dimtext_resources_test dimtext_resources_test.cpp)
-target_link_libraries(dimtext_resources_test PRIVATE afx_res GTest::gtest_main)
+target_link_libraries(dimtext_resources_test PRIVATE afx_res afx_layer GTest::gtest_main)
 target_compile_definitions(dimtext_resources_test PRIVATE DIMTEXT_RES="${DIMTEXT_RES}")
 add_dependencies(dimtext_resources_test dimtext_resources)
 gtest_discover_tests(dimtext_resources_test)
@@ -32,21 +37,22 @@ add_executable(dimtext_paint_test dimtext_paint_test.cpp dimtext_res.S)
 set_source_files_properties(dimtext_res.S TARGET_DIRECTORY dimtext_paint_test PROPERTIES
   COMPILE_OPTIONS "-Wa,-I${CMAKE_CURRENT_BINARY_DIR}" OBJECT_DEPENDS ${DIMTEXT_RES})
 add_dependencies(dimtext_paint_test dimtext_resources)
-target_link_libraries(dimtext_paint_test PRIVATE dimtext_objects afx GTest::gtest_main)
+target_link_libraries(dimtext_paint_test PRIVATE dimtext_objects afx afx_layer_internals GTest::gtest_main)
 gtest_discover_tests(dimtext_paint_test)
 
 # The program run as a user runs it: its trace, its picture, its messages.
 add_executable(dimtext_run_test dimtext_run_test.cpp)
-target_link_libraries(dimtext_run_test PRIVATE PkgConfig::AFX_CAIRO GTest::gtest_main)
+target_link_libraries(dimtext_run_test PRIVATE PkgConfig::DIMTEXT_CAIRO GTest::gtest_main)
 target_compile_definitions(dimtext_run_test PRIVATE
   DIMTEXT_STAGED="${DIMTEXT_STAGED_BINARY}" DIMTEXT_HOST="$<TARGET_FILE:dimtext>"
-  DIMTEXT_ARTIFACTS="${DIMTEXT_ARTIFACTS}")
+  DIMTEXT_ARTIFACTS="${DIMTEXT_ARTIFACTS}"
+  DIMTEXT_REFERENCE_TRACE="${CMAKE_SOURCE_DIR}/test/cases/dimtext/paint.stdout")
 add_dependencies(dimtext_run_test dimtext)
 gtest_discover_tests(dimtext_run_test)
 
 # The real window under a private Xvfb, driven with xdotool.
 add_executable(dimtext_request_close request_close.cpp)
-target_link_libraries(dimtext_request_close PRIVATE PkgConfig::AFX_X11)
+target_link_libraries(dimtext_request_close PRIVATE PkgConfig::DIMTEXT_X11)
 add_test(NAME dimtext_window
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_test.sh ${DIMTEXT_STAGED_BINARY} $<TARGET_FILE:dimtext>
           $<TARGET_FILE:dimtext_request_close> ${DIMTEXT_ARTIFACTS})
@@ -59,5 +65,49 @@ if(benchmark_FOUND)
   set_source_files_properties(dimtext_res.S TARGET_DIRECTORY dimtext_paint_bench PROPERTIES
     COMPILE_OPTIONS "-Wa,-I${CMAKE_CURRENT_BINARY_DIR}" OBJECT_DEPENDS ${DIMTEXT_RES})
   add_dependencies(dimtext_paint_bench dimtext_resources)
-  target_link_libraries(dimtext_paint_bench PRIVATE dimtext_objects afx benchmark::benchmark)
+  target_link_libraries(dimtext_paint_bench PRIVATE dimtext_objects afx afx_layer_internals benchmark::benchmark)
 endif()
+
+# --- The same program on the system's own window and drawing services ------
+# Built with Debian's mingw-w64 cross compiler from the same sources (the
+# framework's and the program's), staged at test/win64/dimtext.exe and run
+# under wine. Labels win64 and dimtext.
+find_program(DIMTEXT_MINGW_CXX x86_64-w64-mingw32-g++ REQUIRED)
+find_package(nlohmann_json REQUIRED)
+include(ExternalProject)
+set(DIMTEXT_WIN64_STAGED ${CMAKE_CURRENT_SOURCE_DIR}/../../win64/dimtext.exe)
+set(DIMTEXT_WIN64_BUILD ${CMAKE_BINARY_DIR}/dimtext-win64)
+get_filename_component(DIMTEXT_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/../../.. ABSOLUTE)
+ExternalProject_Add(dimtext-win64
+  SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}
+  BINARY_DIR ${DIMTEXT_WIN64_BUILD}
+  LIST_SEPARATOR |
+  CMAKE_ARGS -G Ninja
+             -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/mingw64.cmake
+             "-DSUITE_DELIVERABLE_FLAGS=-O2|-ffile-prefix-map=${DIMTEXT_ROOT}=.|-ffile-prefix-map=${DIMTEXT_WIN64_BUILD}=build"
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E copy ${DIMTEXT_WIN64_BUILD}/dimtext.exe ${DIMTEXT_WIN64_STAGED}
+  BUILD_ALWAYS ON)
+
+# The resource script read with the system's headers gives the same bytes as
+# read with our layer's constants.
+add_test(NAME dimtext_win64_resources_match
+  COMMAND sh -c "cd \"$1\" && x86_64-w64-mingw32-windres -O res -i dimtext.rc -o \"$2\" && cmp \"$2\" \"$3\""
+          sh ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/dimtext-win64.res ${DIMTEXT_RES})
+
+# The window under wine on a private Xvfb, then its picture against ours.
+add_test(NAME dimtext_win64_window
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_window_test.sh ${DIMTEXT_WIN64_STAGED} $<TARGET_FILE:dimtext>
+          $<TARGET_FILE:dimtext_request_close> ${CMAKE_BINARY_DIR}/wine-dimtext ${DIMTEXT_ARTIFACTS})
+set_tests_properties(dimtext_win64_window PROPERTIES
+  TIMEOUT 900 SKIP_RETURN_CODE 77 FIXTURES_SETUP dimtext_win64_pictures RESOURCE_LOCK wine-dimtext)
+
+add_executable(dimtext_win64_compare dimtext_win64_compare.cpp)
+target_link_libraries(dimtext_win64_compare PRIVATE PkgConfig::DIMTEXT_CAIRO nlohmann_json::nlohmann_json GTest::gtest)
+target_compile_definitions(dimtext_win64_compare PRIVATE
+  DIMTEXT_STAGED="${DIMTEXT_STAGED_BINARY}" DIMTEXT_HOST="$<TARGET_FILE:dimtext>"
+  DIMTEXT_ARTIFACTS="${DIMTEXT_ARTIFACTS}" DIMTEXT_CASES="${DIMTEXT_ROOT}/test/cases/dimtext.json")
+add_dependencies(dimtext_win64_compare dimtext)
+add_test(NAME dimtext_win64_picture COMMAND dimtext_win64_compare)
+set_tests_properties(dimtext_win64_picture PROPERTIES SKIP_RETURN_CODE 77 FIXTURES_REQUIRED dimtext_win64_pictures)
+set_tests_properties(dimtext_win64_resources_match dimtext_win64_window dimtext_win64_picture
+  PROPERTIES LABELS "dimtext;win64;platform")

@@ -1,6 +1,6 @@
 // The extended dialog template: version 1, signature 0xFFFF, then the
-// dialog's fields, its font when DS_SETFONT is set, and its controls, each
-// control aligned to four bytes.
+// dialog's fields, its font when the style has kStyleSetFont, and its
+// controls, each control aligned to four bytes.
 #ifndef RES_DIALOG_TEMPLATE_H
 #define RES_DIALOG_TEMPLATE_H
 
@@ -12,6 +12,9 @@
 #include <vector>
 
 namespace res {
+
+// The style bit that says the template carries a font.
+inline constexpr std::uint32_t kStyleSetFont = 0x40;
 
 struct DialogItem {
   std::uint32_t help_id = 0;

@@ -38,6 +38,12 @@ const ResEntry* find_resource(const std::vector<ResEntry>& entries, const NameOr
 
 inline NameOrId res_id(std::uint16_t id) { return NameOrId{true, id, {}}; }
 
+// The numbered resource types whose data the reader interprets.
+inline constexpr std::uint16_t kIconType = 3;        // one icon image
+inline constexpr std::uint16_t kDialogType = 5;      // a dialog template
+inline constexpr std::uint16_t kIconGroupType = 14;  // an icon group
+inline constexpr std::uint16_t kVersionType = 16;    // version information
+
 }  // namespace res
 
 #endif

@@ -1,0 +1,119 @@
+#include "disassembly.h"
+
+#include <regex>
+#include <sstream>
+
+#include "subprocess.h"
+
+namespace suite {
+namespace {
+
+std::string collapse_spaces(std::string_view s) {
+  std::string out;
+  bool space = false;
+  for (char c : s) {
+    if (c == ' ' || c == '\t') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+// objdump's annotation starts after blank space with '#', '!', '@' or '//'
+// and a space ("\t# 4040 <a>", "\t! 1fb58", "\t@ (464 <main+0x5c>)",
+// "  // b.any"); an ARM or AArch64 immediate ("#72", "#0x5") has no space
+// after its '#'.
+size_t comment_start(const std::string& rest) {
+  static const std::regex marker(R"([ \t](#|!|@|//) )");
+  std::smatch m;
+  if (std::regex_search(rest, m, marker)) return static_cast<size_t>(m.position(0));
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string Instruction::text() const {
+  return operands.empty() ? mnemonic : mnemonic + " " + operands;
+}
+
+std::vector<std::string> Instruction::operand_list() const {
+  std::vector<std::string> out;
+  std::string current;
+  int depth = 0;
+  for (char c : operands) {
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    if (c == ',' && depth == 0) {
+      out.push_back(collapse_spaces(current));
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  if (!collapse_spaces(current).empty()) out.push_back(collapse_spaces(current));
+  return out;
+}
+
+const Function* Disassembly::find(const std::string& name) const {
+  auto it = functions.find(name);
+  return it == functions.end() ? nullptr : &it->second;
+}
+
+Disassembly parse_objdump(std::string_view text) {
+  // "00001139 <c1>:" opens a function; " 1159:\tcall   1172 <c2>" is an
+  // instruction, as objdump prints it with --no-show-raw-insn.
+  static const std::regex header(R"(^([0-9a-f]+) <([^>]+)>:\s*$)");
+  static const std::regex instruction(R"(^\s*([0-9a-f]+):\t(\S+)(.*)$)");
+  static const std::regex target(R"(\b([0-9a-f]+) <([^<>]+)>)");
+  Disassembly out;
+  Function* current = nullptr;
+  std::istringstream in{std::string(text)};
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, header)) {
+      std::string name = m[2];
+      // A local label the assembler kept (i686 keeps ".L2" of a switch)
+      // is a place inside the function, not a function of its own.
+      if (name.starts_with(".L") && current) continue;
+      current = &out.functions[name];
+      current->name = name;
+      current->address = std::stoull(m[1].str(), nullptr, 16);
+      continue;
+    }
+    if (!current || !std::regex_match(line, m, instruction)) continue;
+    Instruction insn;
+    insn.address = std::stoull(m[1].str(), nullptr, 16);
+    insn.mnemonic = m[2];
+    std::string rest = m[3];
+    size_t c = comment_start(rest);
+    if (c != std::string::npos) {
+      insn.comment = collapse_spaces(rest.substr(c));
+      rest.resize(c);
+    }
+    insn.operands = collapse_spaces(rest);
+    std::smatch t;
+    if (std::regex_search(insn.operands, t, target) || std::regex_search(insn.comment, t, target)) {
+      insn.target = std::stoull(t[1].str(), nullptr, 16);
+      insn.target_name = t[2];
+    }
+    current->instructions.push_back(std::move(insn));
+  }
+  return out;
+}
+
+Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary) {
+  return parse_objdump(tool_output({objdump, "-d", "--no-show-raw-insn", binary.string()}));
+}
+
+std::string plain_symbol(std::string_view name) {
+  std::string s(name);
+  if (auto at = s.find('@'); at != std::string::npos) s.resize(at);
+  static const std::regex stub_prefix(R"(^[0-9a-f]+\.(got2\.plt_pic32|plt_call)\.)");
+  return std::regex_replace(s, stub_prefix, "");
+}
+
+}  // namespace suite

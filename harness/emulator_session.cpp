@@ -1,0 +1,27 @@
+#include "emulator_session.h"
+
+#include <stdexcept>
+
+#include "subprocess.h"
+
+namespace suite {
+
+void run_emulator_session(const TargetInfo& target, const std::string& verb) {
+  if (target.session.empty()) return;
+  if (verb != "start" && verb != "ensure" && verb != "stop")
+    throw std::invalid_argument("session verb must be start, ensure or stop, not '" + verb + "'");
+  SpawnRequest request;
+  request.argv = target.session;
+  request.argv.push_back(verb);
+  request.extra_env = target.environment();
+  request.capture = false;
+  request.timeout = std::chrono::minutes(10);  // making a wine prefix takes up to a minute on a busy machine
+  SpawnResult result = spawn_and_wait(request);
+  if (result.ending != SpawnResult::Ending::exited || result.exit_status != 0)
+    throw std::runtime_error(target.target + ": '" + request.argv.front() + " " + verb + "' failed (" +
+                             (result.ending == SpawnResult::Ending::failed_to_start ? result.start_error
+                                                                                   : describe_ending(result)) +
+                             ")");
+}
+
+}  // namespace suite

@@ -1,0 +1,270 @@
+#include "isa_table.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace suite {
+namespace {
+
+std::regex re(const char* pattern) { return std::regex(pattern, std::regex::ECMAScript | std::regex::optimize); }
+
+// A pattern that matches no instruction, for what an instruction set lacks.
+std::regex never() { return re(R"([^\s\S])"); }
+
+// AT&T syntax, shared by both x86 targets; only their registers differ.
+Isa x86(const char* name) {
+  Isa isa;
+  isa.name = name;
+  isa.destination_last = true;
+  isa.call = re(R"(^(notrack |bnd )?call[lq]?\b)");
+  isa.ret = re(R"(^((rep|repz|bnd) )?ret[lq]?\b)");
+  isa.indirect_jump = re(R"(^(notrack |bnd )?jmp[lq]? \*)");
+  isa.conditional_branch = re(R"(^(bnd )?j(?!mp)[a-z]+ [0-9a-f]+ <)");
+  isa.jump = re(R"(^(bnd )?jmp[lq]? [0-9a-f]+ <)");
+  isa.compare = re(R"(^(cmp|test)[bwlq]? )");
+  isa.signed_condition = re(R"(^(j|set|cmov)(l|le|g|ge|s|ns|nge|nl|ng|nle)[bwlq]? )");
+  isa.negate = re(R"(^neg[bwlq]? )");
+  isa.sign_extend_byte = re(R"(^(movsb[wlq]|movsx|cbtw|cbw) )");
+  isa.stores = never();  // a store is an instruction whose last operand is in memory
+  isa.all_operands_read = re(R"(^(cmp|test|push|call|jmp|j[a-z]+|bt)[bwlq]?\b)");
+  isa.no_data_access = re(R"(^(lea|nop|cs|ds|data16|push|pop|leave|prefetch)[a-z0-9]*\b)");
+  isa.absolute_immediates = {re(R"(\$0x([0-9a-f]+))")};
+  isa.masks = {{re(R"(^and[bwlq]? \$(0x[0-9a-f]+),)"), MaskForm::immediate}};
+  return isa;
+}
+
+Isa make_x86_64() {
+  Isa isa = x86("x86_64");
+  isa.non_data_base = re(R"(%(rsp|rbp|rip|esp|ebp)\b)");
+  isa.pic_base = re(R"(\(%rip\))");
+  isa.record.convention = RecordConvention::registers;
+  isa.record.value_arg = re(R"(%(rdi|edi|di|dil)\b)");
+  isa.record.next_arg = re(R"(%(rsi|esi|si|sil)\b)");
+  isa.record.result = re(R"(%(rax|eax|ax|al)\b)");
+  return isa;
+}
+
+// 64-bit Windows: the same instruction set, the platform's own calling
+// convention (arguments in rcx, rdx, ...; an 8-byte record comes back in rax).
+Isa make_win64() {
+  Isa isa = make_x86_64();
+  isa.name = "win64";
+  isa.record.value_arg = re(R"(%(rcx|ecx|cx|cl)\b)");
+  isa.record.next_arg = re(R"(%(rdx|edx|dx|dl)\b)");
+  isa.startup_calls = {"__main"};  // mingw's start-up: runs the constructors on main's first line
+  return isa;
+}
+
+Isa make_i686() {
+  Isa isa = x86("i686");
+  // %ebx holds the GOT's address in position-independent code.
+  isa.non_data_base = re(R"(%(esp|ebp|ebx)\b)");
+  isa.pic_base = re(R"(<__x86\.get_pc_thunk\.\w+>)");
+  isa.record.convention = RecordConvention::hidden_pointer_popped;
+  isa.record.popped_return = re(R"(^ret[lq]? \$0x4$)");
+  return isa;
+}
+
+Isa make_sparc() {
+  Isa isa;
+  isa.name = "sparc";
+  isa.little_endian = false;
+  isa.destination_last = true;
+  isa.delay_slots = 1;
+  isa.memory_open = '[';
+  isa.call = re(R"(^call\b)");
+  // A callee that returns a record returns past the caller's unimp word (+12).
+  isa.ret = re(R"(^(ret|retl)$|^(return|jmpl?) %[io]7 \+ (8|12|0xc)$)");
+  isa.indirect_jump = re(R"(^jmpl? (?!%[io]7 \+ (8|12|0xc)$)%)");
+  isa.conditional_branch = re(
+      R"(^(f?b(ne|nz|e|z|g|le|ge|l|gu|leu|cc|geu|cs|lu|pos|neg|vc|vs|u|ug|ul|lg|ue|uge|ule|o)|br(z|lez|lz|nz|gz|gez))(,a)?(,p[tn])? )");
+  isa.jump = re(R"(^ba?(,a)?(,p[tn])? (%[ix]cc, )?[0-9a-f]+ <)");
+  isa.compare = re(R"(^(cmp|tst|btst|subcc|andcc|orcc|addcc)\b)");
+  isa.signed_condition = re(R"(^b(g|le|ge|l|pos|neg)(,a)?(,p[tn])? |^br(z|lez|lz|nz|gz|gez)\b|^mov(g|le|ge|l|pos|neg) )");
+  isa.negate = re(R"(^neg\b|^sub %g0, )");
+  isa.sign_extend_byte = re(R"(^ldsb\b|^sra %\w+, (24|0x18), )");
+  isa.stores = re(R"(^(st[a-z]*|clr[bhx]?) .*\[)");
+  isa.all_operands_read = re(R"(^(st[a-z]*|cmp|tst|btst|call|jmpl?|return|f?b[a-z]*)\b|^clr[bhx]? \[)");
+  isa.no_data_access = re(R"(^(prefetch|nop)\b)");
+  // %l7 holds the GOT's address in position-independent code.
+  isa.non_data_base = re(R"(%(sp|fp|o6|i6|l7)\b)");
+  isa.pic_base = re(R"(<__sparc_get_pc_thunk\.\w+>|^rd %pc\b)");
+  isa.absolute_pairs = {{re(R"(^sethi %hi\((0x[0-9a-f]+)\), (%\w+)$)"), 2, 1, 0,
+                         re(R"(^(?:or|add) (%\w+), (0x[0-9a-f]+|-?\d+), (%\w+)$)"), 3, 1, 2, Combine::add}};
+  isa.masks = {{re(R"(^and %\w+, (0x[0-9a-f]+|\d+), %\w+$)"), MaskForm::immediate}};
+  isa.record.convention = RecordConvention::size_word_after_call;
+  isa.record.size_word = re(R"(^(?:unimp|illtrap) (0x[0-9a-f]+|\d+)$)");
+  isa.record.skipping_return = re(R"(^(return|jmpl?) %i7 \+ (12|0xc)$)");
+  return isa;
+}
+
+Isa make_ppc() {
+  Isa isa;
+  isa.name = "ppc";
+  isa.little_endian = false;
+  isa.call = re(R"(^(bl|bla|bctrl|blrl)\b)");
+  isa.ret = re(R"(^blr$)");
+  isa.indirect_jump = re(R"(^bctr$)");
+  isa.conditional_branch = re(R"(^(b(eq|ne|lt|le|gt|ge|so|ns|un|nu|dnz|dz)[-+]?|bc|bdnzf|bdnzt) )");
+  isa.jump = re(R"(^b [0-9a-f]+ <)");
+  isa.compare = re(R"(^f?cmp\w* )");
+  isa.signed_condition = re(R"(^cmp[wd]?i? )");
+  isa.negate = re(R"(^neg\.? )");
+  isa.sign_extend_byte = re(R"(^extsb\.? )");
+  isa.stores = re(R"(^st\w* )");
+  isa.all_operands_read = re(R"(^(st\w*|f?cmp\w*|b\w*|mtctr|mtlr|tw\w*)\b)");
+  isa.no_data_access = re(R"(^(dcb\w*|nop)\b)");
+  // r1 is the stack, r31 the frame of unoptimised code, r30 the GOT pointer of PIC.
+  isa.non_data_base = re(R"(\b(r1|r30|r31)\b)");
+  isa.pic_base = re(R"(^bcl 20,)");
+  isa.absolute_pairs = {{re(R"(^lis (r\d+),(-?\d+)$)"), 1, 2, 16, re(R"(^addi (r\d+),(r\d+),(-?\d+)$)"), 1, 2, 3, Combine::add},
+                        {re(R"(^lis (r\d+),(-?\d+)$)"), 1, 2, 16, re(R"(^ori (r\d+),(r\d+),(\d+)$)"), 1, 2, 3, Combine::add}};
+  isa.masks = {{re(R"(^rlwinm\.? r\d+,r\d+,\d+,(\d+),(\d+)$)"), MaskForm::rotate_mask},
+               {re(R"(^clrlwi\.? r\d+,r\d+,(\d+)$)"), MaskForm::clear_left},
+               {re(R"(^andi\. r\d+,r\d+,(\d+)$)"), MaskForm::immediate}};
+  // The 32-bit PowerPC Linux ABI returns every record in memory.
+  isa.record.convention = RecordConvention::hidden_pointer;
+  isa.record.hidden = re(R"(\br3\b)");
+  isa.record.value_arg = re(R"(\br4\b)");
+  return isa;
+}
+
+Isa make_mips() {
+  Isa isa;
+  isa.name = "mips";
+  isa.little_endian = false;
+  isa.delay_slots = 1;
+  isa.call = re(R"(^(jal|jalr|bal|jalx|jalrc|balc)\b)");
+  isa.ret = re(R"(^jrc? ra$)");
+  isa.indirect_jump = re(R"(^jrc? (?!ra$)\w+$)");
+  isa.conditional_branch = re(R"(^(beq|bne|beqz|bnez|blez|bgtz|bltz|bgez|bc1t|bc1f)l? )");
+  isa.jump = re(R"(^(b|j) [0-9a-f]+ <)");
+  isa.compare = re(R"(^(slt|sltu|slti|sltiu) |^c\.\w+\.[sd] )");
+  isa.signed_condition = re(R"(^(slt|slti|bltz|bgez|blez|bgtz)l? )");
+  isa.negate = re(R"(^negu? |^subu? \w+,zero,)");
+  isa.sign_extend_byte = re(R"(^(lb|seb) )");
+  isa.stores = re(R"(^(sb|sh|sw|sd|swl|swr|swc1|sdc1) )");
+  isa.all_operands_read = re(R"(^(sb|sh|sw|sd|swl|swr|swc1|sdc1|b[a-z0-9]*|j|jr|jal|jalr|teq|mtc1|mthi|mtlo)\b)");
+  isa.no_data_access = re(R"(^(pref|nop|sync)\b)");
+  // gp addresses the GOT; s8 is the frame of unoptimised code.
+  isa.non_data_base = re(R"(\b(sp|s8|fp|gp)\b)");
+  // Position-independent code finds the GOT from its own address, in t9.
+  isa.pic_base = re(R"(^addu gp,gp,t9$)");
+  isa.absolute_pairs = {
+      {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^addiu (\w+),(\w+),(-?\d+)$)"), 1, 2, 3, Combine::add},
+      {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^ori (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 3,
+       Combine::add}};
+  isa.masks = {{re(R"(^andi \w+,\w+,(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+  isa.record.convention = RecordConvention::hidden_pointer;
+  isa.record.hidden = re(R"(\ba0\b)");
+  isa.record.value_arg = re(R"(\ba1\b)");
+  return isa;
+}
+
+Isa make_armhf() {
+  Isa isa;
+  isa.name = "armhf";
+  isa.memory_open = '[';
+  isa.code_address_mask = ~uint64_t{1};
+  isa.call = re(R"(^(bl|blx)(\.[nw])? )");
+  isa.ret = re(R"(^bx lr$|^pop(\.w)? \{.*\bpc\}$|^ldm\S* sp!?, \{.*\bpc\}$|^ldr(\.w)? pc, \[sp\])");
+  isa.indirect_jump = re(R"(^(tbb|tbh) |^(add|mov)\w*(\.[nw])? pc, |^ldr\w*(\.[nw])? pc, \[(?!sp\])|^bx (?!lr$))");
+  isa.conditional_branch = re(R"(^(b(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)(\.[nw])?|cbn?z) )");
+  isa.jump = re(R"(^b(\.[nw])? [0-9a-f]+ <)");
+  isa.compare = re(R"(^(cmp|cmn|tst|teq)(\.[nw])? )");
+  isa.signed_condition = re(R"(^b(ge|lt|gt|le|mi|pl)(\.[nw])? |^it[te]* (ge|lt|gt|le|mi|pl)$)");
+  isa.negate = re(R"(^negs? |^rsbs?(\.[nw])? \w+, \w+, #0$)");
+  isa.sign_extend_byte = re(R"(^(ldrsb|sxtb)(\.[nw])? )");
+  isa.stores = re(R"(^(str\w*|stm\w*|push|vstr\w*|vpush|vstm\w*)(\.[nw])? )");
+  isa.all_operands_read = re(
+      R"(^(str\w*|stm\w*|push|vstr\w*|vpush|cmp|cmn|tst|teq|it[te]*|tbb|tbh|cbn?z|bl|blx|bx|b|b(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le))(\.[nw])?\b)");
+  isa.no_data_access = re(R"(^(pld|nop)\b)");
+  // r7 is the frame of unoptimised Thumb code, r11 that of ARM code.
+  isa.non_data_base = re(R"(\b(sp|r7|r11|fp|pc)\b)");
+  isa.pic_base = re(R"(^adds?(\.[nw])? \w+, (pc$|\w+, pc$|pc, ))");
+  isa.absolute_pairs = {
+      {re(R"(^movw (\w+), #(\d+)$)"), 1, 2, 0, re(R"(^movt (\w+), #(\d+)$)"), 1, 1, 2, Combine::high_half}};
+  isa.literal_pool = true;
+  isa.masks = {{re(R"(^ands?(\.w)? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+  isa.record.convention = RecordConvention::hidden_pointer;
+  isa.record.hidden = re(R"(\br0\b)");
+  isa.record.value_arg = re(R"(\br1\b)");
+  return isa;
+}
+
+Isa make_aarch64() {
+  Isa isa;
+  isa.name = "aarch64";
+  isa.memory_open = '[';
+  isa.call = re(R"(^(bl|blr) )");
+  isa.ret = re(R"(^ret\b)");
+  isa.indirect_jump = re(R"(^br )");
+  isa.conditional_branch = re(R"(^(b\.\w+|cbn?z|tbn?z) )");
+  isa.jump = re(R"(^b [0-9a-f]+ <)");
+  isa.compare = re(R"(^(cmp|cmn|tst|fcmpe?|ccmp|ccmn) )");
+  isa.signed_condition =
+      re(R"(^b\.(ge|lt|gt|le|mi|pl) |^(cset|csel|csinc|cinc|csetm|csneg) .*\b(ge|lt|gt|le|mi|pl)$|^tbn?z (w\w+, #31|x\w+, #63),)");
+  isa.negate = re(R"(^negs? )");
+  isa.sign_extend_byte = re(R"(^(ldrsb|sxtb) )");
+  isa.stores = re(R"(^(str\w*|stp|stur\w*|stnp) )");
+  isa.all_operands_read = re(R"(^(str\w*|stp|stur\w*|stnp|cmp|cmn|tst|fcmpe?|ccmp|ccmn|b|bl|blr|br|ret|cbn?z|tbn?z|b\.\w+)(\s|$))");
+  isa.no_data_access = re(R"(^(prfm|nop)\b)");
+  isa.non_data_base = re(R"(\b(sp|x29)\b)");
+  isa.pic_base = re(R"(^adrp? )");
+  isa.literal_pool = true;
+  isa.masks = {{re(R"(^ands? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+  isa.record.convention = RecordConvention::registers;
+  isa.record.value_arg = re(R"(\b[xw]0\b)");
+  isa.record.next_arg = re(R"(\b[xw]1\b)");
+  isa.record.result = re(R"(\b[xw]0\b)");
+  return isa;
+}
+
+Isa make_riscv64() {
+  Isa isa;
+  isa.name = "riscv64";
+  isa.call = re(R"(^(jal|jalr) )");
+  isa.ret = re(R"(^ret$|^jr ra$)");
+  isa.indirect_jump = re(R"(^jr (?!ra$))");
+  isa.conditional_branch = re(R"(^(beq|bne|blt|bge|bltu|bgeu|beqz|bnez|blez|bgez|bltz|bgtz|bgt|ble|bgtu|bleu) )");
+  isa.jump = re(R"(^j [0-9a-f]+ <)");
+  isa.compare = re(R"(^(slt|sltu|slti|sltiu|seqz|snez|sltz|sgtz|feq\.\w|flt\.\w|fle\.\w) )");
+  isa.signed_condition = re(R"(^(blt|bge|bltz|bgez|blez|bgtz|bgt|ble|slt|slti|sltz|sgtz) )");
+  isa.negate = re(R"(^negw? )");
+  isa.sign_extend_byte = re(R"(^(lb|sext\.b) )");
+  isa.stores = re(R"(^(sb|sh|sw|sd|fsw|fsd) )");
+  isa.all_operands_read = re(
+      R"(^(sb|sh|sw|sd|fsw|fsd|beq|bne|blt|bge|bltu|bgeu|beqz|bnez|blez|bgez|bltz|bgtz|bgt|ble|bgtu|bleu|j|jr|jal|jalr|ret)(\s|$))");
+  isa.no_data_access = re(R"(^(nop|fence)\b)");
+  isa.non_data_base = re(R"(\b(sp|s0|fp|gp)\b)");
+  isa.pic_base = re(R"(^auipc )");
+  isa.absolute_pairs = {
+      {re(R"(^lui (\w+),(0x[0-9a-f]+)$)"), 1, 2, 12, re(R"(^addi?w? (\w+),(\w+),(-?\d+)$)"), 1, 2, 3, Combine::add}};
+  isa.masks = {{re(R"(^andi? \w+,\w+,(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+  isa.record.convention = RecordConvention::registers;
+  isa.record.value_arg = re(R"(\ba0\b)");
+  isa.record.next_arg = re(R"(\ba1\b)");
+  isa.record.result = re(R"(\ba0\b)");
+  return isa;
+}
+
+const std::map<std::string, Isa>& tables() {
+  static const std::map<std::string, Isa> all = {
+      {"sparc", make_sparc()}, {"i686", make_i686()},   {"x86_64", make_x86_64()}, {"win64", make_win64()},   {"ppc", make_ppc()},
+      {"mips", make_mips()},   {"armhf", make_armhf()}, {"aarch64", make_aarch64()}, {"riscv64", make_riscv64()}};
+  return all;
+}
+
+}  // namespace
+
+const Isa& isa_for_target(const std::string& target) {
+  auto it = tables().find(target);
+  if (it == tables().end()) throw std::runtime_error("no instruction-set table for target " + target);
+  return it->second;
+}
+
+std::vector<std::string> isa_targets() {
+  return {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64", "win64"};
+}
+
+}  // namespace suite

@@ -1,0 +1,323 @@
+#include "report_page.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "sha256.h"
+#include "test_results.h"
+
+namespace suite {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string html_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// One column of the matrix: a target's primary build or one of its variants.
+struct Column {
+  std::string target;
+  std::string variant;  // "" for the primary build
+  std::string label() const { return variant.empty() ? target : target + "/" + variant; }
+  auto operator<=>(const Column&) const = default;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string base64(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::string join(const json& words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : " ") + (w.is_string() ? w.get<std::string>() : w.dump());
+  return out;
+}
+
+// Manifest entries by deliverable; empty when the build has no manifest.
+std::map<std::string, json> manifest_entries(const fs::path& manifest_path) {
+  std::map<std::string, json> entries;
+  std::ifstream in(manifest_path);
+  if (!in) return entries;
+  try {
+    const json manifest = json::parse(in);
+    for (const auto& b : manifest.at("binaries")) entries[b.at("deliverable").get<std::string>()] = b;
+  } catch (const json::exception& e) {
+    throw std::runtime_error(manifest_path.string() + ": " + e.what());
+  }
+  return entries;
+}
+
+std::string fact_text(const json& entry, const std::string& key) {
+  if (!entry.contains(key)) return "not recorded";
+  const json& v = entry.at(key);
+  if (v.is_boolean()) return v.get<bool>() ? "yes" : "no";
+  if (v.is_array()) return v.empty() ? "none" : join(v);
+  if (v.is_string()) return v.get<std::string>();
+  if (key == "size" && v.is_number_unsigned()) return std::to_string(v.get<unsigned long long>()) + " bytes";
+  return v.dump();
+}
+
+// The binary's facts as the manifest records them: a line each for the
+// cell's title (hover) and a list in its <details> (click).
+const std::vector<std::pair<std::string, std::string>> kFacts = {
+    {"compiler", "compiler"},        {"compiler_version", "version"}, {"compile_flags", "compile flags"},
+    {"link_flags", "link flags"},    {"pie", "PIE"},                  {"static", "static"},
+    {"stripped", "stripped"},        {"size", "size"},                {"sha256", "SHA-256"},
+    {"source", "source"},            {"machine", "machine"},          {"needed", "needs"}};
+
+std::string facts_title(const json& entry) {
+  std::string out;
+  for (const auto& [key, label] : kFacts) out += label + ": " + fact_text(entry, key) + "\n";
+  return out;
+}
+
+std::string facts_details(const json& entry) {
+  std::string out = "<details class=\"facts\"><summary>binary</summary><dl>";
+  for (const auto& [key, label] : kFacts)
+    out += "<dt>" + html_escape(label) + "</dt><dd>" + html_escape(fact_text(entry, key)) + "</dd>";
+  return out + "</dl></details>";
+}
+
+struct Picture {
+  std::vector<std::string> names;  // the files with these bytes
+  std::string bytes;
+};
+
+// The PNGs kept for one deliverable, identical files once.
+std::vector<Picture> pictures_of(const fs::path& dir) {
+  std::vector<Picture> pictures;
+  if (!fs::is_directory(dir)) return pictures;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.is_regular_file() && entry.path().extension() == ".png") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::map<std::string, size_t> by_hash;
+  for (const auto& f : files) {
+    auto [it, added] = by_hash.emplace(sha256_file(f), pictures.size());
+    if (added) pictures.push_back({{}, read_file(f)});
+    pictures[it->second].names.push_back(f.filename().string());
+  }
+  return pictures;
+}
+
+const char* kStyle = R"(
+body { font: 14px/1.4 sans-serif; margin: 1.5em; color: #222; }
+h1 { font-size: 1.4em; margin: 0 0 .3em; }
+#counts { font-size: 1.15em; font-weight: bold; }
+table.matrix { border-collapse: collapse; margin: 1em 0; }
+.matrix th, .matrix td { border: 1px solid #bbb; padding: 3px 6px; vertical-align: top; }
+.matrix thead th { background: #eee; position: sticky; top: 0; }
+.matrix tbody th { text-align: left; font-family: monospace; white-space: nowrap; }
+.matrix td { max-width: 13em; font-size: 12px; }
+.matrix td .status { font-weight: bold; }
+td.pass { background: #dff0d8; }
+td.fail { background: #f2b8b8; }
+td.skip { background: #f0f0f0; color: #555; }
+td.none { background: #fff; color: #999; }
+td.other { background: #fcf3cf; }
+.reason, .narrowed { font-size: 11px; margin: 2px 0; }
+.narrowed { padding-left: 1.2em; background: #fcf3cf; }
+details.facts summary { cursor: pointer; color: #246; }
+details.facts dl { margin: 2px 0; display: grid; grid-template-columns: auto 1fr; gap: 0 .5em; }
+details.facts dt { font-weight: bold; } details.facts dd { margin: 0; word-break: break-all; }
+table.only-problems tbody tr:not(.problem) { display: none; }
+figure { display: inline-block; margin: 0 1.5em 1em 0; vertical-align: top; }
+figure img { border: 1px solid #999; display: block; }
+figcaption { font-size: 12px; color: #444; }
+#page-errors { color: #a00; white-space: pre-wrap; }
+)";
+
+// Script errors end up in the page itself, where a reader (or a test
+// reading the rendered page) sees them.
+const char* kErrorScript = R"(
+window.addEventListener('error', function (e) {
+  var box = document.getElementById('page-errors');
+  var line = 'script error: ' + e.message;
+  if (box) box.textContent += line + '\n'; else document.title += ' [' + line + ']';
+});
+)";
+
+const char* kFilterScript = R"(
+document.getElementById('only-problems').addEventListener('change', function (e) {
+  document.getElementById('matrix').classList.toggle('only-problems', e.target.checked);
+});
+window.addEventListener('load', function () {
+  var images = document.querySelectorAll('figure img');
+  for (var i = 0; i < images.length; ++i)
+    if (!images[i].complete || images[i].naturalWidth === 0)
+      document.getElementById('page-errors').textContent += 'picture did not load: ' + images[i].alt + '\n';
+});
+)";
+
+}  // namespace
+
+std::string report_page_html(const ReportPageInputs& inputs) {
+  const SuiteConfig& config = inputs.config;
+  const std::vector<TestResult> results = load_results(config.results_dir);
+
+  // Columns: every declared target's primary build, then its variants as
+  // results or staged manifests show them; then any target that only the
+  // results name. Rows: every declared deliverable, then any other that a
+  // result names.
+  std::vector<Column> columns;
+  std::set<Column> seen;
+  auto add_column = [&](const Column& c) {
+    if (seen.insert(c).second) columns.push_back(c);
+  };
+  std::map<std::string, fs::path> stage_dirs;
+  for (const auto& t : config.targets) {
+    stage_dirs[t.target] = t.stage_dir;
+    add_column({t.target, ""});
+    std::set<std::string> variants;
+    for (const auto& r : results)
+      if (r.target == t.target && !r.variant.empty()) variants.insert(r.variant);
+    if (fs::is_directory(t.stage_dir))
+      for (const auto& entry : fs::directory_iterator(t.stage_dir))
+        if (entry.is_directory() && fs::is_regular_file(entry.path() / "manifest.json"))
+          variants.insert(entry.path().filename().string());
+    for (const auto& v : variants) add_column({t.target, v});
+  }
+  for (const auto& r : results) {
+    add_column({r.target, ""});
+    if (!r.variant.empty()) add_column({r.target, r.variant});
+  }
+  std::vector<std::string> rows;
+  for (const auto& [name, d] : config.deliverables) rows.push_back(name);
+  for (const auto& r : results)
+    if (std::find(rows.begin(), rows.end(), r.deliverable) == rows.end()) rows.push_back(r.deliverable);
+
+  std::map<std::pair<std::string, Column>, const TestResult*> cell_result;
+  for (const auto& r : results) cell_result[{r.deliverable, Column{r.target, r.variant}}] = &r;
+  std::map<Column, std::map<std::string, json>> manifests;
+  for (const auto& c : columns) {
+    auto dir = stage_dirs.find(c.target);
+    if (dir == stage_dirs.end()) continue;
+    manifests[c] = manifest_entries((c.variant.empty() ? dir->second : dir->second / c.variant) / "manifest.json");
+  }
+
+  std::map<std::string, std::vector<Picture>> pictures;
+  for (const auto& name : rows)
+    if (auto p = pictures_of(inputs.artifacts_dir / name); !p.empty()) pictures[name] = std::move(p);
+
+  int n_pass = 0, n_fail = 0, n_skip = 0, n_none = 0;
+  std::ostringstream matrix;
+  matrix << "<table class=\"matrix\" id=\"matrix\">\n<thead><tr><th scope=\"col\">deliverable</th>";
+  for (const auto& c : columns) matrix << "<th scope=\"col\" class=\"target\">" << html_escape(c.label()) << "</th>";
+  matrix << "</tr></thead>\n<tbody>\n";
+  for (const auto& name : rows) {
+    std::ostringstream cells;
+    bool problem = false;
+    for (const auto& c : columns) {
+      const TestResult* r = nullptr;
+      if (auto it = cell_result.find({name, c}); it != cell_result.end()) r = it->second;
+      const json* entry = nullptr;
+      if (auto m = manifests.find(c); m != manifests.end())
+        if (auto e = m->second.find(name); e != m->second.end()) entry = &e->second;
+      std::string css = "none", status = "&#8211;", title = "no result";
+      if (r) {
+        title = r->summary;
+        if (r->status == "pass") css = "pass", status = "pass", ++n_pass;
+        else if (r->status == "fail") css = "fail", status = "FAIL", ++n_fail;
+        else if (r->status == "skipped") css = "skip", status = "skip", ++n_skip;
+        else css = "other", status = html_escape(r->status);
+      } else {
+        ++n_none;
+      }
+      problem |= css == "fail" || css == "none" || css == "other";
+      if (entry) title += "\n\n" + facts_title(*entry);
+      cells << "<td class=\"" << css << "\" title=\"" << html_escape(title) << "\"><span class=\"status\">" << status
+            << "</span>";
+      if (r && r->status == "skipped") cells << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
+      if (r && r->status != "skipped" && r->status != "pass")
+        cells << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
+      if (r && !r->narrowed.empty()) {
+        cells << "<ul class=\"narrowed\">";
+        for (const auto& n : r->narrowed)
+          cells << "<li>narrowed" << (n.shape.empty() ? "" : " " + html_escape(n.shape)) << ": "
+                << html_escape(n.reason) << "</li>";
+        cells << "</ul>";
+      }
+      if (entry) cells << facts_details(*entry);
+      if (r && r->status != "skipped" && pictures.contains(name))
+        cells << "<div><a href=\"#pictures-" << html_escape(name) << "\">pictures</a></div>";
+      cells << "</td>";
+    }
+    matrix << "<tr" << (problem ? " class=\"problem\"" : "") << "><th scope=\"row\" class=\"deliverable\">"
+           << html_escape(name) << "</th>" << cells.str() << "</tr>\n";
+  }
+  matrix << "</tbody></table>\n";
+
+  std::ostringstream page;
+  page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+       << "<title>Sample-program corpus: test report</title>\n<style>" << kStyle << "</style>\n<script>"
+       << kErrorScript << "</script>\n</head>\n<body>\n"
+       << "<h1>Sample-program corpus: test report</h1>\n<pre id=\"page-errors\"></pre>\n"
+       << "<p>Every test of the run: <span id=\"counts\">" << inputs.counts.passed << " passed, "
+       << inputs.counts.failed << " failed, " << inputs.counts.skipped << " skipped</span></p>\n"
+       << "<p id=\"cells\">The matrix: " << n_pass << " pass, " << n_fail << " fail, " << n_skip << " skip, "
+       << n_none << " without a result. Results from <code>" << html_escape(config.results_dir.string())
+       << "</code>; hover over a cell for its binary's facts, or open <em>binary</em>.</p>\n"
+       << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
+          "result</label></p>\n"
+       << matrix.str();
+  if (!pictures.empty()) {
+    page << "<h2>Pictures the tests kept</h2>\n";
+    for (const auto& [name, list] : pictures) {
+      page << "<section id=\"pictures-" << html_escape(name) << "\"><h3>" << html_escape(name) << "</h3>\n";
+      for (const auto& p : list) {
+        std::string caption;
+        for (const auto& n : p.names) caption += (caption.empty() ? "" : ", ") + n;
+        page << "<figure><img src=\"data:image/png;base64," << base64(p.bytes) << "\" alt=\""
+             << html_escape(name + ": " + caption) << "\"><figcaption>" << html_escape(caption)
+             << "</figcaption></figure>\n";
+      }
+      page << "</section>\n";
+    }
+  }
+  page << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
+  return page.str();
+}
+
+void write_report_page(const ReportPageInputs& inputs, const fs::path& file) {
+  const std::string html = report_page_html(inputs);
+  if (file.has_parent_path()) fs::create_directories(file.parent_path());
+  fs::path temporary = file;
+  temporary += ".tmp";
+  std::ofstream out(temporary, std::ios::binary);
+  out << html;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + temporary.string());
+  fs::rename(temporary, file);
+}
+
+}  // namespace suite

@@ -1,0 +1,512 @@
+#include "shape_check.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "declarations.h"
+
+namespace suite {
+namespace {
+
+using Status = ShapeVerdict::Status;
+
+ShapeVerdict holds() { return {Status::holds, ""}; }
+ShapeVerdict fails(std::string detail) { return {Status::fails, std::move(detail)}; }
+
+// The arguments each property takes; every one is required.
+const std::map<std::string, std::vector<std::string>>& properties() {
+  static const std::map<std::string, std::vector<std::string>> all = {
+      {"jump_table", {"function"}},
+      {"unchecked_mask", {"function", "mask"}},
+      {"absolute_addresses", {"function", "of"}},
+      {"position_independent_addresses", {"function", "of"}},
+      {"record_return", {"function", "size"}},
+      {"calls", {"from", "to"}},  // "count" is optional
+      {"call_count", {"function", "count"}},
+      {"call_sequence", {"function", "calls"}},
+      {"loop", {"function"}},
+      {"loop_test_after_body", {"function"}},
+      {"loop_test_before_body", {"function"}},
+      {"data_loads", {"function"}},
+      {"data_stores", {"function"}},
+      {"no_stores", {"function"}},
+      {"negates", {"function"}},
+      {"signed_comparison", {"function"}},
+      {"widens_byte_with_sign", {"function"}},
+      {"conditional_branches", {"function", "min"}},
+  };
+  return all;
+}
+
+bool matches(const std::regex& pattern, const Instruction& insn) { return std::regex_search(insn.text(), pattern); }
+
+std::string hex(uint64_t v) {
+  std::ostringstream out;
+  out << "0x" << std::hex << v;
+  return out.str();
+}
+
+// "`cmp r0, #6` at 0x416"
+std::string quote(const Instruction& insn) { return "`" + insn.text() + "` at " + hex(insn.address); }
+
+// A number as the disassembler prints it: "0x1c", "7", "-20".
+int64_t parse_number(const std::string& s) {
+  bool negative = !s.empty() && s[0] == '-';
+  std::string digits = negative ? s.substr(1) : s;
+  int64_t v = digits.starts_with("0x") ? static_cast<int64_t>(std::stoull(digits.substr(2), nullptr, 16))
+                                       : static_cast<int64_t>(std::stoull(digits, nullptr, 10));
+  return negative ? -v : v;
+}
+
+size_t count_matching(const Function& fn, const std::regex& pattern) {
+  return static_cast<size_t>(
+      std::count_if(fn.instructions.begin(), fn.instructions.end(), [&](const auto& i) { return matches(pattern, i); }));
+}
+
+bool is_data(const Instruction& insn) { return insn.mnemonic.starts_with('.'); }
+
+bool is_call(const Instruction& insn, const Isa& isa) {
+  return !is_data(insn) && matches(isa.call, insn) && !matches(isa.pic_base, insn);
+}
+
+// The name a call or jump goes to, or "" when it goes through a register
+// or into the middle of a function.
+std::string callee(const Instruction& insn) {
+  if (!insn.target || insn.target_name.find('+') != std::string::npos) return "";
+  return plain_symbol(insn.target_name);
+}
+
+// The register that addresses a memory operand ("%rip" of "0x2fe9(%rip)",
+// "%g1" of "[ %g1 + %i0 ]", "x0" of "[x0], #4"); "" without a base.
+std::string memory_base(const std::string& operand, char open) {
+  char close = open == '(' ? ')' : ']';
+  size_t a = operand.find(open);
+  if (a == std::string::npos) return "";
+  size_t b = operand.find(close, a);
+  std::string inside = operand.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+  size_t end = inside.find_first_of(",+]");
+  std::string base = inside.substr(0, end);
+  base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
+  return base;
+}
+
+struct MemoryAccess {
+  bool load = false, store = false;
+  std::string base;
+};
+
+std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& isa) {
+  if (is_data(insn) || matches(isa.no_data_access, insn)) return std::nullopt;
+  auto ops = insn.operand_list();
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (ops[i].find(isa.memory_open) == std::string::npos) continue;
+    MemoryAccess access;
+    access.base = memory_base(ops[i], isa.memory_open);
+    bool in_destination = isa.destination_last && i + 1 == ops.size() && ops.size() > 1;
+    if (matches(isa.stores, insn) || (in_destination && !matches(isa.all_operands_read, insn)))
+      access.store = true;
+    else
+      access.load = true;
+    return access;
+  }
+  return std::nullopt;
+}
+
+// Whether the register that `reg` names is read before it is written in
+// instructions [from, to), up to the next call (after which argument and
+// result registers hold the callee's values): true when read first, false
+// when written first, nothing when not mentioned. The destination is the
+// first operand, or the last where the instruction set writes it last; a
+// register inside a memory operand is read as an address.
+std::optional<bool> read_first(const std::vector<Instruction>& code, size_t from, size_t to, const std::regex& reg,
+                               const Isa& isa) {
+  for (size_t k = from; k < to && k < code.size(); ++k) {
+    const Instruction& insn = code[k];
+    if (is_data(insn)) continue;
+    if (is_call(insn, isa)) break;
+    auto ops = insn.operand_list();
+    if (ops.empty()) continue;
+    size_t destination = isa.destination_last ? ops.size() - 1 : 0;
+    bool mentioned = false, read = false;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      if (!std::regex_search(ops[i], reg)) continue;
+      mentioned = true;
+      if (i != destination || ops.size() == 1 || ops[i].find(isa.memory_open) != std::string::npos ||
+          matches(isa.all_operands_read, insn))
+        read = true;
+    }
+    if (mentioned) return read;
+  }
+  return std::nullopt;
+}
+
+// Every constant the function forms whole, with the instruction that
+// completes it: immediates, high/low pairs, and data words in the code.
+std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Function& fn, const Isa& isa) {
+  std::vector<std::pair<uint64_t, const Instruction*>> out;
+  std::map<std::string, uint64_t> high;  // register -> high part set in it
+  const Instruction* previous_word = nullptr;
+  for (const auto& insn : fn.instructions) {
+    const std::string text = insn.text();
+    if (insn.mnemonic == ".word") {
+      uint64_t w = static_cast<uint64_t>(parse_number(insn.operands)) & 0xffffffffu;
+      out.push_back({w, &insn});
+      if (previous_word && previous_word->address + 4 == insn.address) {
+        uint64_t p = static_cast<uint64_t>(parse_number(previous_word->operands)) & 0xffffffffu;
+        out.push_back({isa.little_endian ? (w << 32 | p) : (p << 32 | w), previous_word});
+      }
+      previous_word = &insn;
+      continue;
+    }
+    previous_word = nullptr;
+    if (is_data(insn)) continue;
+    for (const auto& pattern : isa.absolute_immediates)
+      for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        out.push_back({std::stoull((*it)[1].str(), nullptr, 16), &insn});
+    for (const auto& rule : isa.absolute_pairs) {
+      std::smatch m;
+      if (std::regex_match(text, m, rule.high)) {
+        uint64_t v = static_cast<uint64_t>(parse_number(m[rule.high_value].str())) << rule.shift;
+        high[m[rule.high_dest].str()] = v & 0xffffffffu;
+      } else if (std::regex_match(text, m, rule.low)) {
+        auto h = high.find(m[rule.low_src].str());
+        if (h == high.end()) continue;
+        int64_t low = parse_number(m[rule.low_value].str());
+        uint64_t v = rule.combine == Combine::add ? (h->second + static_cast<uint64_t>(low)) & 0xffffffffu
+                                                  : (h->second & 0xffffu) | (static_cast<uint64_t>(low) << 16);
+        out.push_back({v, &insn});
+      }
+    }
+  }
+  return out;
+}
+
+// The kept bits of a mask instruction, shifted down to bit 0 (the index
+// may be scaled in the same instruction: "and $0x1c" keeps 7 of index*4).
+std::optional<uint64_t> mask_of(const Instruction& insn, const Isa& isa) {
+  const std::string text = insn.text();
+  for (const auto& rule : isa.masks) {
+    std::smatch m;
+    if (!std::regex_search(text, m, rule.pattern)) continue;
+    uint64_t mask = 0;
+    if (rule.form == MaskForm::immediate) {
+      mask = static_cast<uint64_t>(parse_number(m[1].str()));
+    } else if (rule.form == MaskForm::rotate_mask) {
+      int first = std::stoi(m[1].str()), last = std::stoi(m[2].str());
+      if (first > last) continue;
+      mask = ((uint64_t{1} << (last - first + 1)) - 1) << (31 - last);
+    } else {
+      mask = (uint64_t{1} << (32 - std::stoi(m[1].str()))) - 1;
+    }
+    if (mask == 0) continue;
+    return mask >> std::countr_zero(mask);
+  }
+  return std::nullopt;
+}
+
+std::string list(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& s : items) out += (out.empty() ? "" : ", ") + s;
+  return out.empty() ? "none" : out;
+}
+
+std::vector<std::string> strings(const nlohmann::json& j) { return j.get<std::vector<std::string>>(); }
+
+struct Loop {
+  const Instruction* branch;
+  uint64_t head;
+};
+
+std::vector<Loop> loops(const Function& fn, const Isa& isa) {
+  std::vector<Loop> out;
+  for (const auto& insn : fn.instructions)
+    if (matches(isa.conditional_branch, insn) && insn.target && *insn.target < insn.address &&
+        *insn.target >= fn.address)
+      out.push_back({&insn, *insn.target});
+  return out;
+}
+
+// The jump placed before the loop's head that enters the loop at its test.
+const Instruction* jump_into_test(const Function& fn, const Isa& isa, const Loop& loop) {
+  for (const auto& insn : fn.instructions) {
+    if (insn.address >= loop.head) break;
+    if ((matches(isa.jump, insn) || matches(isa.conditional_branch, insn)) && insn.target &&
+        *insn.target > loop.head && *insn.target <= loop.branch->address)
+      return &insn;
+  }
+  return nullptr;
+}
+
+ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly& code, const Isa& isa) {
+  const auto& a = shape.arguments;
+  const std::string& p = shape.property;
+  const std::string name = fn.name;
+
+  if (p == "jump_table") {
+    for (const auto& insn : fn.instructions)
+      if (!is_data(insn) && matches(isa.indirect_jump, insn)) return holds();
+    return fails(name + " has no indirect jump; it makes " + std::to_string(count_matching(fn, isa.compare)) +
+                 " comparisons and " + std::to_string(count_matching(fn, isa.conditional_branch)) +
+                 " conditional branches");
+  }
+  if (p == "unchecked_mask") {
+    uint64_t wanted = a.at("mask").get<uint64_t>();
+    std::string why;
+    for (size_t j = 0; j < fn.instructions.size(); ++j) {
+      const Instruction& jump = fn.instructions[j];
+      if (is_data(jump) || !matches(isa.indirect_jump, jump)) continue;
+      for (size_t k = j; k-- > 0;) {
+        const Instruction& insn = fn.instructions[k];
+        if (auto m = mask_of(insn, isa); m && *m == wanted) return holds();
+        if (matches(isa.compare, insn) || matches(isa.conditional_branch, insn)) {
+          why = "before the indirect jump " + quote(jump) + " and after any mask of the index with " +
+                std::to_string(wanted) + " stands " + quote(insn) + ": a bounds comparison";
+          break;
+        }
+      }
+      if (why.empty()) why = "nothing masks the index with " + std::to_string(wanted) + " before " + quote(jump);
+    }
+    return fails(why.empty() ? name + " has no indirect jump" : name + ": " + why);
+  }
+  if (p == "absolute_addresses" || p == "position_independent_addresses") {
+    auto constants = absolute_constants(fn, isa);
+    std::vector<std::string> absolute, missing;
+    for (const auto& target : strings(a.at("of"))) {
+      const Function* f = code.find(target);
+      if (!f) return fails("no function named " + target + " in the disassembly");
+      auto same = [&](const auto& c) {
+        return (c.first & isa.code_address_mask) == (f->address & isa.code_address_mask);
+      };
+      auto it = std::find_if(constants.begin(), constants.end(), same);
+      if (it != constants.end())
+        absolute.push_back(target + " (" + hex(f->address) + ", " + quote(*it->second) + ")");
+      else
+        missing.push_back(target + " (" + hex(f->address) + ")");
+    }
+    if (p == "absolute_addresses") {
+      if (missing.empty()) return holds();
+      std::string pc = count_matching(fn, isa.pic_base) ? "; it derives addresses from its own position instead" : "";
+      return fails(name + " forms no absolute constant for " + list(missing) + pc);
+    }
+    if (!absolute.empty()) return fails(name + " forms absolute addresses: " + list(absolute));
+    if (count_matching(fn, isa.pic_base) == 0)
+      return fails(name + " never derives a base from its own address (no pc-relative or GOT-base instruction)");
+    return holds();
+  }
+  if (p == "record_return") {
+    const auto& rule = isa.record;
+    switch (rule.convention) {
+      case RecordConvention::size_word_after_call: {
+        int64_t size = a.at("size").get<int64_t>();
+        int sites = 0;
+        for (const auto& [caller, body] : code.functions)
+          for (size_t k = 0; k < body.instructions.size(); ++k) {
+            if (!is_call(body.instructions[k], isa) || callee(body.instructions[k]) != name) continue;
+            ++sites;
+            size_t w = k + 1 + static_cast<size_t>(isa.delay_slots);
+            std::smatch m;
+            std::string text = w < body.instructions.size() ? body.instructions[w].text() : "";
+            if (!std::regex_match(text, m, rule.size_word))
+              return fails("the call of " + name + " " + quote(body.instructions[k]) + " in " + caller +
+                           " is not followed by a word giving the record's size (found `" + text + "`)");
+            if (parse_number(m[1].str()) != size)
+              return fails("the call of " + name + " in " + caller + " gives the record's size as `" + text +
+                           "`, not " + std::to_string(size));
+          }
+        if (sites == 0) return fails("nothing calls " + name);
+        if (count_matching(fn, rule.skipping_return) == 0)
+          return fails(name + " never returns past the caller's size word");
+        return holds();
+      }
+      case RecordConvention::hidden_pointer_popped:
+        if (count_matching(fn, rule.popped_return)) return holds();
+        return fails(name + " never returns popping a hidden result pointer");
+      case RecordConvention::hidden_pointer: {
+        const auto& code_ = fn.instructions;
+        if (read_first(code_, 0, code_.size(), rule.hidden, isa) != true)
+          return fails(name + " does not read its first argument register as it arrives: no hidden result pointer");
+        if (read_first(code_, 0, code_.size(), rule.value_arg, isa) != true)
+          return fails(name + " does not read the argument register after the hidden pointer");
+        return holds();
+      }
+      case RecordConvention::registers: {
+        const auto& code_ = fn.instructions;
+        if (read_first(code_, 0, code_.size(), rule.value_arg, isa) != true)
+          return fails(name + " does not read its first argument register as it arrives");
+        if (read_first(code_, 0, code_.size(), rule.next_arg, isa) == true)
+          return fails(name + " reads a second argument register as it arrives: a hidden pointer, not registers");
+        int sites = 0;
+        for (const auto& [caller, body] : code.functions)
+          for (size_t k = 0; k < body.instructions.size(); ++k) {
+            if (!is_call(body.instructions[k], isa) || callee(body.instructions[k]) != name) continue;
+            ++sites;
+            size_t after = k + 1 + static_cast<size_t>(isa.delay_slots);
+            if (read_first(body.instructions, after, body.instructions.size(), rule.result, isa) != true)
+              return fails(caller + " does not take the record from the result register after " +
+                           quote(body.instructions[k]));
+          }
+        if (sites == 0) return fails("nothing calls " + name);
+        return holds();
+      }
+    }
+  }
+  if (p == "calls" || p == "call_count" || p == "call_sequence") {
+    std::vector<std::string> made;
+    std::vector<std::string> jumps_to;
+    for (const auto& insn : fn.instructions) {
+      if (is_call(insn, isa)) {
+        std::string to = callee(insn);
+        if (std::find(isa.startup_calls.begin(), isa.startup_calls.end(), to) == isa.startup_calls.end())
+          made.push_back(to);
+      }
+      else if (!is_data(insn) && insn.target && (matches(isa.jump, insn) || matches(isa.conditional_branch, insn)))
+        jumps_to.push_back(callee(insn));
+    }
+    std::vector<std::string> shown;
+    for (const auto& m : made) shown.push_back(m.empty() ? "(through a register)" : m);
+    if (p == "call_count") {
+      if (made.size() == a.at("count").get<size_t>()) return holds();
+      return fails(name + " makes " + std::to_string(made.size()) + " calls, not " +
+                   std::to_string(a.at("count").get<size_t>()) + ": " + list(shown));
+    }
+    if (p == "call_sequence") {
+      auto wanted = strings(a.at("calls"));
+      bool same = wanted.size() == made.size();
+      for (size_t i = 0; same && i < made.size(); ++i)
+        same = made[i] == wanted[i] || (made[i].empty() && !code.find(wanted[i]));
+      if (same) return holds();
+      return fails(name + " calls, in order: " + list(shown) + "; expected " + list(wanted));
+    }
+    const std::string to = a.at("to");
+    size_t n = static_cast<size_t>(std::count(made.begin(), made.end(), to));
+    if (a.contains("count") ? n == a.at("count").get<size_t>() : n > 0) return holds();
+    std::string detail = name + " calls " + to + " " + std::to_string(n) + " times";
+    if (a.contains("count")) detail += ", not " + std::to_string(a.at("count").get<size_t>());
+    if (std::count(jumps_to.begin(), jumps_to.end(), to)) detail += "; it jumps to " + to + " instead of calling it";
+    return fails(detail + " (its calls: " + list(shown) + ")");
+  }
+  if (p == "loop" || p == "loop_test_after_body" || p == "loop_test_before_body") {
+    auto found = loops(fn, isa);
+    if (found.empty()) return fails(name + " has no backward conditional branch: no loop is tested at run time");
+    if (p == "loop") return holds();
+    std::string why;
+    for (const auto& loop : found) {
+      const Instruction* entry = jump_into_test(fn, isa, loop);
+      if (p == "loop_test_after_body") {
+        if (!entry) return holds();
+        why = "the loop " + hex(loop.head) + ".." + hex(loop.branch->address) + " is entered by " + quote(*entry) +
+              " at its test, which so comes before the body";
+      } else {
+        if (entry) return holds();
+        // Or tested at its head: the first branch of the loop leaves it.
+        for (const auto& insn : fn.instructions) {
+          if (insn.address < loop.head || insn.address >= loop.branch->address) continue;
+          if (matches(isa.conditional_branch, insn) && insn.target && *insn.target > loop.branch->address)
+            return holds();
+          if (matches(isa.conditional_branch, insn) || matches(isa.jump, insn) || is_call(insn, isa)) break;
+        }
+        why = "the loop " + hex(loop.head) + ".." + hex(loop.branch->address) +
+              " runs its body before the first test: it is entered at its head and tested by " + quote(*loop.branch);
+      }
+    }
+    return fails(name + ": " + why);
+  }
+  if (p == "data_loads" || p == "data_stores" || p == "no_stores") {
+    std::vector<std::string> other;
+    for (const auto& insn : fn.instructions) {
+      auto access = memory_access(insn, isa);
+      if (!access) continue;
+      if (p == "no_stores" && access->store) return fails(name + " stores to memory: " + quote(insn));
+      bool wanted = p == "data_loads" ? access->load : access->store;
+      if (!wanted) continue;
+      if (access->base.empty() || !std::regex_search(access->base, isa.non_data_base)) return holds();
+      other.push_back(access->base);
+    }
+    if (p == "no_stores") return holds();
+    std::string kind = p == "data_loads" ? "loads" : "stores";
+    return fails(name + " " + kind + " nothing through a pointer to data; its " + kind + " (" +
+                 std::to_string(other.size()) + ") all address the stack, frame, code or GOT");
+  }
+  if (p == "negates" || p == "signed_comparison" || p == "widens_byte_with_sign") {
+    const std::regex& pattern = p == "negates"             ? isa.negate
+                                : p == "signed_comparison" ? isa.signed_condition
+                                                           : isa.sign_extend_byte;
+    if (count_matching(fn, pattern)) return holds();
+    std::string what = p == "negates"             ? "no negation"
+                       : p == "signed_comparison" ? "no signed comparison or branch"
+                                                  : "no byte widened with its sign";
+    return fails(name + " has " + what + " (" + std::to_string(fn.instructions.size()) + " instructions)");
+  }
+  if (p == "conditional_branches") {
+    size_t n = count_matching(fn, isa.conditional_branch);
+    if (n >= a.at("min").get<size_t>()) return holds();
+    return fails(name + " has " + std::to_string(n) + " conditional branches, fewer than " +
+                 std::to_string(a.at("min").get<size_t>()));
+  }
+  throw std::logic_error("shape property without a check: " + p);
+}
+
+}  // namespace
+
+std::string Shape::describe() const {
+  if (property == "calls") return "calls " + arguments.at("from").get<std::string>() + " -> " +
+                                  arguments.at("to").get<std::string>();
+  return property + " in " + arguments.at("function").get<std::string>();
+}
+
+std::vector<Shape> declared_shapes(const nlohmann::json& build, const std::vector<std::string>& variants) {
+  std::vector<Shape> out;
+  if (!build.contains("shapes")) return out;
+  for (const auto& entry : build.at("shapes")) {
+    Shape s;
+    s.property = entry.at("property").get<std::string>();
+    auto known = properties().find(s.property);
+    if (known == properties().end()) throw std::runtime_error("unknown shape property '" + s.property + "'");
+    std::set<std::string> allowed(known->second.begin(), known->second.end());
+    if (s.property == "calls") allowed.insert("count");
+    for (const auto& [key, value] : entry.items()) {
+      if (key == "property") continue;
+      if (key == "narrowed") {
+        const auto targets = isa_targets();
+        for (const auto& [where, reason] : value.items()) {
+          const auto slash = where.find('/');
+          const std::string target = slash == std::string::npos ? where : where.substr(slash + 1);
+          if (slash != std::string::npos &&
+              std::find(variants.begin(), variants.end(), where.substr(0, slash)) == variants.end())
+            throw std::runtime_error(s.property + ": narrowed for unknown build variant in '" + where + "'");
+          if (std::find(targets.begin(), targets.end(), target) == targets.end())
+            throw std::runtime_error(s.property + ": narrowed for unknown target '" + target + "'");
+          if (!reason.is_string() || reason.get<std::string>().empty())
+            throw std::runtime_error(s.property + ": narrowed on " + where + " without a reason");
+          s.narrowed[where] = reason.get<std::string>();
+        }
+        continue;
+      }
+      if (!allowed.count(key)) throw std::runtime_error("shape " + s.property + " takes no argument '" + key + "'");
+      s.arguments[key] = value;
+    }
+    for (const auto& key : known->second)
+      if (!s.arguments.contains(key)) throw std::runtime_error("shape " + s.property + " needs '" + key + "'");
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+ShapeVerdict check_shape(const Shape& shape, const Disassembly& code, const Isa& isa, const ShapeBuild& build) {
+  if (!build.variant.empty())
+    if (auto n = shape.narrowed.find(build.variant + "/" + build.target); n != shape.narrowed.end())
+      return {Status::narrowed, n->second};
+  if (build.primary_compiler)
+    if (auto n = shape.narrowed.find(build.target); n != shape.narrowed.end()) return {Status::narrowed, n->second};
+  const std::string name = shape.arguments.contains("function") ? shape.arguments.at("function").get<std::string>()
+                                                                 : shape.arguments.at("from").get<std::string>();
+  const Function* fn = code.find(name);
+  if (!fn) return fails("no function named " + name + " in the disassembly");
+  return check_in(shape, *fn, code, isa);
+}
+
+}  // namespace suite

@@ -1,0 +1,43 @@
+#include "test_results.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace suite {
+namespace fs = std::filesystem;
+
+std::vector<TestResult> load_results(const fs::path& dir) {
+  std::vector<TestResult> results;
+  if (!fs::is_directory(dir)) return results;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    try {
+      const auto j = nlohmann::json::parse(in);
+      TestResult r;
+      r.file = file;
+      r.target = j.at("target").get<std::string>();
+      r.deliverable = j.at("deliverable").get<std::string>();
+      r.status = j.at("status").get<std::string>();
+      r.summary = j.value("summary", "");
+      r.variant = j.value("variant", "");
+      for (const auto& n : j.value("narrowed", nlohmann::json::array())) {
+        if (n.is_string())
+          r.narrowed.push_back({"", n.get<std::string>()});
+        else
+          r.narrowed.push_back({n.value("shape", ""), n.at("reason").get<std::string>()});
+      }
+      results.push_back(std::move(r));
+    } catch (const nlohmann::json::exception& e) {
+      throw std::runtime_error(file.string() + ": not a test result: " + e.what());
+    }
+  }
+  return results;
+}
+
+}  // namespace suite

@@ -1,0 +1,225 @@
+// `suite-harness verify TARGET DIR` end to end, on directories made at test
+// time from the staged binaries: what each kind of directory must give, as
+// exit status, JSON and JUnit. Needs the suite built (test/x86_64 staged).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include "binary_format.h"
+#include "subprocess.h"
+#include "suite_config.h"
+
+namespace suite {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const SuiteConfig& config() {
+  static const SuiteConfig c = load_config(SUITE_CONFIG);
+  return c;
+}
+
+// A staged target other than x86_64 whose binaries are of another format,
+// or "" when none is staged.
+std::string foreign_target() {
+  const auto native = staged_format(config().target("x86_64"));
+  for (const auto& t : config().targets)
+    if (auto f = staged_format(t); f && native && !(*f == *native)) return t.target;
+  return "";
+}
+
+struct Row {
+  std::string name;
+  // Makes the directory, starting from a copy of test/<target> (or from
+  // nothing when `copy` is false); returns the words after "verify".
+  std::string target = "x86_64";
+  bool copy = true;
+  std::function<std::vector<std::string>(const fs::path& dir)> words;
+  int exit_status = 0;
+  std::map<std::string, std::string> results;  // deliverable -> result, where not "pass"
+  std::vector<std::string> missing;
+  std::vector<std::string> ignored;
+  std::map<std::string, std::string> errors;  // deliverable -> the error line, exactly
+};
+
+// Names the row in test names and messages.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+fs::path stage(const std::string& target) { return config().target(target).stage_dir; }
+
+std::vector<std::string> dir_words(const fs::path& dir) { return {dir.string()}; }
+
+std::vector<Row> rows() {
+  return {
+      {.name = "all_good", .words = dir_words, .ignored = {"manifest.json"}},
+      {.name = "one_wrong_output",
+       .words =
+           [](const fs::path& dir) {
+             fs::copy_file(stage("x86_64") / "maskcase1", dir / "argcase1", fs::copy_options::overwrite_existing);
+             return dir_words(dir);
+           },
+       .exit_status = 1,
+       .results = {{"argcase1", "fail"}},
+       .ignored = {"manifest.json"}},
+      {.name = "one_wrong_machine",
+       .words =
+           [](const fs::path& dir) {
+             fs::copy_file(stage(foreign_target()) / "countten", dir / "countten",
+                           fs::copy_options::overwrite_existing);
+             return dir_words(dir);
+           },
+       .exit_status = 1,
+       .results = {{"countten", "error"}},
+       .ignored = {"manifest.json"},
+       .errors = {{"countten", "{dir}/countten is {foreign}, not x86_64 ({native})"}}},
+      {.name = "missing_deliverable",
+       .words =
+           [](const fs::path& dir) {
+             fs::remove(dir / "fibloop");
+             return dir_words(dir);
+           },
+       .exit_status = 1,
+       .missing = {"fibloop"},
+       .ignored = {"manifest.json"}},
+      {.name = "stray_files",
+       .words =
+           [](const fs::path& dir) {
+             fs::copy_file(stage("x86_64") / "countten", dir / "countten.old");
+             fs::create_directory(dir / "older");
+             return dir_words(dir);
+           },
+       .ignored = {"countten.old", "manifest.json", "older"}},
+      // A deliverable that a target does not build is not missing from it.
+      {.name = "another_target_without_its_unbuilt_deliverables",
+       .target = "i686",
+       .words = dir_words,
+       .ignored = {"manifest.json"}},
+      {.name = "one_binary",
+       .words =
+           [](const fs::path& dir) {
+             return std::vector<std::string>{"argcase2", (dir / "argcase2").string()};
+           }},
+      {.name = "one_binary_of_another_program",
+       .words =
+           [](const fs::path& dir) {
+             return std::vector<std::string>{"argcase1", (dir / "maskcase2").string()};
+           },
+       .exit_status = 1,
+       .results = {{"argcase1", "fail"}}},
+      {.name = "no_such_directory",
+       .copy = false,
+       .words = [](const fs::path& dir) { return dir_words(dir / "nowhere"); },
+       .exit_status = 2},
+  };
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  return s;
+}
+
+class VerifyDirectory : public ::testing::TestWithParam<Row> {};
+
+TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
+  const Row& row = GetParam();
+  for (const auto& t : {std::string("x86_64"), row.target})
+    if (!fs::is_regular_file(stage(t) / "manifest.json"))
+      GTEST_SKIP() << t << " is not staged (" << stage(t) << "): run ./suite build";
+  if (row.name == "one_wrong_machine" && foreign_target().empty())
+    GTEST_SKIP() << "no target with binaries of another format than x86_64 is staged: run ./suite build";
+
+  const fs::path work = fs::path(VERIFY_WORK) / row.name;
+  fs::remove_all(work);
+  const fs::path dir = work / "binaries";
+  fs::create_directories(work);
+  if (row.copy) fs::copy(stage(row.target), dir, fs::copy_options::recursive);
+  std::vector<std::string> argv = {SUITE_HARNESS, "verify", "--config", SUITE_CONFIG, row.target};
+  const std::vector<std::string> words = row.words(dir);
+  const bool whole_directory = words.size() == 1;
+  argv.insert(argv.end(), words.begin(), words.end());
+  for (const char* w : {"--skip-label", "slow", "--json", "", "--junit", ""}) argv.push_back(w);
+  argv[argv.size() - 3] = (work / "r.json").string();
+  argv[argv.size() - 1] = (work / "r.xml").string();
+
+  SpawnRequest request;
+  request.argv = argv;
+  request.timeout = std::chrono::minutes(10);
+  SpawnResult run = spawn_and_wait(request);
+  const std::string said = "\nstdout:\n" + run.stdout_bytes + "\nstderr:\n" + run.stderr_bytes;
+  ASSERT_EQ(run.ending, SpawnResult::Ending::exited) << describe_ending(run) << said;
+  EXPECT_EQ(run.exit_status, row.exit_status) << said;
+  if (row.exit_status == 2) {
+    EXPECT_FALSE(fs::exists(work / "r.json")) << "a usage error writes no verdicts";
+    return;
+  }
+
+  std::ifstream in(work / "r.json");
+  const json j = json::parse(in);
+  EXPECT_EQ(j.at("target"), row.target);
+  std::map<std::string, std::string> results;
+  for (const auto& b : j.at("binaries")) {
+    const std::string name = b.at("deliverable");
+    results[name] = b.at("result");
+    EXPECT_EQ(b.at("target"), row.target);
+    EXPECT_EQ(b.at("binary"), whole_directory ? (dir / name).string() : words[1]);
+    const std::string expected = row.results.contains(name) ? row.results.at(name) : "pass";
+    EXPECT_EQ(b.at("result"), expected) << name << said;
+    if (expected == "fail") {
+      EXPECT_GT(b.at("failed").get<int>(), 0) << name;
+      ASSERT_FALSE(b.at("failures").empty()) << name;
+      for (const auto& f : b.at("failures")) {
+        EXPECT_FALSE(f.at("name").get<std::string>().empty());
+        EXPECT_NE(f.at("detail").get<std::string>().find("standard output"), std::string::npos) << f.dump();
+      }
+    }
+    if (expected == "pass") {
+      EXPECT_EQ(b.at("failed"), 0);
+      EXPECT_GT(b.at("passed").get<int>() + b.at("skipped").get<int>(), 0) << name;
+    }
+    if (row.errors.contains(name)) {
+      std::string line = replace_all(row.errors.at(name), "{dir}", dir.string());
+      line = replace_all(line, "{native}", staged_format(config().target("x86_64"))->describe());
+      if (auto foreign = foreign_target(); !foreign.empty())
+        line = replace_all(line, "{foreign}", staged_format(config().target(foreign))->describe());
+      EXPECT_EQ(b.at("error"), line);
+      EXPECT_NE(run.stdout_bytes.find(line), std::string::npos) << "the one line is printed" << said;
+    }
+  }
+  // Every deliverable the row expects a verdict on has one.
+  for (const auto& [name, result] : row.results) EXPECT_TRUE(results.contains(name)) << name;
+  if (whole_directory) {
+    // A directory: every deliverable of the target that is there has a
+    // verdict, and nothing else.
+    for (const auto& [name, d] : config().deliverables) {
+      bool there = fs::is_regular_file(dir / name);
+      EXPECT_EQ(results.contains(name), there) << name;
+    }
+  }
+  EXPECT_EQ(j.at("missing").get<std::vector<std::string>>(), row.missing);
+  std::vector<std::string> ignored;
+  for (const auto& i : j.at("ignored")) ignored.push_back(i.at("name"));
+  EXPECT_EQ(ignored, row.ignored);
+  for (const auto& name : row.ignored)
+    EXPECT_NE(run.stdout_bytes.find("ignored " + name + ":"), std::string::npos) << name << said;
+
+  // The JUnit file counts the same verdicts.
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((work / "r.xml").c_str()));
+  int bad_suites = 0;
+  for (const auto& s : doc.select_nodes("/testsuites/testsuite"))
+    if (s.node().attribute("failures").as_int() + s.node().attribute("errors").as_int() > 0) ++bad_suites;
+  EXPECT_EQ(static_cast<size_t>(bad_suites), row.results.size() + row.missing.size());
+  if (!HasFailure()) fs::remove_all(work);  // kept to look at when the test fails
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VerifyDirectory, ::testing::ValuesIn(rows()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace suite

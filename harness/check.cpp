@@ -97,6 +97,10 @@ std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
   }
   const Isa& isa = isa_for_target(request.target);
   Disassembly code = read_disassembly(target.objdump, disassembled);
+  for (const auto& symbol : read_binary(disassembled, target.objdump).defined) {
+    if (symbol.kind == "function") code.function_addresses[symbol.name] = symbol.address;
+    else if (symbol.kind == "object") code.data_objects.push_back({symbol.name, symbol.address, symbol.size.value_or(0)});
+  }
   for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, isa, build)});
   return out;
 }

@@ -1,5 +1,7 @@
 #include "disassembly.h"
 
+#include <algorithm>
+
 #include <regex>
 #include <sstream>
 
@@ -61,6 +63,18 @@ std::vector<std::string> Instruction::operand_list() const {
 const Function* Disassembly::find(const std::string& name) const {
   auto it = functions.find(name);
   return it == functions.end() ? nullptr : &it->second;
+}
+
+bool Disassembly::same_function(const std::string& a, const std::string& b) const {
+  if (a == b) return true;
+  auto x = function_addresses.find(a), y = function_addresses.find(b);
+  return x != function_addresses.end() && y != function_addresses.end() && x->second == y->second;
+}
+
+const DataObject* Disassembly::object_at(uint64_t address) const {
+  for (const auto& o : data_objects)
+    if (address >= o.address && address < o.address + std::max<uint64_t>(o.size, 1)) return &o;
+  return nullptr;
 }
 
 Disassembly parse_objdump(std::string_view text) {

@@ -36,10 +36,27 @@ struct Function {
   std::vector<Instruction> instructions;  // in address order; local labels (".L2") do not end a function
 };
 
+struct DataObject {
+  std::string name;
+  uint64_t address = 0;
+  uint64_t size = 0;
+};
+
 struct Disassembly {
   std::map<std::string, Function> functions;
+  // What the binary's symbol table adds, where the caller has read it (see
+  // add_symbols): every function symbol's address, aliases included (a
+  // static C library names one function printf and _IO_printf), and the
+  // data objects.
+  std::map<std::string, uint64_t> function_addresses;
+  std::vector<DataObject> data_objects;
+
   // Null when no function of that name was disassembled.
   const Function* find(const std::string& name) const;
+  // Whether two names are one function: equal, or aliases at one address.
+  bool same_function(const std::string& a, const std::string& b) const;
+  // The data object that holds `address`, or null.
+  const DataObject* object_at(uint64_t address) const;
 };
 
 // Parses objdump's text for any instruction set.

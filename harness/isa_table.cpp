@@ -24,11 +24,16 @@ Isa x86(const char* name) {
   isa.compare = re(R"(^(cmp|test)[bwlq]? )");
   isa.signed_condition = re(R"(^(j|set|cmov)(l|le|g|ge|s|ns|nge|nl|ng|nle)[bwlq]? )");
   isa.negate = re(R"(^neg[bwlq]? )");
+  isa.zeroes = re(R"(^(?:xor[lq]? (%\w+),\1|mov[lq]? \$0x0,(%\w+))$)");
+  isa.pops_into = re(R"(^pop[lq]? (%\w+)$)");
+  isa.adds_immediate = re(R"(^add[lq]? \$(0x[0-9a-f]+|-?\d+),(%\w+)$)");
+  isa.subtracts_from = re(R"(^sub[lq]? [^,]+,(%\w+)$)");
   isa.sign_extend_byte = re(R"(^(movsb[wlq]|movsx|cbtw|cbw) )");
   isa.stores = never();  // a store is an instruction whose last operand is in memory
   isa.all_operands_read = re(R"(^(cmp|test|push|call|jmp|j[a-z]+|bt)[bwlq]?\b)");
   isa.no_data_access = re(R"(^(lea|nop|cs|ds|data16|push|pop|leave|prefetch)[a-z0-9]*\b)");
-  isa.absolute_immediates = {re(R"(\$0x([0-9a-f]+))")};
+  // An immediate, or an address that lea forms with no register at all.
+  isa.absolute_immediates = {re(R"(\$0x([0-9a-f]+))"), re(R"(^lea[lq]? 0x([0-9a-f]+),%\w+$)")};
   isa.masks = {{re(R"(^and[bwlq]? \$(0x[0-9a-f]+),)"), MaskForm::immediate}};
   return isa;
 }
@@ -82,6 +87,8 @@ Isa make_sparc() {
   isa.compare = re(R"(^(cmp|tst|btst|subcc|andcc|orcc|addcc)\b)");
   isa.signed_condition = re(R"(^b(g|le|ge|l|pos|neg)(,a)?(,p[tn])? |^br(z|lez|lz|nz|gz|gez)\b|^mov(g|le|ge|l|pos|neg) )");
   isa.negate = re(R"(^neg\b|^sub %g0, )");
+  isa.zeroes = re(R"(^(?:mov %g0, |clr )(%\w+)$)");
+  isa.subtracts_from = re(R"(^subc?c? (%\w+), %\w+, %\w+$)");
   isa.sign_extend_byte = re(R"(^ldsb\b|^sra %\w+, (24|0x18), )");
   isa.stores = re(R"(^(st[a-z]*|clr[bhx]?) .*\[)");
   isa.all_operands_read = re(R"(^(st[a-z]*|cmp|tst|btst|call|jmpl?|return|f?b[a-z]*)\b|^clr[bhx]? \[)");
@@ -112,6 +119,7 @@ Isa make_ppc() {
   isa.negate = re(R"(^neg\.? )");
   isa.sign_extend_byte = re(R"(^extsb\.? )");
   isa.stores = re(R"(^st\w* )");
+  isa.indexed_memory = re(R"(^(?:l[bhwd]\w*x|st[bhwd]\w*x|lf[sd]u?x|stf[sd]u?x) \w+,(r\d+),r\d+$)");
   isa.all_operands_read = re(R"(^(st\w*|f?cmp\w*|b\w*|mtctr|mtlr|tw\w*)\b)");
   isa.no_data_access = re(R"(^(dcb\w*|nop)\b)");
   // r1 is the stack, r31 the frame of unoptimised code, r30 the GOT pointer of PIC.
@@ -149,7 +157,8 @@ Isa make_mips() {
   // gp addresses the GOT; s8 is the frame of unoptimised code.
   isa.non_data_base = re(R"(\b(sp|s8|fp|gp)\b)");
   // Position-independent code finds the GOT from its own address, in t9.
-  isa.pic_base = re(R"(^addu gp,gp,t9$)");
+  // The GOT's address from the function's own address, which arrives in t9.
+  isa.pic_base = re(R"(^addu \w+,\w+,t9$)");
   isa.absolute_pairs = {
       {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^addiu (\w+),(\w+),(-?\d+)$)"), 1, 2, 3, Combine::add},
       {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^ori (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 3,
@@ -205,12 +214,17 @@ Isa make_aarch64() {
   isa.signed_condition =
       re(R"(^b\.(ge|lt|gt|le|mi|pl) |^(cset|csel|csinc|cinc|csetm|csneg) .*\b(ge|lt|gt|le|mi|pl)$|^tbn?z (w\w+, #31|x\w+, #63),)");
   isa.negate = re(R"(^negs? )");
+  isa.zeroes = re(R"(^mov ([wx]\d+), (?:[wx]zr|#0x0|#0)$)");
+  isa.subtracts_from = re(R"(^subs? \w+, ([wx]\d+), [wx]\d+$)");
   isa.sign_extend_byte = re(R"(^(ldrsb|sxtb) )");
   isa.stores = re(R"(^(str\w*|stp|stur\w*|stnp) )");
   isa.all_operands_read = re(R"(^(str\w*|stp|stur\w*|stnp|cmp|cmn|tst|fcmpe?|ccmp|ccmn|b|bl|blr|br|ret|cbn?z|tbn?z|b\.\w+)(\s|$))");
   isa.no_data_access = re(R"(^(prfm|nop)\b)");
   isa.non_data_base = re(R"(\b(sp|x29)\b)");
   isa.pic_base = re(R"(^adrp? )");
+  // The large code model's address: mov, then movk for the bits above 16.
+  isa.absolute_pairs = {{re(R"(^mov ([xw]\d+), #(0x[0-9a-f]+)$)"), 1, 2, 0,
+                         re(R"(^movk ([xw]\d+), #(0x[0-9a-f]+), lsl #16$)"), 1, 1, 2, Combine::high_half}};
   isa.literal_pool = true;
   isa.masks = {{re(R"(^ands? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
   isa.record.convention = RecordConvention::registers;
@@ -231,6 +245,8 @@ Isa make_riscv64() {
   isa.compare = re(R"(^(slt|sltu|slti|sltiu|seqz|snez|sltz|sgtz|feq\.\w|flt\.\w|fle\.\w) )");
   isa.signed_condition = re(R"(^(blt|bge|bltz|bgez|blez|bgtz|bgt|ble|slt|slti|sltz|sgtz) )");
   isa.negate = re(R"(^negw? )");
+  isa.zeroes = re(R"(^(?:li (\w+),0|mv (\w+),zero)$)");
+  isa.subtracts_from = re(R"(^subw? \w+,(\w+),\w+$)");
   isa.sign_extend_byte = re(R"(^(lb|sext\.b) )");
   isa.stores = re(R"(^(sb|sh|sw|sd|fsw|fsd) )");
   isa.all_operands_read = re(

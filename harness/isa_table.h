@@ -81,8 +81,22 @@ struct Isa {
   std::regex compare;             // an instruction that only compares (MIPS/RISC-V slt: sets 0 or 1)
   std::regex signed_condition;    // a branch, compare or select that treats values as signed
   std::regex negate;
+  // A negation written as a subtraction from zero: `zeroes` sets a register
+  // to zero (group 1, or group 2 where the pattern has two ways), and
+  // `subtracts_from` subtracts from a register (group 1) soon after.
+  std::regex zeroes{"[^\\s\\S]"};
+  std::regex subtracts_from{"[^\\s\\S]"};
   std::regex sign_extend_byte;    // a byte widened with its sign (loaded so, or extended after)
   std::regex stores;              // instructions whose memory operand is written
+  // Instructions that address memory at two registers' sum without
+  // brackets (PowerPC lbzx rD,rA,rB): group 1 is the base register.
+  std::regex indexed_memory{"[^\\s\\S]"};
+  // How code puts its own address in a register: after a call of the next
+  // instruction, `pops_into` takes the return address into a register
+  // (group 1), and `adds_immediate` (group 1: the value, group 2: the
+  // register) moves it to the GOT's address (i386 PIC code).
+  std::regex pops_into{"[^\\s\\S]"};
+  std::regex adds_immediate{"[^\\s\\S]"};
   std::regex all_operands_read;   // instructions without a register destination (stores, compares, branches)
   std::regex no_data_access;      // memory-looking operands that are no data access (lea, nop, push of the frame)
   std::regex non_data_base;       // registers that address the stack, frame, code or GOT, not program data

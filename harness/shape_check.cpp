@@ -69,8 +69,23 @@ size_t count_matching(const Function& fn, const std::regex& pattern) {
 
 bool is_data(const Instruction& insn) { return insn.mnemonic.starts_with('.'); }
 
+// A call of the next instruction (or the one after a delay slot) inside the
+// same function: the instruction-set idiom that puts the code's own address
+// in the return-address register, not a call of anything.
+bool is_pc_fetch(const Instruction& insn, const Isa& isa) {
+  return !is_data(insn) && matches(isa.call, insn) && insn.target && *insn.target > insn.address &&
+         *insn.target <= insn.address + 8 && insn.target_name.find('+') != std::string::npos;
+}
+
 bool is_call(const Instruction& insn, const Isa& isa) {
-  return !is_data(insn) && matches(isa.call, insn) && !matches(isa.pic_base, insn);
+  return !is_data(insn) && matches(isa.call, insn) && !matches(isa.pic_base, insn) && !is_pc_fetch(insn, isa);
+}
+
+// Whether the function derives a base from its own address: a pc-relative
+// or GOT-base instruction, or a call of its own next instruction.
+bool derives_own_address(const Function& fn, const Isa& isa) {
+  return std::any_of(fn.instructions.begin(), fn.instructions.end(),
+                     [&](const Instruction& i) { return matches(isa.pic_base, i) || is_pc_fetch(i, isa); });
 }
 
 // The name a call or jump goes to, or "" when it goes through a register
@@ -113,7 +128,78 @@ std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& is
       access.load = true;
     return access;
   }
+  std::smatch m;
+  const std::string text = insn.text();
+  if (std::regex_search(text, m, isa.indexed_memory)) {
+    MemoryAccess access;
+    access.base = m[1].str();
+    (matches(isa.stores, insn) ? access.store : access.load) = true;
+    return access;
+  }
   return std::nullopt;
+}
+
+// The addresses that registers hold from the code's own position, at each
+// instruction: a call of the next instruction whose return address a pop
+// takes, moved by adds of immediates (i386 PIC code's GOT base).
+class OwnAddresses {
+ public:
+  explicit OwnAddresses(const Isa& isa) : isa_(isa) {}
+  void step(const Instruction& insn) {
+    const std::string text = insn.text();
+    std::smatch m;
+    if (pending_ && std::regex_search(text, m, isa_.pops_into)) {
+      values_[m[1].str()] = *pending_;
+    } else if (std::regex_search(text, m, isa_.adds_immediate) && values_.contains(m[2].str())) {
+      values_[m[2].str()] += static_cast<uint64_t>(parse_number(m[1].str()));
+    }
+    pending_.reset();
+    if (is_pc_fetch(insn, isa_)) pending_ = insn.target;
+  }
+  std::optional<uint64_t> value(const std::string& reg) const {
+    auto it = values_.find(reg);
+    return it == values_.end() ? std::nullopt : std::optional<uint64_t>(it->second);
+  }
+
+ private:
+  const Isa& isa_;
+  std::optional<uint64_t> pending_;
+  std::map<std::string, uint64_t> values_;
+};
+
+// The data object a memory access reaches at a known address: one the
+// disassembler resolved (a pc-relative operand), or a displacement from a
+// register that holds an address from the code's own position.
+const DataObject* data_reached(const Instruction& insn, const MemoryAccess& access, const OwnAddresses& own,
+                               const Disassembly& code, const Isa& isa) {
+  if (insn.target)
+    if (const DataObject* o = code.object_at(*insn.target)) return o;
+  auto base = own.value(access.base);
+  if (!base) return nullptr;
+  for (const auto& op : insn.operand_list()) {
+    size_t open = op.find(isa.memory_open);
+    if (open == std::string::npos) continue;
+    int64_t displacement = open == 0 ? 0 : parse_number(op.substr(0, open));
+    return code.object_at(*base + static_cast<uint64_t>(displacement));
+  }
+  return nullptr;
+}
+
+// Whether the function negates by subtracting from a register it has just
+// set to zero (within the next few instructions).
+bool subtracts_from_zero(const Function& fn, const Isa& isa) {
+  constexpr size_t kNear = 4;
+  std::map<std::string, size_t> zeroed;  // register -> index where it was zeroed
+  for (size_t i = 0; i < fn.instructions.size(); ++i) {
+    const std::string text = fn.instructions[i].text();
+    std::smatch m;
+    if (std::regex_search(text, m, isa.subtracts_from)) {
+      auto z = zeroed.find(m[1].str());
+      if (z != zeroed.end() && i - z->second <= kNear) return true;
+    }
+    if (std::regex_search(text, m, isa.zeroes)) zeroed[m[1].matched ? m[1].str() : m[2].str()] = i;
+  }
+  return false;
 }
 
 // Whether the register that `reg` names is read before it is written in
@@ -217,16 +303,38 @@ std::string list(const std::vector<std::string>& items) {
 std::vector<std::string> strings(const nlohmann::json& j) { return j.get<std::vector<std::string>>(); }
 
 struct Loop {
-  const Instruction* branch;
+  const Instruction* branch;  // the backward branch that closes it
   uint64_t head;
+  bool tested_at_head = false;  // closed by a plain jump back to a test that leaves the loop
 };
 
+// The test that leaves [head, end) forwards: a conditional branch out, or
+// a jump out that a conditional branch in the range can skip.
+const Instruction* exit_test(const Function& fn, const Isa& isa, uint64_t head, uint64_t end) {
+  const Instruction* tested = nullptr;
+  const Instruction* jump_out = nullptr;
+  for (const auto& insn : fn.instructions) {
+    if (insn.address < head || insn.address >= end) continue;
+    bool conditional = matches(isa.conditional_branch, insn);
+    if (conditional && insn.target && *insn.target > end) return &insn;
+    if (conditional && !tested) tested = &insn;
+    if (!jump_out && matches(isa.jump, insn) && insn.target && *insn.target > end) jump_out = &insn;
+  }
+  return tested && jump_out && tested->address < jump_out->address ? tested : nullptr;
+}
+
+// The loops that a test can end: a backward conditional branch, or a plain
+// jump back to a head whose loop a conditional branch leaves (the form of a
+// loop tested at its head, as some compilers make even unoptimised).
 std::vector<Loop> loops(const Function& fn, const Isa& isa) {
   std::vector<Loop> out;
-  for (const auto& insn : fn.instructions)
-    if (matches(isa.conditional_branch, insn) && insn.target && *insn.target < insn.address &&
-        *insn.target >= fn.address)
+  for (const auto& insn : fn.instructions) {
+    if (!insn.target || *insn.target >= insn.address || *insn.target < fn.address) continue;
+    if (matches(isa.conditional_branch, insn))
       out.push_back({&insn, *insn.target});
+    else if (matches(isa.jump, insn) && exit_test(fn, isa, *insn.target, insn.address))
+      out.push_back({&insn, *insn.target, true});
+  }
   return out;
 }
 
@@ -289,11 +397,11 @@ ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly&
     }
     if (p == "absolute_addresses") {
       if (missing.empty()) return holds();
-      std::string pc = count_matching(fn, isa.pic_base) ? "; it derives addresses from its own position instead" : "";
+      std::string pc = derives_own_address(fn, isa) ? "; it derives addresses from its own position instead" : "";
       return fails(name + " forms no absolute constant for " + list(missing) + pc);
     }
     if (!absolute.empty()) return fails(name + " forms absolute addresses: " + list(absolute));
-    if (count_matching(fn, isa.pic_base) == 0)
+    if (!derives_own_address(fn, isa))
       return fails(name + " never derives a base from its own address (no pc-relative or GOT-base instruction)");
     return holds();
   }
@@ -377,7 +485,7 @@ ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly&
       auto wanted = strings(a.at("calls"));
       bool same = wanted.size() == made.size();
       for (size_t i = 0; same && i < made.size(); ++i)
-        same = made[i] == wanted[i] || (made[i].empty() && !code.find(wanted[i]));
+        same = code.same_function(made[i], wanted[i]) || (made[i].empty() && !code.find(wanted[i]));
       if (same) return holds();
       return fails(name + " calls, in order: " + list(shown) + "; expected " + list(wanted));
     }
@@ -391,10 +499,18 @@ ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly&
   }
   if (p == "loop" || p == "loop_test_after_body" || p == "loop_test_before_body") {
     auto found = loops(fn, isa);
-    if (found.empty()) return fails(name + " has no backward conditional branch: no loop is tested at run time");
+    if (found.empty())
+      return fails(name + " has no loop that a test can end: no backward conditional branch, and no jump back "
+                          "to a test that leaves the loop");
     if (p == "loop") return holds();
     std::string why;
     for (const auto& loop : found) {
+      if (loop.tested_at_head) {
+        if (p == "loop_test_before_body") return holds();
+        why = "the loop " + hex(loop.head) + ".." + hex(loop.branch->address) + " is tested at its head and closed by " +
+              quote(*loop.branch) + ", which jumps back to the test";
+        continue;
+      }
       const Instruction* entry = jump_into_test(fn, isa, loop);
       if (p == "loop_test_after_body") {
         if (!entry) return holds();
@@ -417,13 +533,16 @@ ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly&
   }
   if (p == "data_loads" || p == "data_stores" || p == "no_stores") {
     std::vector<std::string> other;
+    OwnAddresses own(isa);
     for (const auto& insn : fn.instructions) {
+      own.step(insn);
       auto access = memory_access(insn, isa);
       if (!access) continue;
       if (p == "no_stores" && access->store) return fails(name + " stores to memory: " + quote(insn));
       bool wanted = p == "data_loads" ? access->load : access->store;
       if (!wanted) continue;
       if (access->base.empty() || !std::regex_search(access->base, isa.non_data_base)) return holds();
+      if (data_reached(insn, *access, own, code, isa)) return holds();
       other.push_back(access->base);
     }
     if (p == "no_stores") return holds();
@@ -436,6 +555,7 @@ ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly&
                                 : p == "signed_comparison" ? isa.signed_condition
                                                            : isa.sign_extend_byte;
     if (count_matching(fn, pattern)) return holds();
+    if (p == "negates" && subtracts_from_zero(fn, isa)) return holds();
     std::string what = p == "negates"             ? "no negation"
                        : p == "signed_comparison" ? "no signed comparison or branch"
                                                   : "no byte widened with its sign";

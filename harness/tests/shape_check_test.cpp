@@ -347,3 +347,85 @@ TEST(Disassembly, KeepsLocalLabelsInsideTheirFunctionAndSplitsComments) {
 
 }  // namespace
 }  // namespace suite
+
+namespace suite {
+namespace {
+
+// Forms of each shape that another compiler makes (clang, or a static C
+// library's names), as the target's objdump prints them: each row holds or
+// lacks the shape by one instruction or one symbol.
+struct TextRow {
+  const char* about;
+  const char* target;
+  const char* shape;
+  const char* code;  // objdump -d --no-show-raw-insn text of one function
+  bool holds;
+  std::map<std::string, uint64_t> functions = {};  // the symbol table's functions
+  std::vector<DataObject> objects = {};
+};
+
+std::vector<TextRow> text_rows() {
+  const char* negation = "0000000000001140 <main>:\n    1140:\txor    %eax,%eax\n    1142:\tsub    -0x8(%rbp),%eax\n"
+                         "    1145:\tret\n";
+  const char* no_negation = "0000000000001140 <main>:\n    1140:\tmov    $0x1,%eax\n    1145:\tsub    -0x8(%rbp),%eax\n"
+                            "    1148:\tret\n";
+  // i386 PIC: a call of the next instruction is the code's own address, not a call.
+  const char* pc_fetch = "00001190 <main>:\n    1190:\tcall   1195 <main+0x5>\n    1195:\tpop    %ebx\n"
+                         "    1196:\tadd    $0x2e5b,%ebx\n    119c:\tmov    0x20(%ebx),%eax\n"
+                         "    11a2:\tcall   1040 <printf@plt>\n    11a7:\tret\n";
+  // MIPS, unoptimised by clang: the test at the head skips a jump out, and a
+  // plain jump closes the loop.
+  const char* head_tested = "00000778 <f>:\n 778:\tlw\tat,8(s8)\n 77c:\tbgtz\tat,78c <f+0x14>\n 780:\tnop\n"
+                            " 784:\tb\t79c <f+0x24>\n 788:\tnop\n 78c:\taddiu\tat,at,-1\n 790:\tsw\tat,8(s8)\n"
+                            " 794:\tb\t778 <f>\n 798:\tnop\n 79c:\tjr\tra\n 7a0:\tnop\n";
+  const char* no_loop = "00000778 <f>:\n 778:\tlw\tat,8(s8)\n 77c:\tbgtz\tat,78c <f+0x14>\n 780:\tnop\n"
+                        " 784:\tb\t79c <f+0x24>\n 788:\tnop\n 78c:\taddiu\tat,at,-1\n 790:\tsw\tat,8(s8)\n"
+                        " 794:\tb\t79c <f+0x24>\n 798:\tnop\n 79c:\tjr\tra\n 7a0:\tnop\n";
+  const char* static_call = "0000000000401745 <main>:\n  401745:\tcall   401736 <proc1>\n"
+                            "  40174a:\tcall   404b70 <_IO_printf>\n  40174f:\tret\n";
+  const char* ppc_indexed = "00000604 <main>:\n 604:\tlwz     r3,-32768(r30)\n 608:\tlbzx    r3,r3,r4\n 60c:\tblr\n";
+  const char* ppc_frame_only = "00000604 <main>:\n 604:\tlwz     r3,-32768(r30)\n 608:\tlbz     r3,8(r31)\n 60c:\tblr\n";
+  return {
+      {"a subtraction from a register just zeroed", "x86_64", R"({"property": "negates", "function": "main"})",
+       negation, true},
+      {"a subtraction from a register that is not zero", "x86_64", R"({"property": "negates", "function": "main"})",
+       no_negation, false},
+      {"a call of the next instruction is no call", "i686", R"({"property": "call_count", "function": "main", "count": 1})",
+       pc_fetch, true},
+      {"... and derives the code's own address", "i686",
+       R"({"property": "position_independent_addresses", "function": "main", "of": []})", pc_fetch, true},
+      {"a load at the GOT base plus a displacement that is a data object", "i686",
+       R"({"property": "data_loads", "function": "main"})", pc_fetch, true, {}, {{"a", 0x1195 + 0x2e5b + 0x20, 40}}},
+      {"... and one that is none", "i686", R"({"property": "data_loads", "function": "main"})", pc_fetch, false, {},
+       {{"a", 0x1195 + 0x2e5b + 0x40, 40}}},
+      {"a loop tested at its head and closed by a plain jump", "mips", R"({"property": "loop_test_before_body", "function": "f"})",
+       head_tested, true},
+      {"... is no loop tested after its body", "mips", R"({"property": "loop_test_after_body", "function": "f"})",
+       head_tested, false},
+      {"a jump forwards closes no loop", "mips", R"({"property": "loop", "function": "f"})", no_loop, false},
+      {"a static C library's alias of printf", "x86_64",
+       R"({"property": "call_sequence", "function": "main", "calls": ["proc1", "printf"]})", static_call, true,
+       {{"proc1", 0x401736}, {"printf", 0x404b70}, {"_IO_printf", 0x404b70}}},
+      {"... and another function", "x86_64",
+       R"({"property": "call_sequence", "function": "main", "calls": ["proc1", "printf"]})", static_call, false,
+       {{"proc1", 0x401736}, {"printf", 0x404b80}, {"_IO_printf", 0x404b70}}},
+      {"an indexed load through a pointer", "ppc", R"({"property": "data_loads", "function": "main"})", ppc_indexed, true},
+      {"loads from the GOT and the frame only", "ppc", R"({"property": "data_loads", "function": "main"})",
+       ppc_frame_only, false},
+  };
+}
+
+TEST(ShapeForms, OtherCompilersFormsHoldOrFail) {
+  for (const auto& row : text_rows()) {
+    Disassembly code = parse_objdump(row.code);
+    code.function_addresses = row.functions;
+    code.data_objects = row.objects;
+    nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(row.shape)})}};
+    ShapeVerdict v = check_shape(declared_shapes(build).at(0), code, isa_for_target(row.target), {row.target});
+    EXPECT_EQ(v.status, row.holds ? ShapeVerdict::Status::holds : ShapeVerdict::Status::fails)
+        << row.about << " on " << row.target << ": " << v.detail;
+  }
+}
+
+}  // namespace
+}  // namespace suite

@@ -40,8 +40,12 @@ CallGraph parse_disassembly(std::string_view text) {
   return graph;
 }
 
-CallGraph read_call_graph(const std::string& objdump, const std::filesystem::path& binary) {
-  return parse_disassembly(tool_output({objdump, "-d", "--no-show-raw-insn", binary.string()}));
+CallGraph read_call_graph(const std::string& objdump, const std::filesystem::path& binary,
+                          const std::vector<std::string>& options) {
+  std::vector<std::string> argv = {objdump, "-d", "--no-show-raw-insn"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(binary.string());
+  return parse_disassembly(tool_output(argv));
 }
 
 std::vector<std::string> check_calls(const std::map<std::string, std::vector<std::string>>& expected,

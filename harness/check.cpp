@@ -1,8 +1,10 @@
 #include "check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
 #include "call_graph.h"
@@ -60,6 +62,28 @@ void check_stripped_binary(const CheckRequest& request, const BinaryFacts& facts
     outcome.notes.push_back("kept in the dynamic symbol table for the loader, as in the unstripped binary: " + kept);
 }
 
+// For a static binary, objdump options that limit the disassembly to the
+// program's own functions (as its manifest lists them, sizes included):
+// the rest is the C library, which no check reads and which would cost
+// seconds to take apart. Nothing for any other binary.
+std::vector<std::string> own_code_only(const std::filesystem::path& binary, const std::string& deliverable,
+                                       const BinaryFacts& facts) {
+  if (facts.format != "elf" || !facts.is_static) return {};
+  uint64_t start = UINT64_MAX, stop = 0;
+  for (const auto& s : manifest_entry(binary, deliverable).at("symbols")) {
+    if (s.at("kind") != "function") continue;
+    if (!s.contains("size") || !s.contains("address")) return {};
+    uint64_t address = s.at("address").get<uint64_t>() & ~uint64_t{1};  // Thumb marks bit 0
+    start = std::min(start, address);
+    stop = std::max(stop, address + s.at("size").get<uint64_t>() + 1);
+  }
+  if (stop == 0) return {};
+  std::ostringstream from, to;
+  from << "--start-address=0x" << std::hex << start;
+  to << "--stop-address=0x" << std::hex << stop;
+  return {from.str(), to.str()};
+}
+
 }  // namespace
 bool CheckOutcome::shapes_hold() const {
   return std::none_of(shapes.begin(), shapes.end(),
@@ -96,8 +120,9 @@ std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
     }
   }
   const Isa& isa = isa_for_target(request.target);
-  Disassembly code = read_disassembly(target.objdump, disassembled);
-  for (const auto& symbol : read_binary(disassembled, target.objdump).defined) {
+  const BinaryFacts facts = read_binary(disassembled, target.objdump);
+  Disassembly code = read_disassembly(target.objdump, disassembled, own_code_only(disassembled, request.deliverable, facts));
+  for (const auto& symbol : facts.defined) {
     if (symbol.kind == "function") code.function_addresses[symbol.name] = symbol.address;
     else if (symbol.kind == "object") code.data_objects.push_back({symbol.name, symbol.address, symbol.size.value_or(0)});
   }
@@ -177,7 +202,8 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
       append(outcome.variant_problems,
              check_debug_info(outcome.table.symbols, "test/source/" + deliverable.source, read_dwarf(request.binary)));
     if (!outcome.table.calls.empty())
-      outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary));
+      outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary,
+                                                                            own_code_only(request.binary, request.deliverable, facts)));
     // The target's own nm reads the symbol table a second time.
     try {
       more = check_symbols_nm(outcome.table.symbols, tool_output({target.nm, request.binary.string()}));

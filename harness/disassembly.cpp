@@ -119,8 +119,12 @@ Disassembly parse_objdump(std::string_view text) {
   return out;
 }
 
-Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary) {
-  return parse_objdump(tool_output({objdump, "-d", "--no-show-raw-insn", binary.string()}));
+Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary,
+                             const std::vector<std::string>& options) {
+  std::vector<std::string> argv = {objdump, "-d", "--no-show-raw-insn"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(binary.string());
+  return parse_objdump(tool_output(argv));
 }
 
 std::string plain_symbol(std::string_view name) {

@@ -64,7 +64,9 @@ Disassembly parse_objdump(std::string_view text);
 
 // Runs `<objdump> -d --no-show-raw-insn` on the binary; throws when it
 // cannot be run or fails.
-Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary);
+// `options` go to objdump as well (an address range, say).
+Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary,
+                             const std::vector<std::string>& options = {});
 
 // A called or jumped-to name as the program calls it: "printf@plt",
 // "puts@@GLIBC_2.0" and PowerPC's "00008000.got2.plt_pic32.puts" all give

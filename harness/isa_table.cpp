@@ -194,7 +194,7 @@ Isa make_armhf() {
   isa.absolute_pairs = {
       {re(R"(^movw (\w+), #(\d+)$)"), 1, 2, 0, re(R"(^movt (\w+), #(\d+)$)"), 1, 1, 2, Combine::high_half}};
   isa.literal_pool = true;
-  isa.masks = {{re(R"(^ands?(\.w)? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+  isa.masks = {{re(R"(^ands?(?:\.w)? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
   isa.record.convention = RecordConvention::hidden_pointer;
   isa.record.hidden = re(R"(\br0\b)");
   isa.record.value_arg = re(R"(\br1\b)");

@@ -385,7 +385,16 @@ std::vector<TextRow> text_rows() {
                             "  40174a:\tcall   404b70 <_IO_printf>\n  40174f:\tret\n";
   const char* ppc_indexed = "00000604 <main>:\n 604:\tlwz     r3,-32768(r30)\n 608:\tlbzx    r3,r3,r4\n 60c:\tblr\n";
   const char* ppc_frame_only = "00000604 <main>:\n 604:\tlwz     r3,-32768(r30)\n 608:\tlbz     r3,8(r31)\n 60c:\tblr\n";
+  // Thumb-2, as clang makes a masked switch: the wide and.w keeps 3 bits.
+  const char* thumb_mask = "00000504 <main>:\n 512:\tadds\tr1, #6\n 514:\tand.w\tr1, r1, #7\n"
+                           " 518:\tadd\tr0, pc\n 51a:\ttbb\t[pc, r1]\n 51e:\t.short\t0x0712\n";
+  const char* thumb_bounded = "00000504 <main>:\n 512:\tadds\tr1, #6\n 514:\tand.w\tr1, r1, #7\n"
+                              " 518:\tcmp\tr1, #5\n 51a:\ttbb\t[pc, r1]\n 51e:\t.short\t0x0712\n";
   return {
+      {"a wide Thumb-2 mask before the table", "armhf", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
+       thumb_mask, true},
+      {"... and a bound compared after it", "armhf", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
+       thumb_bounded, false},
       {"a subtraction from a register just zeroed", "x86_64", R"({"property": "negates", "function": "main"})",
        negation, true},
       {"a subtraction from a register that is not zero", "x86_64", R"({"property": "negates", "function": "main"})",

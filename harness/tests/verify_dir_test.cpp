@@ -138,7 +138,13 @@ TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
   fs::remove_all(work);
   const fs::path dir = work / "binaries";
   fs::create_directories(work);
-  if (row.copy) fs::copy(stage(row.target), dir, fs::copy_options::recursive);
+  // The primary build's files only: a build variant's directory beside them
+  // is another build, not part of this one.
+  if (row.copy) {
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(stage(row.target)))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
+  }
   std::vector<std::string> argv = {SUITE_HARNESS, "verify", "--config", SUITE_CONFIG, row.target};
   const std::vector<std::string> words = row.words(dir);
   const bool whole_directory = words.size() == 1;

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "subprocess.h"
+#include "disassembly.h"
 
 namespace suite {
 namespace {
@@ -42,10 +42,7 @@ CallGraph parse_disassembly(std::string_view text) {
 
 CallGraph read_call_graph(const std::string& objdump, const std::filesystem::path& binary,
                           const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {objdump, "-d", "--no-show-raw-insn"};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back(binary.string());
-  return parse_disassembly(tool_output(argv));
+  return parse_disassembly(disassembly_text(objdump, binary, options));
 }
 
 std::vector<std::string> check_calls(const std::map<std::string, std::vector<std::string>>& expected,

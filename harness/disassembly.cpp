@@ -119,12 +119,17 @@ Disassembly parse_objdump(std::string_view text) {
   return out;
 }
 
-Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary,
+std::string disassembly_text(const std::string& objdump, const std::filesystem::path& binary,
                              const std::vector<std::string>& options) {
   std::vector<std::string> argv = {objdump, "-d", "--no-show-raw-insn"};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(binary.string());
-  return parse_objdump(tool_output(argv));
+  return tool_output(argv);
+}
+
+Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary,
+                             const std::vector<std::string>& options) {
+  return parse_objdump(disassembly_text(objdump, binary, options));
 }
 
 std::string plain_symbol(std::string_view name) {

@@ -64,6 +64,11 @@ Disassembly parse_objdump(std::string_view text);
 
 // Runs `<objdump> -d --no-show-raw-insn` on the binary; throws when it
 // cannot be run or fails.
+// What `<objdump> -d --no-show-raw-insn <options> <binary>` prints; throws
+// when it cannot be run or fails. `options` may give an address range.
+std::string disassembly_text(const std::string& objdump, const std::filesystem::path& binary,
+                             const std::vector<std::string>& options = {});
+
 // `options` go to objdump as well (an address range, say).
 Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary,
                              const std::vector<std::string>& options = {});

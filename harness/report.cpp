@@ -2,6 +2,7 @@
 
 #include <iomanip>
 #include <map>
+#include <vector>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <tuple>
@@ -88,10 +89,19 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
   print_block(out, config, targets, "", results, reasons, notes);
   for (const auto& [name, variant] : config.variants) print_block(out, config, targets, name, results, reasons, notes);
   for (size_t i = 0; i < notes.size(); ++i) out << "  [" << i + 1 << "] skipped: " << notes[i] << "\n";
+  // Each narrowed shape once with its reason, then the binaries it was
+  // narrowed on (a primary build and the variants that share its code
+  // usually share the narrowing).
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> narrowed;  // (shape, reason) -> binaries
   for (const auto& [key, r] : results)
     for (const auto& n : r.narrowed)
-      out << "  narrowed on " << r.target << "/" << (r.variant.empty() ? "" : r.variant + "/") << r.deliverable << ": "
-          << (n.shape.empty() ? "" : n.shape + ": ") << n.reason << "\n";
+      narrowed[{n.shape, n.reason}].push_back(r.target + "/" + (r.variant.empty() ? "" : r.variant + "/") +
+                                              r.deliverable);
+  for (const auto& [what, binaries] : narrowed) {
+    out << "  narrowed: " << (what.first.empty() ? "" : what.first + ": ") << what.second << "\n    on";
+    for (size_t i = 0; i < binaries.size(); ++i) out << (i ? ", " : " ") << binaries[i];
+    out << "\n";
+  }
   out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n";
   if (!config.variants.empty())
     out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";

@@ -40,9 +40,8 @@ CallGraph parse_disassembly(std::string_view text) {
   return graph;
 }
 
-CallGraph read_call_graph(const std::string& objdump, const std::filesystem::path& binary,
-                          const std::vector<std::string>& options) {
-  return parse_disassembly(disassembly_text(objdump, binary, options));
+CallGraph read_call_graph(const std::string& objdump, const std::filesystem::path& binary) {
+  return parse_disassembly(disassembly_text(objdump, binary));
 }
 
 std::vector<std::string> check_calls(const std::map<std::string, std::vector<std::string>>& expected,

@@ -26,9 +26,7 @@ CallGraph parse_disassembly(std::string_view text);
 
 // Runs `objdump -d` on the binary and parses its output; throws when
 // objdump cannot be run or fails.
-// `options` go to objdump as well (an address range, say).
-CallGraph read_call_graph(const std::string& objdump, const std::filesystem::path& binary,
-                          const std::vector<std::string>& options = {});
+CallGraph read_call_graph(const std::string& objdump, const std::filesystem::path& binary);
 
 // One line per missing edge (or missing caller); empty when every expected
 // call is present.

@@ -90,44 +90,75 @@ bool CheckOutcome::shapes_hold() const {
                       [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
 }
 
-std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
+namespace {
+
+// The shapes the deliverable's build declares; throws naming the declaration
+// when one is malformed.
+std::vector<Shape> shapes_declared(const CheckRequest& request) {
   const SuiteConfig& config = request.config;
   const Deliverable& deliverable = config.deliverable(request.deliverable);
   std::vector<std::string> variant_names;
   for (const auto& [name, v] : config.variants) variant_names.push_back(name);
-  std::vector<Shape> shapes;
   try {
-    shapes = declared_shapes(deliverable.build, variant_names);
+    return declared_shapes(deliverable.build, variant_names);
   } catch (const std::exception& e) {
     throw std::runtime_error("test/builds/" + deliverable.stem + ".json, build " + request.deliverable + ": " + e.what());
   }
-  std::vector<ShapeResult> out;
-  if (shapes.empty()) return out;
-  const TargetInfo& target = config.target(request.target);
-  const Variant* variant = request.variant.empty() ? nullptr : &config.variant(request.variant);
+}
+
+// What the calls and shape checks read of a binary, each once: its facts
+// and objdump's disassembly of its code (of the program's own functions
+// only, for a static binary).
+struct BinaryCode {
+  BinaryFacts facts;
+  std::string disassembly;
+};
+
+BinaryCode read_code(const TargetInfo& target, const std::filesystem::path& binary, const std::string& deliverable,
+                     BinaryFacts facts) {
+  std::string text = disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts));
+  return {std::move(facts), std::move(text)};
+}
+
+// `shapes` checked on the code of the request's binary (or, for a stripped
+// one, of the primary binary with the same bytes).
+std::vector<ShapeResult> check_shapes_in(const CheckRequest& request, const std::vector<Shape>& shapes,
+                                         const BinaryCode& binary) {
+  const Variant* variant = request.variant.empty() ? nullptr : &request.config.variant(request.variant);
   ShapeBuild build{request.target, request.variant, !variant || variant->compiler == "gcc"};
+  Disassembly code = parse_objdump(binary.disassembly);
+  for (const auto& symbol : binary.facts.defined) {
+    if (symbol.kind == "function") code.function_addresses[symbol.name] = symbol.address;
+    else if (symbol.kind == "object") code.data_objects.push_back({symbol.name, symbol.address, symbol.size.value_or(0)});
+  }
+  const Isa& isa = isa_for_target(request.target);
+  std::vector<ShapeResult> out;
+  for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, isa, build)});
+  return out;
+}
+
+}  // namespace
+
+std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
+  const std::vector<Shape> shapes = shapes_declared(request);
+  if (shapes.empty()) return {};
+  const TargetInfo& target = request.config.target(request.target);
   // A stripped binary has no names to find a function by. Its loaded bytes
   // must be the primary binary's, whose disassembly then shows its shapes.
   std::filesystem::path disassembled = request.binary;
-  if (variant && variant->strip) {
+  if (!request.variant.empty() && request.config.variant(request.variant).strip) {
     disassembled = target.staged_binary(request.deliverable);
     auto differ = check_same_code(read_loaded_sections(request.binary), read_loaded_sections(disassembled));
     if (!differ.empty()) {
+      std::vector<ShapeResult> out;
       for (const auto& shape : shapes)
         out.push_back({shape.describe(), {ShapeVerdict::Status::fails,
                                           "not shown: its code is not the primary binary's (" + differ.front() + ")"}});
       return out;
     }
   }
-  const Isa& isa = isa_for_target(request.target);
-  const BinaryFacts facts = read_binary(disassembled, target.objdump);
-  Disassembly code = read_disassembly(target.objdump, disassembled, own_code_only(disassembled, request.deliverable, facts));
-  for (const auto& symbol : facts.defined) {
-    if (symbol.kind == "function") code.function_addresses[symbol.name] = symbol.address;
-    else if (symbol.kind == "object") code.data_objects.push_back({symbol.name, symbol.address, symbol.size.value_or(0)});
-  }
-  for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, isa, build)});
-  return out;
+  return check_shapes_in(request, shapes,
+                         read_code(target, disassembled, request.deliverable, read_binary(disassembled, target.objdump)));
 }
 
 void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes) {
@@ -181,6 +212,10 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
                                  ", which is not a build of this source");
   if (request.check_symbols && variant && variant->strip) {
     check_stripped_binary(request, read_elf(request.binary), outcome);
+    outcome.shapes = check_declared_shapes(request);
+    if (!outcome.shapes.empty())
+      outcome.notes.push_back("shapes read from the primary binary's disassembly: its loaded sections are checked "
+                              "to be this binary's bytes");
   } else if (request.check_symbols) {
     BinaryFacts facts = read_binary(request.binary, target.objdump);
     auto symbols = variant ? symbols_for_variant(outcome.table.symbols, *variant, request.target) : outcome.table.symbols;
@@ -201,9 +236,14 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     if (variant && variant->debug_info)
       append(outcome.variant_problems,
              check_debug_info(outcome.table.symbols, "test/source/" + deliverable.source, read_dwarf(request.binary)));
-    if (!outcome.table.calls.empty())
-      outcome.call_problems = check_calls(outcome.table.calls, read_call_graph(target.objdump, request.binary,
-                                                                            own_code_only(request.binary, request.deliverable, facts)));
+    // The calls and the shapes read one disassembly.
+    const std::vector<Shape> shapes = shapes_declared(request);
+    if (!outcome.table.calls.empty() || !shapes.empty()) {
+      const BinaryCode code = read_code(target, request.binary, request.deliverable, std::move(facts));  // its last use
+      if (!outcome.table.calls.empty())
+        outcome.call_problems = check_calls(outcome.table.calls, parse_disassembly(code.disassembly));
+      outcome.shapes = check_shapes_in(request, shapes, code);
+    }
     // The target's own nm reads the symbol table a second time.
     try {
       more = check_symbols_nm(outcome.table.symbols, tool_output({target.nm, request.binary.string()}));
@@ -211,12 +251,6 @@ CheckOutcome check_deliverable(const CheckRequest& request) {
     } catch (const std::runtime_error& e) {
       outcome.symbol_problems.push_back(std::string("nm: ") + e.what());
     }
-  }
-  if (request.check_symbols) {
-    outcome.shapes = check_declared_shapes(request);
-    if (variant && variant->strip && !outcome.shapes.empty())
-      outcome.notes.push_back("shapes read from the primary binary's disassembly: its loaded sections are checked "
-                              "to be this binary's bytes");
   }
   return outcome;
 }

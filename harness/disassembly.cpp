@@ -127,9 +127,8 @@ std::string disassembly_text(const std::string& objdump, const std::filesystem::
   return tool_output(argv);
 }
 
-Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary,
-                             const std::vector<std::string>& options) {
-  return parse_objdump(disassembly_text(objdump, binary, options));
+Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary) {
+  return parse_objdump(disassembly_text(objdump, binary));
 }
 
 std::string plain_symbol(std::string_view name) {

@@ -62,16 +62,14 @@ struct Disassembly {
 // Parses objdump's text for any instruction set.
 Disassembly parse_objdump(std::string_view text);
 
-// Runs `<objdump> -d --no-show-raw-insn` on the binary; throws when it
-// cannot be run or fails.
 // What `<objdump> -d --no-show-raw-insn <options> <binary>` prints; throws
 // when it cannot be run or fails. `options` may give an address range.
 std::string disassembly_text(const std::string& objdump, const std::filesystem::path& binary,
                              const std::vector<std::string>& options = {});
 
-// `options` go to objdump as well (an address range, say).
-Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary,
-                             const std::vector<std::string>& options = {});
+// Runs `<objdump> -d --no-show-raw-insn` on the binary and parses it; throws
+// like disassembly_text.
+Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary);
 
 // A called or jumped-to name as the program calls it: "printf@plt",
 // "puts@@GLIBC_2.0" and PowerPC's "00008000.got2.plt_pic32.puts" all give

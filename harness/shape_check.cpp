@@ -112,6 +112,7 @@ std::string memory_base(const std::string& operand, char open) {
 struct MemoryAccess {
   bool load = false, store = false;
   std::string base;
+  std::string operand;  // as printed: "0x20(%ebx)", "[x0], #4"
 };
 
 std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& isa) {
@@ -121,6 +122,7 @@ std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& is
     if (ops[i].find(isa.memory_open) == std::string::npos) continue;
     MemoryAccess access;
     access.base = memory_base(ops[i], isa.memory_open);
+    access.operand = ops[i];
     bool in_destination = isa.destination_last && i + 1 == ops.size() && ops.size() > 1;
     if (matches(isa.stores, insn) || (in_destination && !matches(isa.all_operands_read, insn)))
       access.store = true;
@@ -175,14 +177,10 @@ const DataObject* data_reached(const Instruction& insn, const MemoryAccess& acce
   if (insn.target)
     if (const DataObject* o = code.object_at(*insn.target)) return o;
   auto base = own.value(access.base);
-  if (!base) return nullptr;
-  for (const auto& op : insn.operand_list()) {
-    size_t open = op.find(isa.memory_open);
-    if (open == std::string::npos) continue;
-    int64_t displacement = open == 0 ? 0 : parse_number(op.substr(0, open));
-    return code.object_at(*base + static_cast<uint64_t>(displacement));
-  }
-  return nullptr;
+  if (!base || access.operand.empty()) return nullptr;
+  size_t open = access.operand.find(isa.memory_open);
+  int64_t displacement = open == 0 ? 0 : parse_number(access.operand.substr(0, open));
+  return code.object_at(*base + static_cast<uint64_t>(displacement));
 }
 
 // Whether the function negates by subtracting from a register it has just
@@ -302,6 +300,22 @@ std::string list(const std::vector<std::string>& items) {
 
 std::vector<std::string> strings(const nlohmann::json& j) { return j.get<std::vector<std::string>>(); }
 
+// Every call of `name` in the disassembly: the calling function's name and
+// body, and the call's index in it.
+struct CallSite {
+  const std::string& caller;
+  const Function& body;
+  size_t index;
+};
+
+std::vector<CallSite> call_sites(const Disassembly& code, const std::string& name, const Isa& isa) {
+  std::vector<CallSite> out;
+  for (const auto& [caller, body] : code.functions)
+    for (size_t k = 0; k < body.instructions.size(); ++k)
+      if (is_call(body.instructions[k], isa) && callee(body.instructions[k]) == name) out.push_back({caller, body, k});
+  return out;
+}
+
 struct Loop {
   const Instruction* branch;  // the backward branch that closes it
   uint64_t head;
@@ -410,22 +424,20 @@ ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly&
     switch (rule.convention) {
       case RecordConvention::size_word_after_call: {
         int64_t size = a.at("size").get<int64_t>();
-        int sites = 0;
-        for (const auto& [caller, body] : code.functions)
-          for (size_t k = 0; k < body.instructions.size(); ++k) {
-            if (!is_call(body.instructions[k], isa) || callee(body.instructions[k]) != name) continue;
-            ++sites;
-            size_t w = k + 1 + static_cast<size_t>(isa.delay_slots);
-            std::smatch m;
-            std::string text = w < body.instructions.size() ? body.instructions[w].text() : "";
-            if (!std::regex_match(text, m, rule.size_word))
-              return fails("the call of " + name + " " + quote(body.instructions[k]) + " in " + caller +
-                           " is not followed by a word giving the record's size (found `" + text + "`)");
-            if (parse_number(m[1].str()) != size)
-              return fails("the call of " + name + " in " + caller + " gives the record's size as `" + text +
-                           "`, not " + std::to_string(size));
-          }
-        if (sites == 0) return fails("nothing calls " + name);
+        const auto sites = call_sites(code, name, isa);
+        for (const auto& site : sites) {
+          const auto& body = site.body.instructions;
+          size_t w = site.index + 1 + static_cast<size_t>(isa.delay_slots);
+          std::smatch m;
+          std::string text = w < body.size() ? body[w].text() : "";
+          if (!std::regex_match(text, m, rule.size_word))
+            return fails("the call of " + name + " " + quote(body[site.index]) + " in " + site.caller +
+                         " is not followed by a word giving the record's size (found `" + text + "`)");
+          if (parse_number(m[1].str()) != size)
+            return fails("the call of " + name + " in " + site.caller + " gives the record's size as `" + text +
+                         "`, not " + std::to_string(size));
+        }
+        if (sites.empty()) return fails("nothing calls " + name);
         if (count_matching(fn, rule.skipping_return) == 0)
           return fails(name + " never returns past the caller's size word");
         return holds();
@@ -447,17 +459,15 @@ ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly&
           return fails(name + " does not read its first argument register as it arrives");
         if (read_first(code_, 0, code_.size(), rule.next_arg, isa) == true)
           return fails(name + " reads a second argument register as it arrives: a hidden pointer, not registers");
-        int sites = 0;
-        for (const auto& [caller, body] : code.functions)
-          for (size_t k = 0; k < body.instructions.size(); ++k) {
-            if (!is_call(body.instructions[k], isa) || callee(body.instructions[k]) != name) continue;
-            ++sites;
-            size_t after = k + 1 + static_cast<size_t>(isa.delay_slots);
-            if (read_first(body.instructions, after, body.instructions.size(), rule.result, isa) != true)
-              return fails(caller + " does not take the record from the result register after " +
-                           quote(body.instructions[k]));
-          }
-        if (sites == 0) return fails("nothing calls " + name);
+        const auto sites = call_sites(code, name, isa);
+        for (const auto& site : sites) {
+          const auto& body = site.body.instructions;
+          size_t after = site.index + 1 + static_cast<size_t>(isa.delay_slots);
+          if (read_first(body, after, body.size(), rule.result, isa) != true)
+            return fails(site.caller + " does not take the record from the result register after " +
+                         quote(body[site.index]));
+        }
+        if (sites.empty()) return fails("nothing calls " + name);
         return holds();
       }
     }

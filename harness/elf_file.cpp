@@ -170,10 +170,6 @@ BinaryFacts read_elf(const std::filesystem::path& path) {
   return facts;
 }
 
-}  // namespace suite
-
-namespace suite {
-
 std::map<std::string, std::string> read_loaded_sections(const std::filesystem::path& path) {
   ElfHandle elf(path);
   size_t shstrndx = 0;

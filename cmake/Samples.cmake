@@ -177,40 +177,35 @@ foreach(d ${SUITE_DELIVERABLES})
   endforeach()
 endforeach()
 
-file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/stage-plan.json CONTENT "{
+# Writes a stage plan for the harness: the target's facts, where its
+# binaries are staged and one entry per binary; `variant_fields` names the
+# build variant (and carries its declaration, so that its manifest says how
+# it was made).
+function(_suite_write_stage_plan file variant_fields stage_dir entries)
+  file(GENERATE OUTPUT ${file} CONTENT "{
   \"target\": \"${SUITE_TARGET}\",
-  \"variant\": \"\",
+  ${variant_fields}
   \"triple\": \"${SUITE_TRIPLE}\",
   \"newline\": \"${SUITE_NEWLINE}\",
   \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
   \"objdump\": \"${SUITE_OBJDUMP}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
-  \"stage_dir\": \"${SUITE_STAGE_DIR}\",
-  \"deliverables\": [${_plan_entries}
+  \"stage_dir\": \"${stage_dir}\",
+  \"deliverables\": [${entries}
   ]
 }
 ")
+endfunction()
 
+_suite_write_stage_plan(${CMAKE_BINARY_DIR}/stage-plan.json "\"variant\": \"\"," "${SUITE_STAGE_DIR}" "${_plan_entries}")
 set(_plans --plan ${CMAKE_BINARY_DIR}/stage-plan.json)
 foreach(v ${_suite_variants})
   if(NOT DEFINED _variant_plan_${v})
     continue()
   endif()
-  # The variant's declaration rides along, so that its manifest says how it was made.
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/stage-plan-${v}.json CONTENT "{
-  \"target\": \"${SUITE_TARGET}\",
-  \"variant\": \"${v}\",
-  \"variant_declaration\": ${SUITE_V_${v}_JSON},
-  \"triple\": \"${SUITE_TRIPLE}\",
-  \"newline\": \"${SUITE_NEWLINE}\",
-  \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
-  \"objdump\": \"${SUITE_OBJDUMP}\",
-  \"root\": \"${CMAKE_SOURCE_DIR}\",
-  \"stage_dir\": \"${SUITE_STAGE_DIR}/${v}\",
-  \"deliverables\": [${_variant_plan_${v}}
-  ]
-}
-")
+  _suite_write_stage_plan(${CMAKE_BINARY_DIR}/stage-plan-${v}.json
+    "\"variant\": \"${v}\",\n  \"variant_declaration\": ${SUITE_V_${v}_JSON},"
+    "${SUITE_STAGE_DIR}/${v}" "${_variant_plan_${v}}")
   list(APPEND _plans --plan ${CMAKE_BINARY_DIR}/stage-plan-${v}.json)
 endforeach()
 

@@ -43,7 +43,7 @@ int channel_step(std::uint32_t a, std::uint32_t b) {
   return worst;
 }
 
-TEST(DimtextSamePicture, TheOffscreenPictureIsX86_64sPixelForPixel) {
+TEST(DimtextSamePicture, TheOffscreenPictureMatchesX86_64sPixelByPixel) {
   ASSERT_EQ(program().error, "");
   Program reference;
   reference.target = "x86_64";

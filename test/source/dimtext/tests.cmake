@@ -47,7 +47,8 @@ gtest_discover_tests(dimtext_paint_test)
 # trace, its picture and its messages (<target>/dimtext/DimtextRun.*), its
 # picture against x86_64's, pixel for pixel (<target>/dimtext/DimtextSamePicture.*),
 # and its real window under a private Xvfb, driven with xdotool
-# (<target>/dimtext/window). Labels: the target's too.
+# (<target>/dimtext/window). Labels: the target (dimtext and platform from the
+# directory).
 add_executable(dimtext_run_test dimtext_run_test.cpp)
 target_link_libraries(dimtext_run_test PRIVATE PkgConfig::DIMTEXT_CAIRO GTest::gtest_main)
 target_compile_definitions(dimtext_run_test PRIVATE
@@ -92,11 +93,11 @@ foreach(t ${SUITE_TARGETS})
   set(_run_config_file ${CMAKE_CURRENT_BINARY_DIR}/run-${t}.txt)
   file(GENERATE OUTPUT ${_run_config_file} CONTENT "${_run_config}")
   gtest_discover_tests(dimtext_run_test TEST_PREFIX "${t}/dimtext/"
-    PROPERTIES ENVIRONMENT "DIMTEXT_RUN_CONFIG=${_run_config_file}" LABELS "dimtext;platform;${t}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "DIMTEXT_RUN_CONFIG=${_run_config_file}" LABELS ${t} TIMEOUT 300)
   if(NOT _fallback)
     # Every target but the reference itself.
     gtest_discover_tests(dimtext_same_picture_test TEST_PREFIX "${t}/dimtext/"
-      PROPERTIES ENVIRONMENT "DIMTEXT_RUN_CONFIG=${_run_config_file}" LABELS "dimtext;platform;${t}" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "DIMTEXT_RUN_CONFIG=${_run_config_file}" LABELS ${t} TIMEOUT 300)
   endif()
   add_test(NAME ${t}/dimtext/window
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_test.sh ${t} ${_staged} "${_fallback}"

@@ -9,6 +9,12 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 enable_testing()
 
+# The targets and declarations first: the dialog program's tests run it on
+# each target that builds it.
+suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
+suite_read_declarations()
+suite_read_variants()
+
 add_subdirectory(harness)
 add_subdirectory(test/source/tests)
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/CMakeLists.txt)
@@ -17,10 +23,6 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/test/source/dimtext/CMakeLists.txt)
   add_subdirectory(test/source/dimtext)
 endif()
-
-suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
-suite_read_declarations()
-suite_read_variants()
 
 # --- build/host/suite.json: what the harness knows of the suite -------------
 # Every target (its facts, whether it can be built here, where its files go
@@ -57,15 +59,8 @@ set(_i 0)
 foreach(t ${SUITE_TARGETS})
   suite_probe_target(SUITE_T_${t}_MISSING "${SUITE_T_${t}_TRIPLE}" "${SUITE_T_${t}_EMULATOR}"
                      "${SUITE_T_${t}_PACKAGES}")
-  set(_emulator "")
-  if(SUITE_T_${t}_EMULATOR)
-    find_program(_emulator_path NAMES ${SUITE_T_${t}_EMULATOR} NO_CACHE)
-    set(_emulator ${_emulator_path})
-    if(SUITE_T_${t}_SYSROOT)
-      list(APPEND _emulator -L ${SUITE_T_${t}_SYSROOT})
-    endif()
-    unset(_emulator_path)
-  endif()
+  suite_emulator_command(_emulator "${SUITE_T_${t}_EMULATOR}" "${SUITE_T_${t}_SYSROOT}"
+                         "${SUITE_T_${t}_LIBRARY_DIR}")
   set(_triple ${SUITE_T_${t}_TRIPLE})
   _suite_quote_list(_emulator_json ${_emulator})
   _suite_quote_list(_packages_json ${SUITE_T_${t}_PACKAGES})

@@ -4,18 +4,19 @@
 # (SUITE_TRIPLE, SUITE_EMULATOR, SUITE_SYSROOT, SUITE_PACKAGES,
 # SUITE_NEWLINE, SUITE_EXE_SUFFIX, SUITE_EMULATOR_ENV, SUITE_MAX_COMMAND_LINE,
 # SUITE_RUNTIME_LIBRARIES, SUITE_SESSION, SUITE_EMULATOR_PROCESSES,
-# SUITE_VARIANTS; the hidden preset says what each means); its build reads
+# SUITE_VARIANTS, SUITE_LIBRARY_DIR; the hidden preset says what each means); its build reads
 # them as such, the host build reads them from here.
 #
 # After suite_read_targets(<presets file>), SUITE_TARGETS lists the targets in
 # the file's order, and for each target T: SUITE_T_<T>_TRIPLE, _EMULATOR,
 # _SYSROOT, _PACKAGES (a list), _NEWLINE, _EXE_SUFFIX, _EMULATOR_ENV (a list
 # of NAME=VALUE), _MAX_COMMAND_LINE, _RUNTIME_LIBRARIES (a list), _SESSION,
-# _VARIANTS (the build variants it has: names, "all" or "none") and
-# _TOOLCHAIN (its toolchain file).
+# _VARIANTS (the build variants it has: names, "all" or "none"),
+# _LIBRARY_DIR (where its Debian library packages are) and _TOOLCHAIN (its
+# toolchain file).
 
 set(SUITE_TARGET_FACTS TRIPLE EMULATOR SYSROOT PACKAGES NEWLINE EXE_SUFFIX EMULATOR_ENV MAX_COMMAND_LINE
-    RUNTIME_LIBRARIES SESSION EMULATOR_PROCESSES VARIANTS)
+    RUNTIME_LIBRARIES SESSION EMULATOR_PROCESSES VARIANTS LIBRARY_DIR)
 
 # The value of cache variable <var> in <preset>, with the preset macros that
 # the declarations use expanded; empty when the preset does not set it.
@@ -83,4 +84,30 @@ function(suite_probe_target out triple emulator packages)
     endif()
   endif()
   set(${out} "${missing}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the command that runs a target's program: the emulator
+# (found on the PATH) with the target's C library root (-L <sysroot>) and,
+# where the target declares the directory of its Debian library packages
+# (SUITE_LIBRARY_DIR, a multiarch directory such as /usr/lib/i386-linux-gnu),
+# the dynamic loader's search path: the sysroot's own lib first, so the C and
+# C++ libraries stay the cross packages', then that directory, for the
+# libraries beyond them (cairo, fontconfig, Xlib). Empty for a target whose
+# programs run directly.
+function(suite_emulator_command out emulator sysroot library_dir)
+  set(command "")
+  if(emulator)
+    find_program(emulator_path NAMES ${emulator} NO_CACHE)
+    set(command ${emulator_path})
+    if(sysroot)
+      list(APPEND command -L ${sysroot})
+    endif()
+    if(library_dir)
+      if(NOT sysroot)
+        message(FATAL_ERROR "a target that declares SUITE_LIBRARY_DIR (${library_dir}) must declare SUITE_SYSROOT")
+      endif()
+      list(APPEND command -E LD_LIBRARY_PATH=${sysroot}/lib:${library_dir})
+    endif()
+  endif()
+  set(${out} "${command}" PARENT_SCOPE)
 endfunction()

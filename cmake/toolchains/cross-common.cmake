@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../Targets.cmake)
 
 # try_compile projects read this file again; they need the same facts.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
-     SUITE_TARGET SUITE_TRIPLE SUITE_EMULATOR SUITE_SYSROOT SUITE_PACKAGES)
+     SUITE_TARGET SUITE_TRIPLE SUITE_EMULATOR SUITE_SYSROOT SUITE_PACKAGES SUITE_LIBRARY_DIR)
 
 if(NOT SUITE_TRIPLE)
   message(FATAL_ERROR "No target declared: configure a target with its preset, e.g. cmake --preset sparc "
@@ -22,6 +22,20 @@ endif()
 
 find_program(SUITE_CC NAMES ${SUITE_TRIPLE}-gcc NO_CACHE)
 set(CMAKE_C_COMPILER ${SUITE_CC})
+# The C++ compiler where the target has one (a program of several files, the
+# dialog program, is C++); named by the triple like the C compiler, so the
+# manifest records exactly which one built a binary.
+find_program(SUITE_CXX NAMES ${SUITE_TRIPLE}-g++ NO_CACHE)
+if(SUITE_CXX)
+  set(CMAKE_CXX_COMPILER ${SUITE_CXX})
+endif()
+# Libraries beyond the C and C++ libraries come from the Debian packages of
+# the target's architecture (SUITE_LIBRARY_DIR, their multiarch directory):
+# pkg-config reads only their files there, never the build machine's.
+if(SUITE_LIBRARY_DIR)
+  set(ENV{PKG_CONFIG_LIBDIR} "${SUITE_LIBRARY_DIR}/pkgconfig:/usr/share/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()
 set(CMAKE_AR ${SUITE_TRIPLE}-ar)
 set(SUITE_NM ${SUITE_TRIPLE}-nm)
 set(SUITE_OBJDUMP ${SUITE_TRIPLE}-objdump)
@@ -31,13 +45,7 @@ set(SUITE_OBJCOPY ${SUITE_TRIPLE}-objcopy)
 # the triple to make what the target's gcc makes by default.
 find_program(SUITE_CLANG NAMES clang-14 clang NO_CACHE)
 set(SUITE_CLANG_FLAGS --target=${SUITE_TRIPLE})
-if(SUITE_EMULATOR)
-  find_program(SUITE_EMULATOR_PATH NAMES ${SUITE_EMULATOR} NO_CACHE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_EMULATOR_PATH})
-  if(SUITE_SYSROOT)
-    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L ${SUITE_SYSROOT})
-  endif()
-endif()
+suite_emulator_command(CMAKE_CROSSCOMPILING_EMULATOR "${SUITE_EMULATOR}" "${SUITE_SYSROOT}" "${SUITE_LIBRARY_DIR}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -2,7 +2,3 @@
 # so there is no emulator. Its compilers are still named by their triple so
 # the manifest records exactly which one built the binaries.
 include(${CMAKE_CURRENT_LIST_DIR}/cross-common.cmake)
-find_program(SUITE_CXX NAMES ${SUITE_TRIPLE}-g++ NO_CACHE)
-if(SUITE_CXX)
-  set(CMAKE_CXX_COMPILER ${SUITE_CXX})
-endif()

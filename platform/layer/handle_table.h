@@ -1,14 +1,15 @@
 // Handles and the tables of objects they address.
 //
-// A handle value is kind << 40 | generation << 16 | (slot + 1). The kind
+// A handle value is kind << 28 | generation << 16 | (slot + 1): 32 bits,
+// so that it is the same value on 32-bit and 64-bit targets. The kind
 // says what the handle names (a drawing object, a device context, a window
 // or an icon) and which table owns it, so anyone holding a handle can tell
 // its kind from the value alone, without asking any table. Pens, brushes
 // and fonts share one kind and one table: their handle values are part of
 // what a traced program prints, and have always counted up together. The
-// slot's 24-bit generation changes when its object is deleted, so a handle
+// slot's 12-bit generation changes when its object is deleted, so a handle
 // kept after deletion does not reach a newer object in the same slot (until
-// that slot has been reused 16 million times).
+// that slot has been reused 4095 times).
 // Handle values are small integers, never addresses, and never 0.
 #ifndef LAYER_HANDLE_TABLE_H
 #define LAYER_HANDLE_TABLE_H
@@ -22,11 +23,14 @@ namespace layer {
 
 enum class HandleKind : std::uint8_t { None = 0, DrawingObject = 1, DeviceContext = 2, Window = 3, Icon = 4 };
 
+// Where a handle value keeps its kind: the top four of its 32 bits.
+inline constexpr unsigned kKindShift = 28;
+
 // The kind a handle value encodes; None for 0 and for values that are no
 // handle's (whether the object is still alive is the owning table's to say).
 inline HandleKind handle_kind(const void* handle) {
   const auto v = reinterpret_cast<std::uintptr_t>(handle);
-  const std::uintptr_t kind = v >> 40;
+  const std::uintptr_t kind = v >> kKindShift;
   if ((v & 0xFFFF) == 0 || kind < static_cast<std::uintptr_t>(HandleKind::DrawingObject) ||
       kind > static_cast<std::uintptr_t>(HandleKind::Icon)) {
     return HandleKind::None;
@@ -55,7 +59,7 @@ class HandleTable {
     Slot& s = slots_[index];
     s.object = std::move(object);
     ++live_;
-    return reinterpret_cast<void*>((static_cast<std::uintptr_t>(kind_) << 40) |
+    return reinterpret_cast<void*>((static_cast<std::uintptr_t>(kind_) << kKindShift) |
                                    (static_cast<std::uintptr_t>(s.generation) << 16) | (index + 1));
   }
 
@@ -96,7 +100,7 @@ class HandleTable {
     return &s;
   }
 
-  static constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
+  static constexpr std::uint32_t kGenerationMask = 0xFFF;
   HandleKind kind_;
   std::vector<Slot> slots_;
   std::vector<std::size_t> free_;

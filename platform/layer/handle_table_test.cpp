@@ -34,7 +34,7 @@ TEST(HandleTable, HandlesBelongToOneTableOnly) {
   EXPECT_EQ(windows.get(p), nullptr);
   EXPECT_EQ(pens.get(w), nullptr);
   EXPECT_EQ(pens.get(nullptr), nullptr);
-  EXPECT_EQ(pens.get(reinterpret_cast<void*>(0x010000FF0001)), nullptr);  // right kind, wrong generation
+  EXPECT_EQ(pens.get(reinterpret_cast<void*>(0x10FF0001)), nullptr);  // right kind, wrong generation
 }
 
 TEST(HandleTable, AHandleTellsItsKindFromItsValueAlone) {
@@ -44,23 +44,38 @@ TEST(HandleTable, AHandleTellsItsKindFromItsValueAlone) {
   contexts.remove(dc);
   EXPECT_EQ(handle_kind(dc), HandleKind::DeviceContext);  // still, after the object is gone
 
-  // The values are those a traced program prints, so they stay as they are.
+  // The values are those a traced program prints, the same on 32-bit and
+  // 64-bit targets, so they stay as they are.
   const struct {
     std::uintptr_t value;
     HandleKind kind;
   } cases[] = {
       {0, HandleKind::None},
-      {0x10000010009, HandleKind::DrawingObject},
-      {0x20000010001, HandleKind::DeviceContext},
-      {0x30000010001, HandleKind::Window},
-      {0x40000010001, HandleKind::Icon},
-      {0x20000010000, HandleKind::None},  // slot 0: no handle
-      {0x50000010001, HandleKind::None},  // beyond the last kind
-      {0x00000010001, HandleKind::None},  // no kind
+      {0x10010009, HandleKind::DrawingObject},
+      {0x20010001, HandleKind::DeviceContext},
+      {0x30010001, HandleKind::Window},
+      {0x40010001, HandleKind::Icon},
+      {0x20010000, HandleKind::None},  // slot 0: no handle
+      {0x50010001, HandleKind::None},  // beyond the last kind
+      {0x00010001, HandleKind::None},  // no kind
   };
   for (const auto& c : cases) {
     EXPECT_EQ(handle_kind(reinterpret_cast<void*>(c.value)), c.kind) << std::hex << c.value;
   }
   HandleTable<int> objects{HandleKind::DrawingObject};
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects.add(std::make_unique<int>(2))), 0x10000010001u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects.add(std::make_unique<int>(2))), 0x10010001u);
+}
+
+TEST(HandleTable, HandleValuesFitIn32BitsThroughEveryGeneration) {
+  // The generation wraps past its 12 bits without reaching 0 or the kind.
+  HandleTable<int> windows{HandleKind::Window};
+  void* h = windows.add(std::make_unique<int>(0));
+  for (int i = 0; i < 5000; ++i) {
+    const auto v = reinterpret_cast<std::uintptr_t>(h);
+    ASSERT_LE(v, 0xFFFFFFFFu) << "after " << i << " reuses";
+    ASSERT_NE((v >> 16) & 0xFFF, 0u) << "generation 0 after " << i << " reuses";
+    ASSERT_EQ(handle_kind(h), HandleKind::Window) << std::hex << v;
+    windows.remove(h);
+    h = windows.add(std::make_unique<int>(i));
+  }
 }

@@ -36,9 +36,9 @@ std::string fmt_color(COLORREF c); // 0x00C0FFFF
 // handle_table.h): HDC, HWND, HICON, HGDIOBJ for a drawing object (whose
 // owner names it more closely, see fmt_object), HANDLE for a value that is
 // no handle's; NULL for 0.
-std::string fmt_handle(const void* h);  // HDC:0x20000010001, NULL
+std::string fmt_handle(const void* h);  // HDC:0x20010001, NULL
 // The same, with the kind named by a caller who knows it.
-std::string fmt_handle(const void* h, const char* kind);  // HPEN:0x10000010009
+std::string fmt_handle(const void* h, const char* kind);  // HPEN:0x10010009
 std::string fmt_string(LPCSTR s, int count);  // "F" with C escapes; -1: NUL-terminated
 std::string fmt_rect(const RECT* r);   // {100, -100, 600, -600}
 std::string fmt_size(const SIZE* s);   // {304, 566}

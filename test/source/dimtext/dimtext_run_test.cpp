@@ -3,49 +3,31 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "png_picture.h"
+#include "program_run.h"
 #include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string program() {
-  static const std::string path = [] {
-    const std::string staged = DIMTEXT_STAGED;
-    const std::string chosen = fs::exists(staged) ? staged : DIMTEXT_HOST;
-    std::printf("running %s\n", chosen.c_str());
-    return chosen;
-  }();
-  return path;
+// The program of the target under test (program_run.h); a test that cannot
+// run it fails at once, saying why.
+#define REQUIRE_PROGRAM() ASSERT_EQ(program().error, "")
+
+RunResult run(const std::string& env, const std::string& args = "") { return run_program(program(), env, args); }
+
+// An artifact of this target's run: dimtext-<target>.png, ...
+std::string target_artifact(const std::string& stem, const std::string& extension) {
+  return artifact(stem + "-" + program().target + extension);
 }
-
-struct RunResult {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-RunResult run(const std::string& env, const std::string& args = "") {
-  const std::string command = "env -u DISPLAY -u AFX_BACKEND -u AFX_OUTPUT " + env + " '" + program() + "' " + args + " 2>&1";
-  RunResult r;
-  FILE* p = popen(command.c_str(), "r");
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-  const int s = pclose(p);
-  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return r;
-}
-
 
 // Trace lines with each handle named by its kind and the order in which it
 // first appears ("HFONT#2"), so the test depends on no handle values.
@@ -79,7 +61,8 @@ std::vector<std::string> normalised_trace(const std::string& text) {
 TEST(DimtextRun, TheTraceOfOnePaintIsThePaintersSequence) {
   const auto reference = normalised_trace(read(DIMTEXT_REFERENCE_TRACE));
   ASSERT_FALSE(reference.empty()) << "cannot read the reference trace " << DIMTEXT_REFERENCE_TRACE;
-  const std::string path = artifact("paint-trace.txt");
+  REQUIRE_PROGRAM();
+  const std::string path = target_artifact("paint-trace", ".txt");
   const RunResult r = run("AFX_BACKEND=trace AFX_OUTPUT='" + path + "'");
   ASSERT_EQ(r.status, 0) << r.output;
   const auto got = normalised_trace(read(path));
@@ -141,7 +124,8 @@ int px(int units) { return static_cast<int>(std::lround(units * 96.0 / 254.0)); 
 constexpr std::uint32_t kFill = 0xFFFFC0, kRed = 0xFF0000, kBlack = 0x000000, kFace = 0xC0C0C0;
 
 TEST(DimtextRun, TheOffscreenPictureShowsTheSquareTheFrameAndTheWord) {
-  const std::string png = artifact("dimtext.png");
+  REQUIRE_PROGRAM();
+  const std::string png = target_artifact("dimtext", ".png");
   const RunResult r = run("AFX_BACKEND=offscreen AFX_OUTPUT='" + png + "'");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "");
@@ -185,13 +169,17 @@ TEST(DimtextRun, TheOffscreenPictureShowsTheSquareTheFrameAndTheWord) {
 }
 
 TEST(DimtextRun, TheCommandLineChangesNothing) {
-  const std::string plain = artifact("plain.png"), with_args = artifact("with-args.png");
+  REQUIRE_PROGRAM();
+  const std::string plain = target_artifact("plain", ".png"), with_args = target_artifact("with-args", ".png");
   ASSERT_EQ(run("AFX_BACKEND=offscreen AFX_OUTPUT='" + plain + "'").status, 0);
   ASSERT_EQ(run("AFX_BACKEND=offscreen AFX_OUTPUT='" + with_args + "'", "one two /three").status, 0);
   EXPECT_EQ(read(plain), read(with_args));
+  fs::remove(plain);  // the same picture as the run's own: not kept for the report page
+  fs::remove(with_args);
 }
 
 TEST(DimtextRun, WithNowhereToDrawItSaysHowToGetAWindowOrAPicture) {
+  REQUIRE_PROGRAM();
   const RunResult r = run("");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.output.find("DISPLAY"), std::string::npos) << r.output;

@@ -1,7 +1,10 @@
 # Tests of the dialog program, built in host mode beside the platform.
 #
-# Tests that run the program use the staged deliverable when it exists
-# (test/x86_64/dimtext), else the host build of the same sources.
+# Tests that run the program run it on every target that builds it (the
+# deliverable's declaration, test/builds/dimtext.json), the staged
+# test/<target>/dimtext under the target's emulator, as the target's
+# declaration gives the command. On x86_64 they run the host build of the
+# same sources while nothing is staged yet.
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -13,8 +16,8 @@ pkg_check_modules(DIMTEXT_X11 REQUIRED IMPORTED_TARGET x11)
 # test in use) and dimtext.
 set_property(DIRECTORY APPEND PROPERTY LABELS platform dimtext)
 
-set(DIMTEXT_STAGED_BINARY ${CMAKE_CURRENT_SOURCE_DIR}/../../x86_64/dimtext CACHE FILEPATH
-    "The staged dialog program that the tests run when present")
+get_filename_component(DIMTEXT_STAGE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/../.. ABSOLUTE)
+set(DIMTEXT_STAGED_BINARY ${DIMTEXT_STAGE_ROOT}/x86_64/dimtext)
 set(DIMTEXT_ARTIFACTS ${CMAKE_BINARY_DIR}/artifacts/dimtext)
 file(MAKE_DIRECTORY ${DIMTEXT_ARTIFACTS})
 
@@ -40,23 +43,67 @@ add_dependencies(dimtext_paint_test dimtext_resources)
 target_link_libraries(dimtext_paint_test PRIVATE dimtext_objects afx afx_layer_internals GTest::gtest_main)
 gtest_discover_tests(dimtext_paint_test)
 
-# The program run as a user runs it: its trace, its picture, its messages.
+# The program run as a user runs it, on each target that builds it: its
+# trace, its picture and its messages (<target>/dimtext/DimtextRun.*), its
+# picture against x86_64's, pixel for pixel (<target>/dimtext/DimtextSamePicture.*),
+# and its real window under a private Xvfb, driven with xdotool
+# (<target>/dimtext/window). Labels: the target (dimtext and platform from the
+# directory).
 add_executable(dimtext_run_test dimtext_run_test.cpp)
 target_link_libraries(dimtext_run_test PRIVATE PkgConfig::DIMTEXT_CAIRO GTest::gtest_main)
 target_compile_definitions(dimtext_run_test PRIVATE
-  DIMTEXT_STAGED="${DIMTEXT_STAGED_BINARY}" DIMTEXT_HOST="$<TARGET_FILE:dimtext>"
   DIMTEXT_ARTIFACTS="${DIMTEXT_ARTIFACTS}"
   DIMTEXT_REFERENCE_TRACE="${CMAKE_SOURCE_DIR}/test/cases/dimtext/paint.stdout")
 add_dependencies(dimtext_run_test dimtext)
-gtest_discover_tests(dimtext_run_test)
 
-# The real window under a private Xvfb, driven with xdotool.
+add_executable(dimtext_same_picture_test dimtext_same_picture_test.cpp)
+target_link_libraries(dimtext_same_picture_test PRIVATE PkgConfig::DIMTEXT_CAIRO GTest::gtest_main)
+target_compile_definitions(dimtext_same_picture_test PRIVATE
+  DIMTEXT_SCRATCH="${CMAKE_CURRENT_BINARY_DIR}/same-picture")
+
 add_executable(dimtext_request_close request_close.cpp)
 target_link_libraries(dimtext_request_close PRIVATE PkgConfig::DIMTEXT_X11)
-add_test(NAME dimtext_window
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_test.sh ${DIMTEXT_STAGED_BINARY} $<TARGET_FILE:dimtext>
-          $<TARGET_FILE:dimtext_request_close> ${DIMTEXT_ARTIFACTS})
-set_tests_properties(dimtext_window PROPERTIES TIMEOUT 120)
+
+foreach(t ${SUITE_TARGETS})
+  suite_skip_reason(_why dimtext ${t})
+  if(_why)
+    continue()  # the deliverable's conformance test shows the skip and its reason
+  endif()
+  suite_probe_target(_missing "${SUITE_T_${t}_TRIPLE}" "${SUITE_T_${t}_EMULATOR}" "${SUITE_T_${t}_PACKAGES}")
+  if(_missing)
+    continue()  # so does the target's: its toolchain is missing
+  endif()
+  suite_emulator_command(_emulator "${SUITE_T_${t}_EMULATOR}" "${SUITE_T_${t}_SYSROOT}"
+                         "${SUITE_T_${t}_LIBRARY_DIR}")
+  set(_staged ${DIMTEXT_STAGE_ROOT}/${t}/dimtext)
+  set(_fallback "")
+  if(t STREQUAL "x86_64")
+    set(_fallback $<TARGET_FILE:dimtext>)
+  endif()
+  # How the tests run the program on this target (program_run.h).
+  set(_run_config "target=${t}\nprogram=${_staged}\n")
+  foreach(_word ${_emulator})
+    string(APPEND _run_config "emulator=${_word}\n")
+  endforeach()
+  if(_fallback)
+    string(APPEND _run_config "fallback=${_fallback}\n")
+  else()
+    string(APPEND _run_config "reference=${DIMTEXT_STAGED_BINARY}\n")
+  endif()
+  set(_run_config_file ${CMAKE_CURRENT_BINARY_DIR}/run-${t}.txt)
+  file(GENERATE OUTPUT ${_run_config_file} CONTENT "${_run_config}")
+  gtest_discover_tests(dimtext_run_test TEST_PREFIX "${t}/dimtext/"
+    PROPERTIES ENVIRONMENT "DIMTEXT_RUN_CONFIG=${_run_config_file}" LABELS ${t} TIMEOUT 300)
+  if(NOT _fallback)
+    # Every target but the reference itself.
+    gtest_discover_tests(dimtext_same_picture_test TEST_PREFIX "${t}/dimtext/"
+      PROPERTIES ENVIRONMENT "DIMTEXT_RUN_CONFIG=${_run_config_file}" LABELS ${t} TIMEOUT 300)
+  endif()
+  add_test(NAME ${t}/dimtext/window
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_test.sh ${t} ${_staged} "${_fallback}"
+            $<TARGET_FILE:dimtext_request_close> ${DIMTEXT_ARTIFACTS} ${_emulator})
+  set_tests_properties(${t}/dimtext/window PROPERTIES TIMEOUT 300 LABELS "dimtext;platform;${t}")
+endforeach()
 
 # Paint time per paint, offscreen: a benchmark that prints figures.
 find_package(benchmark)

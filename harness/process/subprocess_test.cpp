@@ -6,7 +6,6 @@
 #include <fstream>
 #include <thread>
 
-#include "fixture.h"
 #include "processes.h"
 
 namespace suite {

@@ -2,62 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "symbol_check.h"
+#include "symdigest_pe_listing.h"
 
 namespace suite {
 namespace {
-
-// Parts of `x86_64-w64-mingw32-objdump -p -h -t` on symdigest.exe (binutils
-// 2.40), cut down to what the reader takes and a little it must pass over.
-const char* const kListing = R"(
-symdigest.exe:     file format pei-x86-64
-
-Characteristics 0x26
-	executable
-
-Magic			020b	(PE32+)
-Subsystem		00000003	(Windows CUI)
-DllCharacteristics	00000160
-					HIGH_ENTROPY_VA
-					DYNAMIC_BASE
-					NX_COMPAT
-
-The Import Tables (interpreted .idata section contents)
-	DLL Name: KERNEL32.dll
-	vma:  Hint/Ord Member-Name Bound-To
-	82b0	  283  DeleteCriticalSection
-	82e0	  630  GetLastError
-
-	DLL Name: msvcrt.dll
-	vma:  Hint/Ord Member-Name Bound-To
-	838c	   56  __C_specific_handler
-	8494	 1036  printf
-
-PE File Base Relocations (interpreted .reloc section contents)
-	reloc    3 offset   40 [9040] DIR64
-
-Sections:
-Idx Name          Size      VMA               LMA               File off  Algn
-  0 .text         00001838  0000000140001000  0000000140001000  00000600  2**4
-                  CONTENTS, ALLOC, LOAD, READONLY, CODE, DATA
-  1 .data         000000a0  0000000140003000  0000000140003000  00002000  2**4
-                  CONTENTS, ALLOC, LOAD, DATA
-  2 .rdata        000008d0  0000000140004000  0000000140004000  00002200  2**4
-                  CONTENTS, ALLOC, LOAD, READONLY, DATA
-SYMBOL TABLE:
-[  0](sec -2)(fl 0x00)(ty    0)(scl 103) (nx 1) 0x0000000000000061 crtexe.c
-File 
-[  5](sec  3)(fl 0x00)(ty    0)(scl   3) (nx 1) 0x0000000000000410 .rdata$.refptr.__mingw_initltsdrot_force
-AUX scnlen 0x8 nreloc 0 nlnno 0
-[ 57](sec  1)(fl 0x00)(ty    0)(scl   6) (nx 0) 0x00000000000004b4 .l_startw
-[116](sec  1)(fl 0x00)(ty   20)(scl   3) (nx 1) 0x0000000000000530 elf_hash
-AUX tagndx 0 ttlsiz 0x0 lnnos 0 next 0
-[118](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 0) 0x000000000000059a main
-[119](sec  2)(fl 0x00)(ty    0)(scl   2) (nx 0) 0x0000000000000010 table
-[120](sec  2)(fl 0x00)(ty    0)(scl   3) (nx 0) 0x0000000000000020 counter
-[121](sec  0)(fl 0x00)(ty   20)(scl   2) (nx 0) 0x0000000000000000 undefined_here
-[122](sec -1)(fl 0x00)(ty    0)(scl   2) (nx 0) 0x0000000000000001 __absolute
-)";
 
 TEST(PeFile, ReadsTheFactsTheManifestRecords) {
   BinaryFacts f = parse_pe_listing(kListing);
@@ -100,14 +48,6 @@ TEST(PeFile, TakesTheProgramsOwnSymbolsWithLinkageKindSectionAndAddress) {
     EXPECT_EQ(s->address, w.address) << w.name;
     EXPECT_FALSE(s->size.has_value()) << w.name;
   }
-}
-
-TEST(PeFile, ASizeThatTheFormatDoesNotRecordIsNamedNotFailed) {
-  BinaryFacts f = parse_pe_listing(kListing);
-  std::vector<SymbolExpectation> want = {{"table", "external", "object", 40, ".data"},
-                                         {"counter", "external", "object", std::nullopt, ".data"}};
-  EXPECT_EQ(check_symbols(want, f), (std::vector<std::string>{"counter: linkage is internal, expected external"}));
-  EXPECT_EQ(sizes_unchecked(want, f), (std::vector<std::string>{"table"}));
 }
 
 TEST(PeFile, AnObjectFileHasNoImportsAndAStrippedProgramNoSymbols) {

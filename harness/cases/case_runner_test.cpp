@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "byte_diff.h"
+#include <nlohmann/json.hpp>
+
+#include "fixture.h"
 
 namespace suite {
 namespace {
@@ -64,13 +66,6 @@ TEST(Judge, ListsEveryProblemOfOneRun) {
   EXPECT_NE(r.detail.find("got 3"), std::string::npos);
 }
 
-TEST(ByteDiff, EscapesAndLocatesTheFirstDifference) {
-  EXPECT_EQ(escape_bytes(std::string("a\n\t\"\\\x01\xff", 7)), "a\\n\\t\\\"\\\\\\x01\\xff");
-  std::string d = describe_difference("line one\nline two\n", "line one\nline 2wo\n");
-  EXPECT_NE(d.find("byte 14 (line 2, column 6)"), std::string::npos) << d;
-  EXPECT_EQ(describe_difference("same", "same"), "");
-}
-
 TEST(RunCases, RunsInParallelAndKeepsTableOrder) {
   CaseTable table;
   for (int i = 0; i < 12; ++i) {
@@ -107,6 +102,26 @@ TEST(RunCases, LeavesOutCasesWithARequestedLabel) {
   EXPECT_EQ(results[0].verdict, V::skipped);
   EXPECT_EQ(results[0].detail, "labelled slow, left out on request");
   EXPECT_EQ(results[1].verdict, V::pass) << results[1].detail;
+}
+
+TEST(RunCases, MakesFixturesAndExpectsWhatTheHarnessStatSees) {
+  // coreutils' stat stands in for a sample: the case gives it the fixture's
+  // path and expects the size and link count from the harness's own stat.
+  Case c;
+  c.name = "fixture";
+  c.fixture = parse_fixture(nlohmann::json::parse(R"({"kind": "symlink", "to": {"kind": "directory"}})"));
+  c.args = {"-L", "-c", "%s %h %i", "{fixture}"};
+  c.stat_path = "{fixture}";
+  c.stdout_template = "{size} {nlink} {ino}\n";
+  c.expected_status = 0;
+  CaseTable table;
+  table.cases = {c};
+  TargetInfo native;
+  native.target = "x86_64";
+  auto results = run_cases(table, native, "/usr/bin/stat", 1);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].verdict, CaseResult::Verdict::pass) << results[0].detail;
+  EXPECT_EQ(results[0].test_case, &table.cases[0]);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "temp_dir.h"
+
 namespace suite {
 
 struct FixtureRecipe {
@@ -31,19 +33,5 @@ FixtureRecipe parse_fixture(const nlohmann::json& j);
 // Makes the fixture inside `dir` (which must exist and be empty) and returns
 // the path the program is to be given. Throws, naming what failed.
 std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::filesystem::path& dir);
-
-// A fresh directory under the system's temporary directory, named after
-// `prefix`, removed with everything in it when this object goes.
-class TempDir {
- public:
-  explicit TempDir(const std::string& prefix = "suite-fixtures");
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace suite

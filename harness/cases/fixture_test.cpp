@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "case_runner.h"
 #include "stat_report.h"
 
 namespace suite {
@@ -58,51 +57,6 @@ TEST(Fixture, RejectsWhatItCannotMake) {
   for (const char* text : {R"({"kind": "fifo"})", R"({"kind": "file", "sise": 3})",
                            R"({"kind": "file", "to": {"kind": "file"}})", R"({"kind": "symlink"})"})
     EXPECT_ANY_THROW(recipe(text)) << text;
-}
-
-TEST(StatReport, ConvertsEachFieldAsAnIntAndZeroesAFailedQuery) {
-  TempDir dir;
-  fs::create_directory(dir.path() / "a");
-  fs::create_directory(dir.path() / "b");
-  auto four_gib = make_fixture(recipe(R"({"kind": "file", "size": 4294967296, "sparse": true})"), dir.path() / "a");
-  auto past_two = make_fixture(recipe(R"({"kind": "file", "size": 2147484882, "sparse": true})"), dir.path() / "b");
-  auto f = stat_fields(four_gib);
-  EXPECT_EQ(f.at("res"), 0);
-  EXPECT_EQ(f.at("size"), 0);
-  EXPECT_EQ(f.at("mode"), 0100644);
-  EXPECT_EQ(f.at("mtime"), static_cast<std::int32_t>(stat_of(four_gib).st_mtime));
-  EXPECT_EQ(stat_fields(past_two).at("size"), -2147482414);
-  for (const auto& failed : {stat_fields(dir.path() / "none"), stat_fields(std::nullopt)}) {
-    ASSERT_EQ(failed.size(), 14u);
-    for (const auto& [name, value] : failed) EXPECT_EQ(value, name == "res" ? -1 : 0) << name;
-  }
-}
-
-TEST(StatReport, FillsATemplateAndRefusesUnknownNames) {
-  std::map<std::string, std::int32_t> v = {{"res", -1}, {"size", 1234}};
-  EXPECT_EQ(expand_template("res: {res}\nsize: {size}\n", v), "res: -1\nsize: 1234\n");
-  EXPECT_THROW(expand_template("{sise}", v), std::runtime_error);
-  EXPECT_THROW(expand_template("size: {size", v), std::runtime_error);
-}
-
-TEST(RunCases, MakesFixturesAndExpectsWhatTheHarnessStatSees) {
-  // coreutils' stat stands in for a sample: the case gives it the fixture's
-  // path and expects the size and link count from the harness's own stat.
-  Case c;
-  c.name = "fixture";
-  c.fixture = recipe(R"({"kind": "symlink", "to": {"kind": "directory"}})");
-  c.args = {"-L", "-c", "%s %h %i", "{fixture}"};
-  c.stat_path = "{fixture}";
-  c.stdout_template = "{size} {nlink} {ino}\n";
-  c.expected_status = 0;
-  CaseTable table;
-  table.cases = {c};
-  TargetInfo native;
-  native.target = "x86_64";
-  auto results = run_cases(table, native, "/usr/bin/stat", 1);
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].verdict, CaseResult::Verdict::pass) << results[0].detail;
-  EXPECT_EQ(results[0].test_case, &table.cases[0]);
 }
 
 }  // namespace

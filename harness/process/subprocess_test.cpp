@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "processes.h"
+#include "temp_dir.h"
 
 namespace suite {
 namespace {

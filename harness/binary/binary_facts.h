@@ -1,10 +1,9 @@
 // What the suite records and checks about one program or object file,
 // whatever its format: ELF (read with libelf, elf_file.h) or PE/COFF (read
-// with the target's own objdump, pe_file.h). read_binary picks the reader
-// by the file's first bytes.
+// with the target's own objdump, pe_file.h); binary_reader.h picks the
+// reader for a file.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,11 +41,6 @@ struct BinaryFacts {
   std::map<std::string, std::vector<std::string>> imports_by_library;
   std::vector<std::string> sections;
 };
-
-// Reads an ELF file with libelf, anything else as PE/COFF with `objdump`
-// (the target's own). Throws std::runtime_error naming the file when it
-// cannot be read.
-BinaryFacts read_binary(const std::filesystem::path& path, const std::string& objdump);
 
 const BinarySymbol* find_symbol(const BinaryFacts& facts, const std::string& name);
 

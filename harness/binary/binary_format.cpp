@@ -5,8 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "binary_facts.h"
+#include "binary_reader.h"
 #include "elf_file.h"
+#include "manifest.h"
 
 namespace suite {
 namespace {
@@ -44,23 +45,21 @@ std::string BinaryFormat::describe() const {
 }
 
 std::optional<BinaryFormat> staged_format(const TargetInfo& target) {
-  const fs::path manifest_path = target.stage_dir / "manifest.json";
-  std::ifstream in(manifest_path);
-  if (!in) return std::nullopt;
+  std::optional<Manifest> manifest = Manifest::read(target.stage_dir);
+  if (!manifest) return std::nullopt;
   std::optional<BinaryFormat> format;
   try {
-    const auto manifest = nlohmann::json::parse(in);
-    for (const auto& b : manifest.at("binaries")) {
+    for (const auto& b : manifest->binaries()) {
       BinaryFormat f{b.at("bits").get<int>(), b.at("byte_order").get<std::string>() == "big",
                      b.at("machine").get<std::string>(), b.value("format", std::string("elf"))};
       if (format && !(*format == f))
-        throw std::runtime_error(manifest_path.string() + " lists binaries of two formats: " + format->describe() +
+        throw std::runtime_error(manifest->path().string() + " lists binaries of two formats: " + format->describe() +
                                  " and " + f.describe() + " (" + b.at("deliverable").get<std::string>() +
                                  "); rebuild the target: ./suite build");
       format = f;
     }
   } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(manifest_path.string() + ": " + e.what() + " (rebuild it: ./suite build)");
+    throw std::runtime_error(manifest->path().string() + ": " + e.what() + " (rebuild it: ./suite build)");
   }
   return format;
 }
@@ -69,7 +68,7 @@ FormatCheck check_format(const fs::path& binary, const TargetInfo& target) {
   std::optional<BinaryFormat> expected = staged_format(target);
   if (!expected)
     return {FormatCheck::Result::unknown, "the format of " + target.target + " binaries is not known: " +
-                                              (target.stage_dir / "manifest.json").string() +
+                                              Manifest::path_in(target.stage_dir).string() +
                                               " is missing or lists none (./suite build writes it)"};
   std::ifstream in(binary, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + binary.string());

@@ -6,9 +6,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "binary_facts.h"
+#include "binary_reader.h"
 #include "dwarf_info.h"
 #include "elf_file.h"
+#include "manifest.h"
 #include "sha256.h"
 #include "subprocess.h"
 
@@ -35,21 +36,6 @@ void copy_if_changed(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, temporary, fs::copy_options::overwrite_existing);
   fs::permissions(temporary, fs::status(from).permissions());
   fs::rename(temporary, to);
-}
-
-void write_if_changed(const fs::path& path, const std::string& text) {
-  {
-    std::ifstream in(path, std::ios::binary);
-    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in && old == text) return;
-  }
-  fs::path temporary = path;
-  temporary += ".tmp";
-  std::ofstream out(temporary, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  fs::rename(temporary, path);
 }
 
 json symbols_of(const json& objects, const BinaryFacts& binary, const std::string& deliverable,
@@ -155,7 +141,7 @@ int stage_target(const fs::path& plan_path) {
     manifest["binaries"].push_back(std::move(entry));
     ++staged;
   }
-  write_if_changed(stage_dir / "manifest.json", manifest.dump(2) + "\n");
+  Manifest::write(stage_dir, manifest);
   return staged;
 }
 

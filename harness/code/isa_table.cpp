@@ -1,5 +1,6 @@
 #include "isa_table.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -51,17 +52,17 @@ Isa make_x86_64() {
 
 // 64-bit Windows: the same instruction set, the platform's own calling
 // convention (arguments in rcx, rdx, ...; an 8-byte record comes back in rax).
-Isa make_win64() {
+Isa make_x86_64_windows() {
   Isa isa = make_x86_64();
-  isa.name = "win64";
+  isa.name = "x86_64-windows";
   isa.record.value_arg = re(R"(%(rcx|ecx|cx|cl)\b)");
   isa.record.next_arg = re(R"(%(rdx|edx|dx|dl)\b)");
   isa.startup_calls = {"__main"};  // mingw's start-up: runs the constructors on main's first line
   return isa;
 }
 
-Isa make_i686() {
-  Isa isa = x86("i686");
+Isa make_i386() {
+  Isa isa = x86("i386");
   // %ebx holds the GOT's address in position-independent code.
   isa.non_data_base = re(R"(%(esp|ebp|ebx)\b)");
   isa.pic_base = re(R"(<__x86\.get_pc_thunk\.\w+>)");
@@ -105,9 +106,9 @@ Isa make_sparc() {
   return isa;
 }
 
-Isa make_ppc() {
+Isa make_powerpc() {
   Isa isa;
-  isa.name = "ppc";
+  isa.name = "powerpc";
   isa.little_endian = false;
   isa.call = re(R"(^(bl|bla|bctrl|blrl)\b)");
   isa.ret = re(R"(^blr$)");
@@ -170,9 +171,9 @@ Isa make_mips() {
   return isa;
 }
 
-Isa make_armhf() {
+Isa make_arm() {
   Isa isa;
-  isa.name = "armhf";
+  isa.name = "arm";
   isa.memory_open = '[';
   isa.code_address_mask = ~uint64_t{1};
   isa.call = re(R"(^(bl|blx)(\.[nw])? )");
@@ -264,23 +265,74 @@ Isa make_riscv64() {
   return isa;
 }
 
+// Every table, by the name of its family.
 const std::map<std::string, Isa>& tables() {
-  static const std::map<std::string, Isa> all = {
-      {"sparc", make_sparc()}, {"i686", make_i686()},   {"x86_64", make_x86_64()}, {"win64", make_win64()},   {"ppc", make_ppc()},
-      {"mips", make_mips()},   {"armhf", make_armhf()}, {"aarch64", make_aarch64()}, {"riscv64", make_riscv64()}};
+  static const std::map<std::string, Isa> all = [] {
+    std::map<std::string, Isa> by_name;
+    for (Isa isa : {make_sparc(), make_i386(), make_x86_64(), make_x86_64_windows(), make_powerpc(), make_mips(),
+                    make_arm(), make_aarch64(), make_riscv64()})
+      by_name.emplace(isa.name, std::move(isa));
+    return by_name;
+  }();
+  return all;
+}
+
+// The family that a triple's CPU names, where it names one without doubt:
+// a CPU field such as sparc64 or mipsel, whose code may be of more than one
+// family, needs the target to declare its family.
+struct TripleFamily {
+  std::regex cpu;
+  const char* family;
+};
+
+const std::vector<TripleFamily>& triple_families() {
+  static const std::vector<TripleFamily> all = {
+      {re("sparc"), "sparc"},    {re("i[3-6]86"), "i386"},       {re("x86_64"), "x86_64"},
+      {re("powerpc"), "powerpc"}, {re("mips"), "mips"},          {re("arm"), "arm"},
+      {re("aarch64"), "aarch64"}, {re("riscv64"), "riscv64"}};
   return all;
 }
 
 }  // namespace
 
-const Isa& isa_for_target(const std::string& target) {
-  auto it = tables().find(target);
-  if (it == tables().end()) throw std::runtime_error("no instruction-set table for target " + target);
+std::string isa_family(const TargetInfo& target) {
+  if (!target.isa.empty()) return target.isa;
+  const std::string cpu = target.triple.substr(0, target.triple.find('-'));
+  const std::string system = target.triple.substr(std::min(cpu.size() + 1, target.triple.size()));
+  for (const auto& t : triple_families()) {
+    if (!std::regex_match(cpu, t.cpu)) continue;
+    // A Windows target runs the same instructions under its own calling convention.
+    if (std::string(t.family) == "x86_64" && (system.find("mingw") != std::string::npos ||
+                                               system.find("windows") != std::string::npos))
+      return "x86_64-windows";
+    return t.family;
+  }
+  return "";
+}
+
+std::vector<std::string> isa_families() {
+  std::vector<std::string> names;
+  for (const auto& [name, isa] : tables()) names.push_back(name);
+  return names;
+}
+
+const Isa& isa_of_family(const std::string& family) {
+  auto it = tables().find(family);
+  if (it == tables().end()) {
+    std::string known;
+    for (const auto& name : isa_families()) known += (known.empty() ? "" : ", ") + name;
+    throw std::runtime_error("no instruction-set table for the family '" + family + "' (known: " + known + ")");
+  }
   return it->second;
 }
 
-std::vector<std::string> isa_targets() {
-  return {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64", "win64"};
+const Isa& isa_for(const TargetInfo& target) {
+  const std::string family = isa_family(target);
+  if (family.empty())
+    throw std::runtime_error("target " + target.target + ": its triple " + target.triple +
+                             " names no instruction-set family the harness knows; declare one as SUITE_ISA in its "
+                             "preset, or add the family's table to harness/code/isa_table.cpp");
+  return isa_of_family(family);
 }
 
 }  // namespace suite

@@ -1,5 +1,7 @@
-// What each target's instruction set looks like in its disassembler's
-// text: one table per target, so that the shape checks ask "is this a
+// What each instruction-set family looks like in its disassembler's text,
+// with the calling convention facts the shape checks need: one table per
+// family, chosen by a target's declaration (its triple, or a declared
+// family where the triple is not enough), so that the shape checks ask "is this a
 // return?" or "which constant does this pair of instructions form?" and
 // never spell an instruction themselves.
 //
@@ -13,6 +15,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "target_info.h"
 
 namespace suite {
 
@@ -66,7 +70,7 @@ struct RecordReturnRule {
 };
 
 struct Isa {
-  std::string name;
+  std::string name;  // of the family: "sparc", "i386", "x86_64", "x86_64-windows", ...
   bool little_endian = true;
   bool destination_last = false;  // AT&T x86 and SPARC write the destination last
   int delay_slots = 0;            // instructions after a branch that run before it takes effect
@@ -113,11 +117,18 @@ struct Isa {
   std::vector<std::string> startup_calls;
 };
 
-// The table of the instruction set that `target` (a directory under test/)
-// runs; throws for an unknown target.
-const Isa& isa_for_target(const std::string& target);
+// The family of the target's code: the one it declares, else the one its
+// triple names ("" when it names none the harness knows).
+std::string isa_family(const TargetInfo& target);
 
-// Every target that has a table, in the order of the suite's tables.
-std::vector<std::string> isa_targets();
+// The table of the target's family; throws, saying how to declare one, when
+// the target has none.
+const Isa& isa_for(const TargetInfo& target);
+
+// The table of a family by its name; throws naming the known ones.
+const Isa& isa_of_family(const std::string& family);
+
+// The names of every family that has a table, in name order.
+std::vector<std::string> isa_families();
 
 }  // namespace suite

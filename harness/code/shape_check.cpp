@@ -17,31 +17,6 @@ using Status = ShapeVerdict::Status;
 ShapeVerdict holds() { return {Status::holds, ""}; }
 ShapeVerdict fails(std::string detail) { return {Status::fails, std::move(detail)}; }
 
-// The arguments each property takes; every one is required.
-const std::map<std::string, std::vector<std::string>>& properties() {
-  static const std::map<std::string, std::vector<std::string>> all = {
-      {"jump_table", {"function"}},
-      {"unchecked_mask", {"function", "mask"}},
-      {"absolute_addresses", {"function", "of"}},
-      {"position_independent_addresses", {"function", "of"}},
-      {"record_return", {"function", "size"}},
-      {"calls", {"from", "to"}},  // "count" is optional
-      {"call_count", {"function", "count"}},
-      {"call_sequence", {"function", "calls"}},
-      {"loop", {"function"}},
-      {"loop_test_after_body", {"function"}},
-      {"loop_test_before_body", {"function"}},
-      {"data_loads", {"function"}},
-      {"data_stores", {"function"}},
-      {"no_stores", {"function"}},
-      {"negates", {"function"}},
-      {"signed_comparison", {"function"}},
-      {"widens_byte_with_sign", {"function"}},
-      {"conditional_branches", {"function", "min"}},
-  };
-  return all;
-}
-
 bool matches(const std::regex& pattern, const Instruction& insn) { return std::regex_search(insn.text(), pattern); }
 
 std::string hex(uint64_t v) {
@@ -363,221 +338,366 @@ const Instruction* jump_into_test(const Function& fn, const Isa& isa, const Loop
   return nullptr;
 }
 
-ShapeVerdict check_in(const Shape& shape, const Function& fn, const Disassembly& code, const Isa& isa) {
-  const auto& a = shape.arguments;
-  const std::string& p = shape.property;
-  const std::string name = fn.name;
+// What one property's check is given: the shape's arguments, the function
+// it names, the whole disassembly (for callers and other functions) and the
+// instruction set's table.
+struct ShapeInput {
+  const nlohmann::json& a;
+  const Function& fn;
+  const Disassembly& code;
+  const Isa& isa;
+  const std::string& name;  // the function's
+};
 
-  if (p == "jump_table") {
-    for (const auto& insn : fn.instructions)
-      if (!is_data(insn) && matches(isa.indirect_jump, insn)) return holds();
-    return fails(name + " has no indirect jump; it makes " + std::to_string(count_matching(fn, isa.compare)) +
-                 " comparisons and " + std::to_string(count_matching(fn, isa.conditional_branch)) +
-                 " conditional branches");
-  }
-  if (p == "unchecked_mask") {
-    uint64_t wanted = a.at("mask").get<uint64_t>();
-    std::string why;
-    for (size_t j = 0; j < fn.instructions.size(); ++j) {
-      const Instruction& jump = fn.instructions[j];
-      if (is_data(jump) || !matches(isa.indirect_jump, jump)) continue;
-      for (size_t k = j; k-- > 0;) {
-        const Instruction& insn = fn.instructions[k];
-        if (auto m = mask_of(insn, isa); m && *m == wanted) return holds();
-        if (matches(isa.compare, insn) || matches(isa.conditional_branch, insn)) {
-          why = "before the indirect jump " + quote(jump) + " and after any mask of the index with " +
-                std::to_string(wanted) + " stands " + quote(insn) + ": a bounds comparison";
-          break;
-        }
-      }
-      if (why.empty()) why = "nothing masks the index with " + std::to_string(wanted) + " before " + quote(jump);
-    }
-    return fails(why.empty() ? name + " has no indirect jump" : name + ": " + why);
-  }
-  if (p == "absolute_addresses" || p == "position_independent_addresses") {
-    auto constants = absolute_constants(fn, isa);
-    std::vector<std::string> absolute, missing;
-    for (const auto& target : strings(a.at("of"))) {
-      const Function* f = code.find(target);
-      if (!f) return fails("no function named " + target + " in the disassembly");
-      auto same = [&](const auto& c) {
-        return (c.first & isa.code_address_mask) == (f->address & isa.code_address_mask);
-      };
-      auto it = std::find_if(constants.begin(), constants.end(), same);
-      if (it != constants.end())
-        absolute.push_back(target + " (" + hex(f->address) + ", " + quote(*it->second) + ")");
-      else
-        missing.push_back(target + " (" + hex(f->address) + ")");
-    }
-    if (p == "absolute_addresses") {
-      if (missing.empty()) return holds();
-      std::string pc = derives_own_address(fn, isa) ? "; it derives addresses from its own position instead" : "";
-      return fails(name + " forms no absolute constant for " + list(missing) + pc);
-    }
-    if (!absolute.empty()) return fails(name + " forms absolute addresses: " + list(absolute));
-    if (!derives_own_address(fn, isa))
-      return fails(name + " never derives a base from its own address (no pc-relative or GOT-base instruction)");
-    return holds();
-  }
-  if (p == "record_return") {
-    const auto& rule = isa.record;
-    switch (rule.convention) {
-      case RecordConvention::size_word_after_call: {
-        int64_t size = a.at("size").get<int64_t>();
-        const auto sites = call_sites(code, name, isa);
-        for (const auto& site : sites) {
-          const auto& body = site.body.instructions;
-          size_t w = site.index + 1 + static_cast<size_t>(isa.delay_slots);
-          std::smatch m;
-          std::string text = w < body.size() ? body[w].text() : "";
-          if (!std::regex_match(text, m, rule.size_word))
-            return fails("the call of " + name + " " + quote(body[site.index]) + " in " + site.caller +
-                         " is not followed by a word giving the record's size (found `" + text + "`)");
-          if (parse_number(m[1].str()) != size)
-            return fails("the call of " + name + " in " + site.caller + " gives the record's size as `" + text +
-                         "`, not " + std::to_string(size));
-        }
-        if (sites.empty()) return fails("nothing calls " + name);
-        if (count_matching(fn, rule.skipping_return) == 0)
-          return fails(name + " never returns past the caller's size word");
-        return holds();
-      }
-      case RecordConvention::hidden_pointer_popped:
-        if (count_matching(fn, rule.popped_return)) return holds();
-        return fails(name + " never returns popping a hidden result pointer");
-      case RecordConvention::hidden_pointer: {
-        const auto& code_ = fn.instructions;
-        if (read_first(code_, 0, code_.size(), rule.hidden, isa) != true)
-          return fails(name + " does not read its first argument register as it arrives: no hidden result pointer");
-        if (read_first(code_, 0, code_.size(), rule.value_arg, isa) != true)
-          return fails(name + " does not read the argument register after the hidden pointer");
-        return holds();
-      }
-      case RecordConvention::registers: {
-        const auto& code_ = fn.instructions;
-        if (read_first(code_, 0, code_.size(), rule.value_arg, isa) != true)
-          return fails(name + " does not read its first argument register as it arrives");
-        if (read_first(code_, 0, code_.size(), rule.next_arg, isa) == true)
-          return fails(name + " reads a second argument register as it arrives: a hidden pointer, not registers");
-        const auto sites = call_sites(code, name, isa);
-        for (const auto& site : sites) {
-          const auto& body = site.body.instructions;
-          size_t after = site.index + 1 + static_cast<size_t>(isa.delay_slots);
-          if (read_first(body, after, body.size(), rule.result, isa) != true)
-            return fails(site.caller + " does not take the record from the result register after " +
-                         quote(body[site.index]));
-        }
-        if (sites.empty()) return fails("nothing calls " + name);
-        return holds();
+// --- jump tables --------------------------------------------------------
+
+ShapeVerdict jump_table(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  for (const auto& insn : fn.instructions)
+    if (!is_data(insn) && matches(isa.indirect_jump, insn)) return holds();
+  return fails(name + " has no indirect jump; it makes " + std::to_string(count_matching(fn, isa.compare)) +
+               " comparisons and " + std::to_string(count_matching(fn, isa.conditional_branch)) +
+               " conditional branches");
+}
+
+ShapeVerdict unchecked_mask(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  uint64_t wanted = a.at("mask").get<uint64_t>();
+  std::string why;
+  for (size_t j = 0; j < fn.instructions.size(); ++j) {
+    const Instruction& jump = fn.instructions[j];
+    if (is_data(jump) || !matches(isa.indirect_jump, jump)) continue;
+    for (size_t k = j; k-- > 0;) {
+      const Instruction& insn = fn.instructions[k];
+      if (auto m = mask_of(insn, isa); m && *m == wanted) return holds();
+      if (matches(isa.compare, insn) || matches(isa.conditional_branch, insn)) {
+        why = "before the indirect jump " + quote(jump) + " and after any mask of the index with " +
+              std::to_string(wanted) + " stands " + quote(insn) + ": a bounds comparison";
+        break;
       }
     }
+    if (why.empty()) why = "nothing masks the index with " + std::to_string(wanted) + " before " + quote(jump);
   }
-  if (p == "calls" || p == "call_count" || p == "call_sequence") {
-    std::vector<std::string> made;
-    std::vector<std::string> jumps_to;
-    for (const auto& insn : fn.instructions) {
-      if (is_call(insn, isa)) {
-        std::string to = callee(insn);
-        if (std::find(isa.startup_calls.begin(), isa.startup_calls.end(), to) == isa.startup_calls.end())
-          made.push_back(to);
-      }
-      else if (!is_data(insn) && insn.target && (matches(isa.jump, insn) || matches(isa.conditional_branch, insn)))
-        jumps_to.push_back(callee(insn));
+  return fails(why.empty() ? name + " has no indirect jump" : name + ": " + why);
+}
+
+// --- addresses of functions ---------------------------------------------
+
+// The functions of `of` whose address the function forms as an absolute
+// constant, and those whose address it does not; nullopt with `error` set
+// when one of them is not in the disassembly.
+struct AddressesFormed {
+  std::vector<std::string> absolute, missing;
+  std::optional<ShapeVerdict> error;
+};
+
+AddressesFormed addresses_formed(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  auto constants = absolute_constants(fn, isa);
+  AddressesFormed out;
+  for (const auto& target : strings(a.at("of"))) {
+    const Function* f = code.find(target);
+    if (!f) {
+      out.error = fails("no function named " + target + " in the disassembly");
+      return out;
     }
-    std::vector<std::string> shown;
-    for (const auto& m : made) shown.push_back(m.empty() ? "(through a register)" : m);
-    if (p == "call_count") {
-      if (made.size() == a.at("count").get<size_t>()) return holds();
-      return fails(name + " makes " + std::to_string(made.size()) + " calls, not " +
-                   std::to_string(a.at("count").get<size_t>()) + ": " + list(shown));
+    auto same = [&](const auto& c) { return (c.first & isa.code_address_mask) == (f->address & isa.code_address_mask); };
+    auto it = std::find_if(constants.begin(), constants.end(), same);
+    if (it != constants.end())
+      out.absolute.push_back(target + " (" + hex(f->address) + ", " + quote(*it->second) + ")");
+    else
+      out.missing.push_back(target + " (" + hex(f->address) + ")");
+  }
+  return out;
+}
+
+ShapeVerdict absolute_addresses(const ShapeInput& in) {
+  AddressesFormed formed = addresses_formed(in);
+  if (formed.error) return *formed.error;
+  if (formed.missing.empty()) return holds();
+  std::string pc = derives_own_address(in.fn, in.isa) ? "; it derives addresses from its own position instead" : "";
+  return fails(in.name + " forms no absolute constant for " + list(formed.missing) + pc);
+}
+
+ShapeVerdict position_independent_addresses(const ShapeInput& in) {
+  AddressesFormed formed = addresses_formed(in);
+  if (formed.error) return *formed.error;
+  if (!formed.absolute.empty()) return fails(in.name + " forms absolute addresses: " + list(formed.absolute));
+  if (!derives_own_address(in.fn, in.isa))
+    return fails(in.name + " never derives a base from its own address (no pc-relative or GOT-base instruction)");
+  return holds();
+}
+
+// --- records returned by value, by the ABI's convention ------------------
+
+ShapeVerdict record_after_size_word(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  const auto& rule = isa.record;
+  int64_t size = a.at("size").get<int64_t>();
+  const auto sites = call_sites(code, name, isa);
+  for (const auto& site : sites) {
+    const auto& body = site.body.instructions;
+    size_t w = site.index + 1 + static_cast<size_t>(isa.delay_slots);
+    std::smatch m;
+    std::string text = w < body.size() ? body[w].text() : "";
+    if (!std::regex_match(text, m, rule.size_word))
+      return fails("the call of " + name + " " + quote(body[site.index]) + " in " + site.caller +
+                   " is not followed by a word giving the record's size (found `" + text + "`)");
+    if (parse_number(m[1].str()) != size)
+      return fails("the call of " + name + " in " + site.caller + " gives the record's size as `" + text +
+                   "`, not " + std::to_string(size));
+  }
+  if (sites.empty()) return fails("nothing calls " + name);
+  if (count_matching(fn, rule.skipping_return) == 0) return fails(name + " never returns past the caller's size word");
+  return holds();
+}
+
+ShapeVerdict record_in_registers(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  const auto& rule = isa.record;
+  const auto& code_ = fn.instructions;
+  if (read_first(code_, 0, code_.size(), rule.value_arg, isa) != true)
+    return fails(name + " does not read its first argument register as it arrives");
+  if (read_first(code_, 0, code_.size(), rule.next_arg, isa) == true)
+    return fails(name + " reads a second argument register as it arrives: a hidden pointer, not registers");
+  const auto sites = call_sites(code, name, isa);
+  for (const auto& site : sites) {
+    const auto& body = site.body.instructions;
+    size_t after = site.index + 1 + static_cast<size_t>(isa.delay_slots);
+    if (read_first(body, after, body.size(), rule.result, isa) != true)
+      return fails(site.caller + " does not take the record from the result register after " +
+                   quote(body[site.index]));
+  }
+  if (sites.empty()) return fails("nothing calls " + name);
+  return holds();
+}
+
+ShapeVerdict record_return(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  const auto& rule = isa.record;
+  switch (rule.convention) {
+    case RecordConvention::size_word_after_call:
+      return record_after_size_word(in);
+    case RecordConvention::hidden_pointer_popped:
+      if (count_matching(fn, rule.popped_return)) return holds();
+      return fails(name + " never returns popping a hidden result pointer");
+    case RecordConvention::hidden_pointer: {
+      const auto& code_ = fn.instructions;
+      if (read_first(code_, 0, code_.size(), rule.hidden, isa) != true)
+        return fails(name + " does not read its first argument register as it arrives: no hidden result pointer");
+      if (read_first(code_, 0, code_.size(), rule.value_arg, isa) != true)
+        return fails(name + " does not read the argument register after the hidden pointer");
+      return holds();
     }
-    if (p == "call_sequence") {
-      auto wanted = strings(a.at("calls"));
-      bool same = wanted.size() == made.size();
-      for (size_t i = 0; same && i < made.size(); ++i)
-        same = code.same_function(made[i], wanted[i]) || (made[i].empty() && !code.find(wanted[i]));
-      if (same) return holds();
-      return fails(name + " calls, in order: " + list(shown) + "; expected " + list(wanted));
+    case RecordConvention::registers:
+      return record_in_registers(in);
+  }
+  throw std::logic_error("record convention without a check");
+}
+
+// --- calls --------------------------------------------------------------
+
+// The function's calls in address order (the platform's start-up calls left
+// out; "" for a call through a register), and the functions it jumps to.
+struct CallsMade {
+  std::vector<std::string> made, jumps_to, shown;
+};
+
+CallsMade calls_made(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  CallsMade out;
+  for (const auto& insn : fn.instructions) {
+    if (is_call(insn, isa)) {
+      std::string to = callee(insn);
+      if (std::find(isa.startup_calls.begin(), isa.startup_calls.end(), to) == isa.startup_calls.end())
+        out.made.push_back(to);
+    } else if (!is_data(insn) && insn.target && (matches(isa.jump, insn) || matches(isa.conditional_branch, insn))) {
+      out.jumps_to.push_back(callee(insn));
     }
-    const std::string to = a.at("to");
-    size_t n = static_cast<size_t>(std::count(made.begin(), made.end(), to));
-    if (a.contains("count") ? n == a.at("count").get<size_t>() : n > 0) return holds();
-    std::string detail = name + " calls " + to + " " + std::to_string(n) + " times";
-    if (a.contains("count")) detail += ", not " + std::to_string(a.at("count").get<size_t>());
-    if (std::count(jumps_to.begin(), jumps_to.end(), to)) detail += "; it jumps to " + to + " instead of calling it";
-    return fails(detail + " (its calls: " + list(shown) + ")");
   }
-  if (p == "loop" || p == "loop_test_after_body" || p == "loop_test_before_body") {
-    auto found = loops(fn, isa);
-    if (found.empty())
-      return fails(name + " has no loop that a test can end: no backward conditional branch, and no jump back "
-                          "to a test that leaves the loop");
-    if (p == "loop") return holds();
-    std::string why;
-    for (const auto& loop : found) {
-      if (loop.tested_at_head) {
-        if (p == "loop_test_before_body") return holds();
-        why = "the loop " + hex(loop.head) + ".." + hex(loop.branch->address) + " is tested at its head and closed by " +
-              quote(*loop.branch) + ", which jumps back to the test";
-        continue;
-      }
-      const Instruction* entry = jump_into_test(fn, isa, loop);
-      if (p == "loop_test_after_body") {
-        if (!entry) return holds();
-        why = "the loop " + hex(loop.head) + ".." + hex(loop.branch->address) + " is entered by " + quote(*entry) +
-              " at its test, which so comes before the body";
-      } else {
-        if (entry) return holds();
-        // Or tested at its head: the first branch of the loop leaves it.
-        for (const auto& insn : fn.instructions) {
-          if (insn.address < loop.head || insn.address >= loop.branch->address) continue;
-          if (matches(isa.conditional_branch, insn) && insn.target && *insn.target > loop.branch->address)
-            return holds();
-          if (matches(isa.conditional_branch, insn) || matches(isa.jump, insn) || is_call(insn, isa)) break;
-        }
-        why = "the loop " + hex(loop.head) + ".." + hex(loop.branch->address) +
-              " runs its body before the first test: it is entered at its head and tested by " + quote(*loop.branch);
-      }
+  for (const auto& m : out.made) out.shown.push_back(m.empty() ? "(through a register)" : m);
+  return out;
+}
+
+ShapeVerdict calls(const ShapeInput& in) {
+  const auto& a = in.a;
+  const CallsMade c = calls_made(in);
+  const std::string to = a.at("to");
+  size_t n = static_cast<size_t>(std::count(c.made.begin(), c.made.end(), to));
+  if (a.contains("count") ? n == a.at("count").get<size_t>() : n > 0) return holds();
+  std::string detail = in.name + " calls " + to + " " + std::to_string(n) + " times";
+  if (a.contains("count")) detail += ", not " + std::to_string(a.at("count").get<size_t>());
+  if (std::count(c.jumps_to.begin(), c.jumps_to.end(), to)) detail += "; it jumps to " + to + " instead of calling it";
+  return fails(detail + " (its calls: " + list(c.shown) + ")");
+}
+
+ShapeVerdict call_count(const ShapeInput& in) {
+  const CallsMade c = calls_made(in);
+  if (c.made.size() == in.a.at("count").get<size_t>()) return holds();
+  return fails(in.name + " makes " + std::to_string(c.made.size()) + " calls, not " +
+               std::to_string(in.a.at("count").get<size_t>()) + ": " + list(c.shown));
+}
+
+ShapeVerdict call_sequence(const ShapeInput& in) {
+  const CallsMade c = calls_made(in);
+  auto wanted = strings(in.a.at("calls"));
+  bool same = wanted.size() == c.made.size();
+  for (size_t i = 0; same && i < c.made.size(); ++i)
+    same = in.code.same_function(c.made[i], wanted[i]) || (c.made[i].empty() && !in.code.find(wanted[i]));
+  if (same) return holds();
+  return fails(in.name + " calls, in order: " + list(c.shown) + "; expected " + list(wanted));
+}
+
+// --- loops --------------------------------------------------------------
+
+std::string loop_span(const Loop& loop) { return "the loop " + hex(loop.head) + ".." + hex(loop.branch->address); }
+
+const char* const kNoLoop =
+    " has no loop that a test can end: no backward conditional branch, and no jump back to a test that leaves the loop";
+
+ShapeVerdict loop(const ShapeInput& in) {
+  if (loops(in.fn, in.isa).empty()) return fails(in.name + kNoLoop);
+  return holds();
+}
+
+ShapeVerdict loop_test_after_body(const ShapeInput& in) {
+  auto found = loops(in.fn, in.isa);
+  if (found.empty()) return fails(in.name + kNoLoop);
+  std::string why;
+  for (const auto& loop : found) {
+    if (loop.tested_at_head) {
+      why = loop_span(loop) + " is tested at its head and closed by " + quote(*loop.branch) +
+            ", which jumps back to the test";
+      continue;
     }
-    return fails(name + ": " + why);
+    const Instruction* entry = jump_into_test(in.fn, in.isa, loop);
+    if (!entry) return holds();
+    why = loop_span(loop) + " is entered by " + quote(*entry) + " at its test, which so comes before the body";
   }
-  if (p == "data_loads" || p == "data_stores" || p == "no_stores") {
-    std::vector<std::string> other;
-    OwnAddresses own(isa);
-    for (const auto& insn : fn.instructions) {
-      own.step(insn);
-      auto access = memory_access(insn, isa);
-      if (!access) continue;
-      if (p == "no_stores" && access->store) return fails(name + " stores to memory: " + quote(insn));
-      bool wanted = p == "data_loads" ? access->load : access->store;
-      if (!wanted) continue;
-      if (access->base.empty() || !std::regex_search(access->base, isa.non_data_base)) return holds();
-      if (data_reached(insn, *access, own, code, isa)) return holds();
-      other.push_back(access->base);
-    }
-    if (p == "no_stores") return holds();
-    std::string kind = p == "data_loads" ? "loads" : "stores";
-    return fails(name + " " + kind + " nothing through a pointer to data; its " + kind + " (" +
-                 std::to_string(other.size()) + ") all address the stack, frame, code or GOT");
+  return fails(in.name + ": " + why);
+}
+
+// Whether the loop's first branch leaves it: a loop tested at its head.
+bool first_branch_leaves(const Function& fn, const Isa& isa, const Loop& loop) {
+  for (const auto& insn : fn.instructions) {
+    if (insn.address < loop.head || insn.address >= loop.branch->address) continue;
+    if (matches(isa.conditional_branch, insn) && insn.target && *insn.target > loop.branch->address) return true;
+    if (matches(isa.conditional_branch, insn) || matches(isa.jump, insn) || is_call(insn, isa)) break;
   }
-  if (p == "negates" || p == "signed_comparison" || p == "widens_byte_with_sign") {
-    const std::regex& pattern = p == "negates"             ? isa.negate
-                                : p == "signed_comparison" ? isa.signed_condition
-                                                           : isa.sign_extend_byte;
-    if (count_matching(fn, pattern)) return holds();
-    if (p == "negates" && subtracts_from_zero(fn, isa)) return holds();
-    std::string what = p == "negates"             ? "no negation"
-                       : p == "signed_comparison" ? "no signed comparison or branch"
-                                                  : "no byte widened with its sign";
-    return fails(name + " has " + what + " (" + std::to_string(fn.instructions.size()) + " instructions)");
+  return false;
+}
+
+ShapeVerdict loop_test_before_body(const ShapeInput& in) {
+  auto found = loops(in.fn, in.isa);
+  if (found.empty()) return fails(in.name + kNoLoop);
+  std::string why;
+  for (const auto& loop : found) {
+    if (loop.tested_at_head) return holds();
+    if (jump_into_test(in.fn, in.isa, loop)) return holds();
+    if (first_branch_leaves(in.fn, in.isa, loop)) return holds();
+    why = loop_span(loop) + " runs its body before the first test: it is entered at its head and tested by " +
+          quote(*loop.branch);
   }
-  if (p == "conditional_branches") {
-    size_t n = count_matching(fn, isa.conditional_branch);
-    if (n >= a.at("min").get<size_t>()) return holds();
-    return fails(name + " has " + std::to_string(n) + " conditional branches, fewer than " +
-                 std::to_string(a.at("min").get<size_t>()));
+  return fails(in.name + ": " + why);
+}
+
+// --- memory -------------------------------------------------------------
+
+enum class Access { loads, stores, none_stored };
+
+ShapeVerdict memory(const ShapeInput& in, Access kind) {
+  const auto& [a, fn, code, isa, name] = in;
+  std::vector<std::string> other;
+  OwnAddresses own(isa);
+  for (const auto& insn : fn.instructions) {
+    own.step(insn);
+    auto access = memory_access(insn, isa);
+    if (!access) continue;
+    if (kind == Access::none_stored && access->store) return fails(name + " stores to memory: " + quote(insn));
+    bool wanted = kind == Access::loads ? access->load : access->store;
+    if (!wanted) continue;
+    if (access->base.empty() || !std::regex_search(access->base, isa.non_data_base)) return holds();
+    if (data_reached(insn, *access, own, code, isa)) return holds();
+    other.push_back(access->base);
   }
-  throw std::logic_error("shape property without a check: " + p);
+  if (kind == Access::none_stored) return holds();
+  std::string what = kind == Access::loads ? "loads" : "stores";
+  return fails(name + " " + what + " nothing through a pointer to data; its " + what + " (" +
+               std::to_string(other.size()) + ") all address the stack, frame, code or GOT");
+}
+
+ShapeVerdict data_loads(const ShapeInput& in) { return memory(in, Access::loads); }
+ShapeVerdict data_stores(const ShapeInput& in) { return memory(in, Access::stores); }
+ShapeVerdict no_stores(const ShapeInput& in) { return memory(in, Access::none_stored); }
+
+// --- single instructions ------------------------------------------------
+
+ShapeVerdict has_matching(const ShapeInput& in, const std::regex& pattern, const std::string& what) {
+  if (count_matching(in.fn, pattern)) return holds();
+  return fails(in.name + " has " + what + " (" + std::to_string(in.fn.instructions.size()) + " instructions)");
+}
+
+ShapeVerdict negates(const ShapeInput& in) {
+  if (subtracts_from_zero(in.fn, in.isa)) return holds();  // a negation written as 0 - x
+  return has_matching(in, in.isa.negate, "no negation");
+}
+
+ShapeVerdict signed_comparison(const ShapeInput& in) {
+  return has_matching(in, in.isa.signed_condition, "no signed comparison or branch");
+}
+
+ShapeVerdict widens_byte_with_sign(const ShapeInput& in) {
+  return has_matching(in, in.isa.sign_extend_byte, "no byte widened with its sign");
+}
+
+ShapeVerdict conditional_branches(const ShapeInput& in) {
+  size_t n = count_matching(in.fn, in.isa.conditional_branch);
+  size_t min = in.a.at("min").get<size_t>();
+  if (n >= min) return holds();
+  return fails(in.name + " has " + std::to_string(n) + " conditional branches, fewer than " + std::to_string(min));
+}
+
+// --- the properties -----------------------------------------------------
+
+// Every shape property: its name in a declaration, the arguments it needs
+// (all required), those it may take besides, and its check. A new property
+// is a row here, its check above, and whatever its check needs of the
+// instruction-set tables (isa_table.h).
+struct Property {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> optional;
+  ShapeVerdict (*check)(const ShapeInput&);
+};
+
+const std::vector<Property>& properties() {
+  static const std::vector<Property> all = {
+      {"jump_table", {"function"}, {}, jump_table},
+      {"unchecked_mask", {"function", "mask"}, {}, unchecked_mask},
+      {"absolute_addresses", {"function", "of"}, {}, absolute_addresses},
+      {"position_independent_addresses", {"function", "of"}, {}, position_independent_addresses},
+      {"record_return", {"function", "size"}, {}, record_return},
+      {"calls", {"from", "to"}, {"count"}, calls},
+      {"call_count", {"function", "count"}, {}, call_count},
+      {"call_sequence", {"function", "calls"}, {}, call_sequence},
+      {"loop", {"function"}, {}, loop},
+      {"loop_test_after_body", {"function"}, {}, loop_test_after_body},
+      {"loop_test_before_body", {"function"}, {}, loop_test_before_body},
+      {"data_loads", {"function"}, {}, data_loads},
+      {"data_stores", {"function"}, {}, data_stores},
+      {"no_stores", {"function"}, {}, no_stores},
+      {"negates", {"function"}, {}, negates},
+      {"signed_comparison", {"function"}, {}, signed_comparison},
+      {"widens_byte_with_sign", {"function"}, {}, widens_byte_with_sign},
+      {"conditional_branches", {"function", "min"}, {}, conditional_branches},
+  };
+  return all;
+}
+
+const Property* find_property(const std::string& name) {
+  for (const auto& p : properties())
+    if (name == p.name) return &p;
+  return nullptr;
 }
 
 }  // namespace
@@ -588,20 +708,20 @@ std::string Shape::describe() const {
   return property + " in " + arguments.at("function").get<std::string>();
 }
 
-std::vector<Shape> declared_shapes(const nlohmann::json& build, const std::vector<std::string>& variants) {
+std::vector<Shape> declared_shapes(const nlohmann::json& build, const std::vector<std::string>& variants,
+                                   const std::vector<std::string>& targets) {
   std::vector<Shape> out;
   if (!build.contains("shapes")) return out;
   for (const auto& entry : build.at("shapes")) {
     Shape s;
     s.property = entry.at("property").get<std::string>();
-    auto known = properties().find(s.property);
-    if (known == properties().end()) throw std::runtime_error("unknown shape property '" + s.property + "'");
-    std::set<std::string> allowed(known->second.begin(), known->second.end());
-    if (s.property == "calls") allowed.insert("count");
+    const Property* known = find_property(s.property);
+    if (!known) throw std::runtime_error("unknown shape property '" + s.property + "'");
+    std::set<std::string> allowed(known->arguments.begin(), known->arguments.end());
+    allowed.insert(known->optional.begin(), known->optional.end());
     for (const auto& [key, value] : entry.items()) {
       if (key == "property") continue;
       if (key == "narrowed") {
-        const auto targets = isa_targets();
         for (const auto& [where, reason] : value.items()) {
           const auto slash = where.find('/');
           const std::string target = slash == std::string::npos ? where : where.substr(slash + 1);
@@ -619,7 +739,7 @@ std::vector<Shape> declared_shapes(const nlohmann::json& build, const std::vecto
       if (!allowed.count(key)) throw std::runtime_error("shape " + s.property + " takes no argument '" + key + "'");
       s.arguments[key] = value;
     }
-    for (const auto& key : known->second)
+    for (const auto& key : known->arguments)
       if (!s.arguments.contains(key)) throw std::runtime_error("shape " + s.property + " needs '" + key + "'");
     out.push_back(std::move(s));
   }
@@ -636,7 +756,7 @@ ShapeVerdict check_shape(const Shape& shape, const Disassembly& code, const Isa&
                                                                  : shape.arguments.at("from").get<std::string>();
   const Function* fn = code.find(name);
   if (!fn) return fails("no function named " + name + " in the disassembly");
-  return check_in(shape, *fn, code, isa);
+  return find_property(shape.property)->check({shape.arguments, *fn, code, isa, fn->name});
 }
 
 }  // namespace suite

@@ -8,7 +8,8 @@
 // checked. A key "<target>" narrows the builds made by the target's own
 // compiler (the primary build and the variants that reuse its compiler); a
 // key "<variant>/<target>" narrows one build variant on one target (clang's
-// build, say). The properties:
+// build, say). The properties (properties() in shape_check.cpp is the one
+// table of them that the harness reads: name, arguments, check):
 //
 //   jump_table      {function}            an indirect jump (through a table of code addresses)
 //   unchecked_mask  {function, mask}      walking back from that jump, the index is masked
@@ -57,11 +58,12 @@ struct Shape {
 };
 
 // The shapes that one build declares; `build` is its object from the
-// declaration's "builds" list, `variants` the build variants a narrowing may
-// name. Throws on an unknown property, a missing or unknown argument, or a
+// declaration's "builds" list, `variants` the build variants and `targets`
+// the targets a narrowing may name. Throws on an unknown property, a missing or unknown argument, or a
 // narrowing without a reason or for an unknown target or variant, so that a
 // mistyped shape cannot pass unchecked.
-std::vector<Shape> declared_shapes(const nlohmann::json& build, const std::vector<std::string>& variants = {});
+std::vector<Shape> declared_shapes(const nlohmann::json& build, const std::vector<std::string>& variants = {},
+                                   const std::vector<std::string>& targets = {});
 
 struct ShapeVerdict {
   enum class Status { holds, fails, narrowed } status = Status::holds;

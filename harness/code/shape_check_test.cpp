@@ -34,6 +34,14 @@ const std::map<std::string, Toolchain>& toolchains() {
   return all;
 }
 
+// The instruction-set family that each target's declaration chooses.
+const Isa& isa_of(const std::string& target) {
+  static const std::map<std::string, std::string> families = {
+      {"sparc", "sparc"}, {"i686", "i386"},  {"x86_64", "x86_64"},   {"win64", "x86_64-windows"}, {"ppc", "powerpc"},
+      {"mips", "mips"},   {"armhf", "arm"}, {"aarch64", "aarch64"}, {"riscv64", "riscv64"}};
+  return isa_of_family(families.at(target));
+}
+
 bool on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "";
@@ -244,7 +252,7 @@ TEST_P(ShapeFixture, CompiledFixtureHasOrLacksTheShape) {
 
   nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(row.shape)})}};
   Shape shape = declared_shapes(build).at(0);
-  ShapeVerdict v = check_shape(shape, code, isa_for_target(target), {target});
+  ShapeVerdict v = check_shape(shape, code, isa_of(target), {target});
   if (row.holds) {
     EXPECT_EQ(v.status, ShapeVerdict::Status::holds) << row.about << " on " << target << ": " << v.detail;
   } else {
@@ -281,7 +289,7 @@ TEST(ShapeDeclaration, RefusesWhatCouldLetAShapePassUnchecked) {
   for (const auto& b : bad) {
     nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(b.json)})}};
     try {
-      declared_shapes(build, {"clang"});
+      declared_shapes(build, {"clang"}, {"armhf", "ppc"});
       ADD_FAILURE() << b.json << " was accepted";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
@@ -294,7 +302,7 @@ TEST(ShapeDeclaration, NarrowedTargetIsReportedNotChecked) {
   nlohmann::json build = nlohmann::json::parse(
       R"({"shapes": [{"property": "jump_table", "function": "main",
                       "narrowed": {"armhf": "gcc cannot", "clang/ppc": "clang cannot"}}]})");
-  Shape s = declared_shapes(build, {"clang", "static"}).at(0);
+  Shape s = declared_shapes(build, {"clang", "static"}, {"armhf", "ppc", "x86_64"}).at(0);
   Disassembly empty;
   using S = ShapeVerdict::Status;
   const auto fails = "no function named main in the disassembly";
@@ -315,7 +323,7 @@ TEST(ShapeDeclaration, NarrowedTargetIsReportedNotChecked) {
       {{"x86_64"}, S::fails, fails},
   };
   for (const auto& row : rows) {
-    auto v = check_shape(s, empty, isa_for_target(row.build.target), row.build);
+    auto v = check_shape(s, empty, isa_of(row.build.target), row.build);
     EXPECT_EQ(v.status, row.status) << row.build.target << "/" << row.build.variant;
     EXPECT_EQ(v.detail, row.detail) << row.build.target << "/" << row.build.variant;
   }
@@ -430,7 +438,7 @@ TEST(ShapeForms, OtherCompilersFormsHoldOrFail) {
     code.function_addresses = row.functions;
     code.data_objects = row.objects;
     nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(row.shape)})}};
-    ShapeVerdict v = check_shape(declared_shapes(build).at(0), code, isa_for_target(row.target), {row.target});
+    ShapeVerdict v = check_shape(declared_shapes(build).at(0), code, isa_of(row.target), {row.target});
     EXPECT_EQ(v.status, row.holds ? ShapeVerdict::Status::holds : ShapeVerdict::Status::fails)
         << row.about << " on " << row.target << ": " << v.detail;
   }

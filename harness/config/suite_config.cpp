@@ -58,6 +58,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       TargetInfo info;
       info.target = t.at("target").get<std::string>();
       info.triple = t.at("triple").get<std::string>();
+      info.isa = t.value("isa", std::string());
       info.emulator = t.at("emulator").get<std::vector<std::string>>();
       info.nm = t.at("nm").get<std::string>();
       info.objdump = t.at("objdump").get<std::string>();

@@ -14,6 +14,7 @@ namespace suite {
 struct TargetInfo {
   std::string target;
   std::string triple;
+  std::string isa;  // its instruction-set family where it declares one (SUITE_ISA); "": its triple's
   std::vector<std::string> emulator;  // empty for the native target
   std::map<std::string, std::string> emulator_env;  // settings the emulator needs (wine: its prefix)
   std::string nm;

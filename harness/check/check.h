@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,18 +39,25 @@ struct CheckOutcome {
   }
 };
 
+// One binary to check, with the suite's objects it is of.
 struct CheckRequest {
   const SuiteConfig& config;
-  std::string target;
-  std::string deliverable;
+  const TargetInfo& target;
+  const Deliverable& deliverable;
+  const Variant* variant;  // the build variant of the binary (nullptr: the primary build)
   std::filesystem::path binary;
   bool check_symbols = true;  // and the calls the table requires, and the build's shapes
   unsigned jobs = 0;
   std::vector<std::string> skip_labels;  // leave out cases labelled so
-  std::string variant;                   // the build variant of the binary ("": the primary build)
+
+  std::string variant_name() const { return variant ? variant->name : ""; }
+  // "<target>[/<variant>]/<deliverable>"
+  std::string label() const;
 };
 
-CheckOutcome check_deliverable(const CheckRequest& request);
+// Runs the checks. `table` is the deliverable's case table where the caller
+// has loaded it already; otherwise it is loaded here.
+CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTable> table = std::nullopt);
 
 // Only the shapes the deliverable's build declares, on its binary for the
 // request's target (for `suite-harness shapes`, which runs no case).

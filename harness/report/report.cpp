@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "labels.h"
 #include "test_results.h"
 
 namespace suite {
@@ -95,8 +96,7 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> narrowed;  // (shape, reason) -> binaries
   for (const auto& [key, r] : results)
     for (const auto& n : r.narrowed)
-      narrowed[{n.shape, n.reason}].push_back(r.target + "/" + (r.variant.empty() ? "" : r.variant + "/") +
-                                              r.deliverable);
+      narrowed[{n.shape, n.reason}].push_back(run_label(r.target, r.variant, r.deliverable));
   for (const auto& [what, binaries] : narrowed) {
     out << "  narrowed: " << (what.first.empty() ? "" : what.first + ": ") << what.second << "\n    on";
     for (size_t i = 0; i < binaries.size(); ++i) out << (i ? ", " : " ") << binaries[i];
@@ -108,7 +108,7 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
   out << "\n";
 
   TestCounts counts = count_junit(junit);
-  out << counts.passed << " passed, " << counts.failed << " failed, " << counts.skipped << " skipped\n";
+  out << counts_text(counts.passed, counts.failed, counts.skipped) << "\n";
   return counts;
 }
 

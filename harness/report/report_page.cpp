@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "labels.h"
 #include "sha256.h"
 #include "test_results.h"
 
@@ -39,7 +40,7 @@ namespace {
 struct Column {
   std::string target;
   std::string variant;  // "" for the primary build
-  std::string label() const { return variant.empty() ? target : target + "/" + variant; }
+  std::string label() const { return build_label(target, variant); }
   auto operator<=>(const Column&) const = default;
 };
 
@@ -282,8 +283,8 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "<title>Sample-program corpus: test report</title>\n<style>" << kStyle << "</style>\n<script>"
        << kErrorScript << "</script>\n</head>\n<body>\n"
        << "<h1>Sample-program corpus: test report</h1>\n<pre id=\"page-errors\"></pre>\n"
-       << "<p>Every test of the run: <span id=\"counts\">" << inputs.counts.passed << " passed, "
-       << inputs.counts.failed << " failed, " << inputs.counts.skipped << " skipped</span></p>\n"
+       << "<p>Every test of the run: <span id=\"counts\">"
+       << counts_text(inputs.counts.passed, inputs.counts.failed, inputs.counts.skipped) << "</span></p>\n"
        << "<p id=\"cells\">The matrix: " << n_pass << " pass, " << n_fail << " fail, " << n_skip << " skip, "
        << n_none << " without a result. Results from <code>" << html_escape(config.results_dir.string())
        << "</code>; hover over a cell for its binary's facts, or open <em>binary</em>.</p>\n"

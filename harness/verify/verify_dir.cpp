@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -14,8 +13,8 @@ namespace fs = std::filesystem;
 // A target declares the ending of its programs' names (".exe" on win64).
 std::string program_extension(const TargetInfo& target) { return target.exe_suffix; }
 
-DirectoryScan scan_directory(const SuiteConfig& config, const std::string& target, const fs::path& dir) {
-  const TargetInfo& info = config.target(target);
+DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, const fs::path& dir) {
+  const std::string& target = info.target;
   if (!fs::is_directory(dir)) throw std::runtime_error(dir.string() + " is not a directory");
   const std::string ext = program_extension(info);
   std::vector<fs::directory_entry> entries(fs::directory_iterator(dir), fs::directory_iterator{});
@@ -68,20 +67,21 @@ const char* result_name(BinaryVerdict::Result r) {
   return "?";
 }
 
-BinaryVerdict verify_binary(const SuiteConfig& config, const std::string& target, const std::string& deliverable,
-                            const fs::path& binary, unsigned jobs, const std::vector<std::string>& skip_labels) {
+BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target, const Deliverable& deliverable,
+                            const fs::path& binary, unsigned jobs, const std::vector<std::string>& skip_labels,
+                            std::optional<CaseTable> table) {
   BinaryVerdict v;
-  v.target = target;
-  v.deliverable = deliverable;
+  v.target = target.target;
+  v.deliverable = deliverable.name;
   v.binary = binary;
   try {
-    FormatCheck format = check_format(binary, config.target(target));
+    FormatCheck format = check_format(binary, target);
     if (format.result == FormatCheck::Result::differs) {
       v.error = format.message;
       return v;
     }
-    CheckRequest request{config, target, deliverable, binary, false, jobs, skip_labels, ""};
-    v.outcome = check_deliverable(request);
+    CheckRequest request{config, target, deliverable, nullptr, binary, false, jobs, skip_labels};
+    v.outcome = check_deliverable(request, std::move(table));
     v.result = v.outcome.ok() ? BinaryVerdict::Result::pass : BinaryVerdict::Result::fail;
   } catch (const std::exception& e) {
     v.result = BinaryVerdict::Result::error;
@@ -90,7 +90,7 @@ BinaryVerdict verify_binary(const SuiteConfig& config, const std::string& target
   return v;
 }
 
-std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const std::string& target,
+std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const TargetInfo& target,
                                       const std::vector<DirectoryScan::Found>& found, unsigned jobs,
                                       const std::vector<std::string>& skip_labels,
                                       const std::function<void(const BinaryVerdict&)>& done) {
@@ -99,24 +99,24 @@ std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const std::stri
   std::vector<BinaryVerdict> verdicts(n);
   if (n == 0) return verdicts;
 
+  // Each binary's case table, loaded once: it weighs the binary here and
+  // runs its cases below (nullopt: broken, which verify_binary reports).
+  std::vector<std::optional<CaseTable>> tables(n);
+  std::vector<size_t> weight(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    try {
+      tables[i] = load_case_table(config.case_table(config.deliverable(found[i].deliverable)), config.target_names());
+    } catch (const std::exception&) {
+      continue;
+    }
+    for (const auto& c : tables[i]->cases) weight[i] += static_cast<size_t>(c.timeout_seconds);
+  }
   // Longest first, so that the last binaries to finish are short ones. A
   // binary's weight is the sum of its cases' time limits, which a slow case
   // raises: the binaries with the most and slowest cases start first.
-  std::map<std::string, size_t> cases_of;
-  for (const auto& f : found) {
-    size_t& weight = cases_of[f.deliverable];
-    try {
-      for (const auto& c : load_case_table(config.case_table(config.deliverable(f.deliverable)), config.target_names()).cases)
-        weight += static_cast<size_t>(c.timeout_seconds);
-    } catch (const std::exception&) {
-      weight = 0;  // verify_binary reports the broken table
-    }
-  }
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return cases_of[found[a].deliverable] > cases_of[found[b].deliverable];
-  });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weight[a] > weight[b]; });
 
   // Up to `jobs` binaries at once, each running its cases on its share of
   // the jobs; as the queue runs dry, the last binaries get wider shares.
@@ -128,7 +128,8 @@ std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const std::stri
       const size_t left = n - k;  // this binary and those not yet started
       const unsigned share = std::max(1u, jobs / static_cast<unsigned>(std::min<size_t>(workers, left)));
       const auto& f = found[order[k]];
-      BinaryVerdict v = verify_binary(config, target, f.deliverable, f.binary, share, skip_labels);
+      BinaryVerdict v = verify_binary(config, target, config.deliverable(f.deliverable), f.binary, share, skip_labels,
+                                      std::move(tables[order[k]]));
       std::lock_guard lock(report);
       if (done) done(v);
       verdicts[order[k]] = std::move(v);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ struct DirectoryScan {
 };
 
 // Throws when `dir` is not a readable directory.
-DirectoryScan scan_directory(const SuiteConfig& config, const std::string& target, const std::filesystem::path& dir);
+DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& target, const std::filesystem::path& dir);
 
 // The verdict on one binary: pass (every case that ran passed), fail (a case
 // failed), or error (its cases could not be run: a binary for another CPU,
@@ -62,16 +63,17 @@ struct BinaryVerdict {
 const char* result_name(BinaryVerdict::Result r);
 
 // Checks the binary's format against the target, then runs its cases on
-// `jobs` threads (0: one per core). Never throws for a fault of the binary.
-BinaryVerdict verify_binary(const SuiteConfig& config, const std::string& target, const std::string& deliverable,
+// `jobs` threads (0: one per core); `table` is the deliverable's case table
+// where the caller has loaded it. Never throws for a fault of the binary.
+BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target, const Deliverable& deliverable,
                             const std::filesystem::path& binary, unsigned jobs,
-                            const std::vector<std::string>& skip_labels);
+                            const std::vector<std::string>& skip_labels, std::optional<CaseTable> table = std::nullopt);
 
 // Verifies every binary with about `jobs` processes running in all (0: one
 // per core): several binaries at once, each running its cases on its share.
 // `done` is called (from the worker, under a lock) as each binary finishes,
 // for progress. Verdicts come back in the order of `found`.
-std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const std::string& target,
+std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const TargetInfo& target,
                                       const std::vector<DirectoryScan::Found>& found, unsigned jobs,
                                       const std::vector<std::string>& skip_labels,
                                       const std::function<void(const BinaryVerdict&)>& done = {});

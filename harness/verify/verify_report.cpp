@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "labels.h"
+
 namespace suite {
 namespace fs = std::filesystem;
 
@@ -16,8 +18,7 @@ bool is_failure(const CaseResult& r) {
 }
 
 std::string counts(const CheckOutcome& o) {
-  return std::to_string(o.passed) + " passed, " + std::to_string(o.failed) + " failed, " +
-         std::to_string(o.skipped) + " skipped";
+  return counts_text(o.passed, o.failed, o.skipped);
 }
 
 void write_file(const fs::path& file, const std::string& text) {
@@ -54,7 +55,10 @@ void print_verify_summary(std::ostream& out, const SuiteConfig& config, const Ve
   for (const auto& v : run.verdicts) {
     if (v.result == BinaryVerdict::Result::error || (v.result == BinaryVerdict::Result::pass && !list_passes)) continue;
     out << "\n" << v.deliverable << " (" << v.binary.string() << "):\n";
-    print_outcome(out, CheckRequest{config, v.target, v.deliverable, v.binary, false, 0, {}, ""}, v.outcome, list_passes);
+    print_outcome(out,
+                  CheckRequest{config, config.target(v.target), config.deliverable(v.deliverable), nullptr, v.binary,
+                               false, 0, {}},
+                  v.outcome, list_passes);
   }
   if (!run.ignored.empty() || !run.missing.empty()) out << "\n";
   for (const auto& i : run.ignored) out << "ignored " << i.name << ": " << i.why << "\n";

@@ -153,10 +153,11 @@ int session(Options& o) {
 int report(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   if (!o.results_dir.empty()) config.results_dir = o.results_dir;
-  TestCounts counts = print_report(std::cout, config, o.junit);
+  const std::vector<TestResult> results = load_results(config.results_dir);  // once, for the table and the page
+  TestCounts counts = print_report(std::cout, config, results, o.junit);
   if (!o.html.empty()) {
     fs::path artifacts = o.artifacts_dir.empty() ? config.file.parent_path() / "artifacts" : o.artifacts_dir;
-    write_report_page(ReportPageInputs{config, counts, artifacts}, o.html);
+    write_report_page(ReportPageInputs{config, results, counts, artifacts}, o.html);
     std::cout << "report page: " << o.html.string() << "\n";
   }
   return counts.failed == 0 ? 0 : 1;

@@ -62,6 +62,59 @@ json symbols_of(const json& objects, const BinaryFacts& binary, const std::strin
   return out;
 }
 
+// The manifest's entry for one staged binary: how it was built, what its
+// file is, and the symbols its own objects define.
+json binary_entry(const json& d, const fs::path& root, const fs::path& staged_path, const json& declaration,
+                  const std::string& objdump) {
+  const std::string name = d.at("deliverable");
+  BinaryFacts facts = read_binary(staged_path, objdump);
+  std::string source = d.at("source");
+  fs::path source_path = root / source;
+  json entry;
+  entry["deliverable"] = name;
+  entry["source"] = source;
+  if (fs::is_regular_file(source_path)) entry["source_sha256"] = sha256_file(source_path);
+  entry["compiler"] = d.at("compiler");
+  entry["compiler_kind"] = declaration.value("compiler", "gcc");
+  entry["compiler_version"] = compiler_version(d.at("compiler"));
+  entry["linker"] = d.value("linker", d.at("compiler").get<std::string>());
+  entry["compile_flags"] = d.at("compile_flags");
+  entry["link_flags"] = d.at("link_flags");
+  if (facts.format != "elf") entry["format"] = facts.format;
+  entry["machine"] = facts.machine;
+  entry["bits"] = facts.bits;
+  entry["byte_order"] = facts.big_endian ? "big" : "little";
+  // A stripped variant is the primary binary passed through the strip
+  // command; its symbols are listed as the unstripped binary had them.
+  std::string symbols_from = d.value("symbols_from", "");
+  if (facts.format == "elf") {
+    entry["pie"] = facts.pie;
+    entry["static"] = facts.is_static;
+    entry["stripped"] = facts.stripped;
+    if (!symbols_from.empty()) {
+      entry["stripped_with"] = d.at("strip");
+      entry["unstripped_sha256"] = sha256_file(symbols_from);
+    }
+    if (const DwarfUnit* unit = read_dwarf(staged_path).unit_for(source)) entry["dwarf_version"] = unit->version;
+    else entry["dwarf_version"] = nullptr;  // no debug information for the program's source
+    entry["needed"] = facts.needed;
+    entry["imports"] = facts.imports;
+  } else {
+    // PE: the subsystem, whether the image may be loaded at any base, the
+    // DLLs with the names taken from each, and the sections.
+    entry["subsystem"] = facts.subsystem;
+    entry["dynamic_base"] = facts.pie;
+    entry["stripped"] = facts.stripped;
+    entry["imports"] = facts.imports_by_library;
+    entry["sections"] = facts.sections;
+  }
+  entry["sha256"] = sha256_file(staged_path);
+  entry["size"] = fs::file_size(staged_path);  // bytes
+  entry["symbols"] = symbols_of(d.at("objects"), symbols_from.empty() ? facts : read_binary(symbols_from, objdump),
+                                name, objdump);
+  return entry;
+}
+
 }  // namespace
 
 int stage_target(const fs::path& plan_path) {
@@ -93,52 +146,7 @@ int stage_target(const fs::path& plan_path) {
     fs::path binary = d.at("binary").get<std::string>();
     fs::path staged_path = stage_dir / (name + exe_suffix);
     copy_if_changed(binary, staged_path);
-    BinaryFacts facts = read_binary(staged_path, objdump);
-    std::string source = d.at("source");
-    fs::path source_path = root / source;
-    json entry;
-    entry["deliverable"] = name;
-    entry["source"] = source;
-    if (fs::is_regular_file(source_path)) entry["source_sha256"] = sha256_file(source_path);
-    entry["compiler"] = d.at("compiler");
-    entry["compiler_kind"] = declaration.value("compiler", "gcc");
-    entry["compiler_version"] = compiler_version(d.at("compiler"));
-    entry["linker"] = d.value("linker", d.at("compiler").get<std::string>());
-    entry["compile_flags"] = d.at("compile_flags");
-    entry["link_flags"] = d.at("link_flags");
-    if (facts.format != "elf") entry["format"] = facts.format;
-    entry["machine"] = facts.machine;
-    entry["bits"] = facts.bits;
-    entry["byte_order"] = facts.big_endian ? "big" : "little";
-    // A stripped variant is the primary binary passed through the strip
-    // command; its symbols are listed as the unstripped binary had them.
-    std::string symbols_from = d.value("symbols_from", "");
-    if (facts.format == "elf") {
-      entry["pie"] = facts.pie;
-      entry["static"] = facts.is_static;
-      entry["stripped"] = facts.stripped;
-      if (!symbols_from.empty()) {
-        entry["stripped_with"] = d.at("strip");
-        entry["unstripped_sha256"] = sha256_file(symbols_from);
-      }
-      if (const DwarfUnit* unit = read_dwarf(staged_path).unit_for(source)) entry["dwarf_version"] = unit->version;
-      else entry["dwarf_version"] = nullptr;  // no debug information for the program's source
-      entry["needed"] = facts.needed;
-      entry["imports"] = facts.imports;
-    } else {
-      // PE: the subsystem, whether the image may be loaded at any base, the
-      // DLLs with the names taken from each, and the sections.
-      entry["subsystem"] = facts.subsystem;
-      entry["dynamic_base"] = facts.pie;
-      entry["stripped"] = facts.stripped;
-      entry["imports"] = facts.imports_by_library;
-      entry["sections"] = facts.sections;
-    }
-    entry["sha256"] = sha256_file(staged_path);
-    entry["size"] = fs::file_size(staged_path);  // bytes
-    entry["symbols"] = symbols_of(d.at("objects"), symbols_from.empty() ? facts : read_binary(symbols_from, objdump),
-                                  name, objdump);
-    manifest["binaries"].push_back(std::move(entry));
+    manifest["binaries"].push_back(binary_entry(d, root, staged_path, declaration, objdump));
     ++staged;
   }
   Manifest::write(stage_dir, manifest);

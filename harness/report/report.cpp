@@ -77,11 +77,12 @@ void print_block(std::ostream& out, const SuiteConfig& config, const std::vector
 
 }  // namespace
 
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::filesystem::path& junit) {
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::vector<TestResult>& loaded,
+                        const std::filesystem::path& junit) {
   std::vector<std::string> targets;
   for (const auto& t : config.targets) targets.push_back(t.target);
   Results results;
-  for (auto& r : load_results(config.results_dir)) results[{r.variant, r.deliverable, r.target}] = std::move(r);
+  for (const auto& r : loaded) results[{r.variant, r.deliverable, r.target}] = r;
 
   // The primary builds first, then one block per build variant, headed by
   // its name; every block has the same columns.

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 #include "suite_config.h"
+#include "test_results.h"
 
 namespace suite {
 
@@ -18,7 +20,9 @@ struct TestCounts {
 
 TestCounts count_junit(const std::filesystem::path& junit);
 
-// Returns the counts it printed.
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::filesystem::path& junit);
+// `results` are the run's result files (load_results). Returns the counts
+// it printed.
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::vector<TestResult>& results,
+                        const std::filesystem::path& junit);
 
 }  // namespace suite

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "labels.h"
+#include "manifest.h"
 #include "sha256.h"
 #include "test_results.h"
 
@@ -62,20 +63,6 @@ std::string join(const json& words) {
   std::string out;
   for (const auto& w : words) out += (out.empty() ? "" : " ") + (w.is_string() ? w.get<std::string>() : w.dump());
   return out;
-}
-
-// Manifest entries by deliverable; empty when the build has no manifest.
-std::map<std::string, json> manifest_entries(const fs::path& manifest_path) {
-  std::map<std::string, json> entries;
-  std::ifstream in(manifest_path);
-  if (!in) return entries;
-  try {
-    const json manifest = json::parse(in);
-    for (const auto& b : manifest.at("binaries")) entries[b.at("deliverable").get<std::string>()] = b;
-  } catch (const json::exception& e) {
-    throw std::runtime_error(manifest_path.string() + ": " + e.what());
-  }
-  return entries;
 }
 
 std::string fact_text(const json& entry, const std::string& key) {
@@ -182,18 +169,24 @@ window.addEventListener('load', function () {
 
 }  // namespace
 
-std::string report_page_html(const ReportPageInputs& inputs) {
-  const SuiteConfig& config = inputs.config;
-  const std::vector<TestResult> results = load_results(config.results_dir);
+namespace {
 
-  // Columns: every declared target's primary build, then its variants as
-  // results or staged manifests show them; then any target that only the
-  // results name. Rows: every declared deliverable, then any other that a
-  // result names.
+// The matrix's layout. Columns: every declared target's primary build, then
+// its variants as results or staged manifests show them; then any target
+// that only the results name. Rows: every declared deliverable, then any
+// other that a result names.
+struct Layout {
   std::vector<Column> columns;
+  std::vector<std::string> rows;
+  std::map<std::pair<std::string, Column>, const TestResult*> results;  // by (deliverable, column)
+  std::map<Column, std::map<std::string, json>> manifests;  // each column's entries, by deliverable
+};
+
+Layout lay_out(const SuiteConfig& config, const std::vector<TestResult>& results) {
+  Layout layout;
   std::set<Column> seen;
   auto add_column = [&](const Column& c) {
-    if (seen.insert(c).second) columns.push_back(c);
+    if (seen.insert(c).second) layout.columns.push_back(c);
   };
   std::map<std::string, fs::path> stage_dirs;
   for (const auto& t : config.targets) {
@@ -204,7 +197,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
       if (r.target == t.target && !r.variant.empty()) variants.insert(r.variant);
     if (fs::is_directory(t.stage_dir))
       for (const auto& entry : fs::directory_iterator(t.stage_dir))
-        if (entry.is_directory() && fs::is_regular_file(entry.path() / "manifest.json"))
+        if (entry.is_directory() && fs::is_regular_file(Manifest::path_in(entry.path())))
           variants.insert(entry.path().filename().string());
     for (const auto& v : variants) add_column({t.target, v});
   }
@@ -212,71 +205,111 @@ std::string report_page_html(const ReportPageInputs& inputs) {
     add_column({r.target, ""});
     if (!r.variant.empty()) add_column({r.target, r.variant});
   }
-  std::vector<std::string> rows;
-  for (const auto& [name, d] : config.deliverables) rows.push_back(name);
+  for (const auto& [name, d] : config.deliverables) layout.rows.push_back(name);
   for (const auto& r : results)
-    if (std::find(rows.begin(), rows.end(), r.deliverable) == rows.end()) rows.push_back(r.deliverable);
-
-  std::map<std::pair<std::string, Column>, const TestResult*> cell_result;
-  for (const auto& r : results) cell_result[{r.deliverable, Column{r.target, r.variant}}] = &r;
-  std::map<Column, std::map<std::string, json>> manifests;
-  for (const auto& c : columns) {
+    if (std::find(layout.rows.begin(), layout.rows.end(), r.deliverable) == layout.rows.end())
+      layout.rows.push_back(r.deliverable);
+  for (const auto& r : results) layout.results[{r.deliverable, Column{r.target, r.variant}}] = &r;
+  for (const auto& c : layout.columns) {
     auto dir = stage_dirs.find(c.target);
     if (dir == stage_dirs.end()) continue;
-    manifests[c] = manifest_entries((c.variant.empty() ? dir->second : dir->second / c.variant) / "manifest.json");
+    if (auto manifest = Manifest::read(c.variant.empty() ? dir->second : dir->second / c.variant))
+      for (const auto& b : manifest->binaries()) layout.manifests[c][b.at("deliverable").get<std::string>()] = b;
   }
+  return layout;
+}
 
-  std::map<std::string, std::vector<Picture>> pictures;
-  for (const auto& name : rows)
-    if (auto p = pictures_of(inputs.artifacts_dir / name); !p.empty()) pictures[name] = std::move(p);
+struct CellCounts {
+  int pass = 0, fail = 0, skip = 0, none = 0;
+};
 
-  int n_pass = 0, n_fail = 0, n_skip = 0, n_none = 0;
+// One cell: its status, the result's reason and narrowings, the binary's
+// facts and a link to the deliverable's pictures. Returns whether the cell
+// is a problem (a failure, or no result).
+bool write_cell(std::ostream& cells, const TestResult* r, const json* entry, bool has_pictures,
+                const std::string& name, CellCounts& counts) {
+  std::string css = "none", status = "&#8211;", title = "no result";
+  if (r) {
+    title = r->summary;
+    if (r->status == "pass") css = "pass", status = "pass", ++counts.pass;
+    else if (r->status == "fail") css = "fail", status = "FAIL", ++counts.fail;
+    else if (r->status == "skipped") css = "skip", status = "skip", ++counts.skip;
+    else css = "other", status = html_escape(r->status);
+  } else {
+    ++counts.none;
+  }
+  if (entry) title += "\n\n" + facts_title(*entry);
+  cells << "<td class=\"" << css << "\" title=\"" << html_escape(title) << "\"><span class=\"status\">" << status
+        << "</span>";
+  if (r && r->status == "skipped") cells << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
+  if (r && r->status != "skipped" && r->status != "pass")
+    cells << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
+  if (r && !r->narrowed.empty()) {
+    cells << "<ul class=\"narrowed\">";
+    for (const auto& n : r->narrowed)
+      cells << "<li>narrowed" << (n.shape.empty() ? "" : " " + html_escape(n.shape)) << ": " << html_escape(n.reason)
+            << "</li>";
+    cells << "</ul>";
+  }
+  if (entry) cells << facts_details(*entry);
+  if (r && r->status != "skipped" && has_pictures)
+    cells << "<div><a href=\"#pictures-" << html_escape(name) << "\">pictures</a></div>";
+  cells << "</td>";
+  return css == "fail" || css == "none" || css == "other";
+}
+
+std::string matrix_html(const Layout& layout, const std::map<std::string, std::vector<Picture>>& pictures,
+                        CellCounts& counts) {
   std::ostringstream matrix;
   matrix << "<table class=\"matrix\" id=\"matrix\">\n<thead><tr><th scope=\"col\">deliverable</th>";
-  for (const auto& c : columns) matrix << "<th scope=\"col\" class=\"target\">" << html_escape(c.label()) << "</th>";
+  for (const auto& c : layout.columns) matrix << "<th scope=\"col\" class=\"target\">" << html_escape(c.label()) << "</th>";
   matrix << "</tr></thead>\n<tbody>\n";
-  for (const auto& name : rows) {
+  for (const auto& name : layout.rows) {
     std::ostringstream cells;
     bool problem = false;
-    for (const auto& c : columns) {
+    for (const auto& c : layout.columns) {
       const TestResult* r = nullptr;
-      if (auto it = cell_result.find({name, c}); it != cell_result.end()) r = it->second;
+      if (auto it = layout.results.find({name, c}); it != layout.results.end()) r = it->second;
       const json* entry = nullptr;
-      if (auto m = manifests.find(c); m != manifests.end())
+      if (auto m = layout.manifests.find(c); m != layout.manifests.end())
         if (auto e = m->second.find(name); e != m->second.end()) entry = &e->second;
-      std::string css = "none", status = "&#8211;", title = "no result";
-      if (r) {
-        title = r->summary;
-        if (r->status == "pass") css = "pass", status = "pass", ++n_pass;
-        else if (r->status == "fail") css = "fail", status = "FAIL", ++n_fail;
-        else if (r->status == "skipped") css = "skip", status = "skip", ++n_skip;
-        else css = "other", status = html_escape(r->status);
-      } else {
-        ++n_none;
-      }
-      problem |= css == "fail" || css == "none" || css == "other";
-      if (entry) title += "\n\n" + facts_title(*entry);
-      cells << "<td class=\"" << css << "\" title=\"" << html_escape(title) << "\"><span class=\"status\">" << status
-            << "</span>";
-      if (r && r->status == "skipped") cells << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
-      if (r && r->status != "skipped" && r->status != "pass")
-        cells << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
-      if (r && !r->narrowed.empty()) {
-        cells << "<ul class=\"narrowed\">";
-        for (const auto& n : r->narrowed)
-          cells << "<li>narrowed" << (n.shape.empty() ? "" : " " + html_escape(n.shape)) << ": "
-                << html_escape(n.reason) << "</li>";
-        cells << "</ul>";
-      }
-      if (entry) cells << facts_details(*entry);
-      if (r && r->status != "skipped" && pictures.contains(name))
-        cells << "<div><a href=\"#pictures-" << html_escape(name) << "\">pictures</a></div>";
-      cells << "</td>";
+      problem |= write_cell(cells, r, entry, pictures.contains(name), name, counts);
     }
     matrix << "<tr" << (problem ? " class=\"problem\"" : "") << "><th scope=\"row\" class=\"deliverable\">"
            << html_escape(name) << "</th>" << cells.str() << "</tr>\n";
   }
   matrix << "</tbody></table>\n";
+  return matrix.str();
+}
+
+std::string pictures_html(const std::map<std::string, std::vector<Picture>>& pictures) {
+  if (pictures.empty()) return "";
+  std::ostringstream page;
+  page << "<h2>Pictures the tests kept</h2>\n";
+  for (const auto& [name, list] : pictures) {
+    page << "<section id=\"pictures-" << html_escape(name) << "\"><h3>" << html_escape(name) << "</h3>\n";
+    for (const auto& p : list) {
+      std::string caption;
+      for (const auto& n : p.names) caption += (caption.empty() ? "" : ", ") + n;
+      page << "<figure><img src=\"data:image/png;base64," << base64(p.bytes) << "\" alt=\""
+           << html_escape(name + ": " + caption) << "\"><figcaption>" << html_escape(caption)
+           << "</figcaption></figure>\n";
+    }
+    page << "</section>\n";
+  }
+  return page.str();
+}
+
+}  // namespace
+
+std::string report_page_html(const ReportPageInputs& inputs) {
+  const SuiteConfig& config = inputs.config;
+  const Layout layout = lay_out(config, inputs.results);
+  std::map<std::string, std::vector<Picture>> pictures;
+  for (const auto& name : layout.rows)
+    if (auto p = pictures_of(inputs.artifacts_dir / name); !p.empty()) pictures[name] = std::move(p);
+  CellCounts cells;
+  const std::string matrix = matrix_html(layout, pictures, cells);
 
   std::ostringstream page;
   page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -285,27 +318,13 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "<h1>Sample-program corpus: test report</h1>\n<pre id=\"page-errors\"></pre>\n"
        << "<p>Every test of the run: <span id=\"counts\">"
        << counts_text(inputs.counts.passed, inputs.counts.failed, inputs.counts.skipped) << "</span></p>\n"
-       << "<p id=\"cells\">The matrix: " << n_pass << " pass, " << n_fail << " fail, " << n_skip << " skip, "
-       << n_none << " without a result. Results from <code>" << html_escape(config.results_dir.string())
+       << "<p id=\"cells\">The matrix: " << cells.pass << " pass, " << cells.fail << " fail, " << cells.skip
+       << " skip, " << cells.none << " without a result. Results from <code>"
+       << html_escape(config.results_dir.string())
        << "</code>; hover over a cell for its binary's facts, or open <em>binary</em>.</p>\n"
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"
-       << matrix.str();
-  if (!pictures.empty()) {
-    page << "<h2>Pictures the tests kept</h2>\n";
-    for (const auto& [name, list] : pictures) {
-      page << "<section id=\"pictures-" << html_escape(name) << "\"><h3>" << html_escape(name) << "</h3>\n";
-      for (const auto& p : list) {
-        std::string caption;
-        for (const auto& n : p.names) caption += (caption.empty() ? "" : ", ") + n;
-        page << "<figure><img src=\"data:image/png;base64," << base64(p.bytes) << "\" alt=\""
-             << html_escape(name + ": " + caption) << "\"><figcaption>" << html_escape(caption)
-             << "</figcaption></figure>\n";
-      }
-      page << "</section>\n";
-    }
-  }
-  page << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
+       << matrix << pictures_html(pictures) << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
   return page.str();
 }
 

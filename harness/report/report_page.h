@@ -10,14 +10,17 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report.h"
 #include "suite_config.h"
+#include "test_results.h"
 
 namespace suite {
 
 struct ReportPageInputs {
   const SuiteConfig& config;  // targets, deliverables, results_dir, stage dirs (manifests)
+  const std::vector<TestResult>& results;  // of the run, as loaded for the text report
   TestCounts counts;          // every test of the run, as the text report counts them
   // One directory per deliverable whose tests keep pictures (e.g.
   // artifacts/dimtext/): every PNG in it is shown, identical ones once.

@@ -32,6 +32,10 @@ suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
 suite_read_declarations()
 suite_read_variants()
 suite_target_variants(_suite_variants ${SUITE_TARGET} "${SUITE_VARIANTS}")
+# A declared instruction-set family (SUITE_ISA) is for the harness, which
+# reads it from the host build's suite.json; the target's build compiles the
+# same whatever it is.
+set(_suite_declared_isa "${SUITE_ISA}")
 foreach(v ${_suite_variants})
   if(SUITE_V_${v}_COMPILER STREQUAL "clang" AND NOT SUITE_CLANG)
     message(FATAL_ERROR "Variant ${v} compiles with clang, which is not installed: apt-get install clang "

@@ -14,7 +14,8 @@ import pathlib
 import sys
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
-CASES = pathlib.Path(__file__).resolve().parent.parent / "test" / "cases"
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CASES = ROOT / "test" / "cases"
 
 
 def fib_plain(n):
@@ -61,8 +62,24 @@ assert fib_plain(47) > INT_MAX
 # Every case exits with status 0: the table says it once, in its defaults.
 DEFAULTS = {"status": 0}
 
-# The targets whose binaries run under an emulator (every one but x86_64).
-EMULATED = "sparc i686 ppc mips armhf aarch64 riscv64"
+
+def emulated_targets():
+    """The targets whose binaries run under a CPU emulator (qemu), as their
+    declarations in CMakePresets.json say, in declaration order: the
+    presets that inherit the hidden preset "target"."""
+    presets = json.loads((ROOT / "CMakePresets.json").read_text())["configurePresets"]
+    names = []
+    for p in presets:
+        inherits = p.get("inherits", [])
+        if "target" not in ([inherits] if isinstance(inherits, str) else inherits):
+            continue
+        emulator = p.get("cacheVariables", {}).get("SUITE_EMULATOR", "")
+        if pathlib.PurePath(emulator).name.startswith("qemu-"):
+            names.append(p["name"])
+    return " ".join(names)
+
+
+EMULATED = emulated_targets()
 
 
 def case(name, stdin, prompt, line, **extra):

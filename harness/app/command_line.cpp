@@ -1,0 +1,47 @@
+#include "command_line.h"
+
+#include <iostream>
+
+#include "commands.h"
+#include "suite_config.h"
+
+namespace suite {
+
+int run_command_line(int argc, char** argv) {
+  // `run --config FILE TARGET DELIVERABLE [ARGS...]`: every word after the
+  // deliverable belongs to the program, "--help" and "--" included, so this
+  // form is taken apart by position rather than by the option parser.
+  if (argc >= 6 && std::string(argv[1]) == "run" && std::string(argv[2]) == "--config") {
+    try {
+      return exec_program(argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
+    } catch (const std::exception& e) {
+      std::cerr << "suite-harness: " << e.what() << "\n";
+      return kUsageStatus;
+    }
+  }
+  CLI::App app{"suite-harness: stage, run and check the suite's sample programs"};
+  app.require_subcommand(1);
+  Options options;
+  options.config_file = default_config_path(".");
+  std::vector<std::pair<CLI::App*, const Command*>> subcommands;
+  for (const auto& command : commands()) {
+    CLI::App* sub = app.add_subcommand(command.name, command.about);
+    if (command.add_options) command.add_options(*sub, options);
+    subcommands.emplace_back(sub, &command);
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : kUsageStatus;
+  }
+  try {
+    for (const auto& [sub, command] : subcommands)
+      if (*sub) return command->run(options);
+  } catch (const std::exception& e) {  // a UsageError too: both exit with the usage status
+    std::cerr << "suite-harness: " << e.what() << "\n";
+    return kUsageStatus;
+  }
+  return kUsageStatus;
+}
+
+}  // namespace suite

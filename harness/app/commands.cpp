@@ -1,0 +1,258 @@
+#include "commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "binary_format.h"
+#include "check.h"
+#include "emulator_session.h"
+#include "labels.h"
+#include "manifest.h"
+#include "report.h"
+#include "report_page.h"
+#include "stage.h"
+#include "suite_config.h"
+#include "verify_dir.h"
+#include "verify_report.h"
+
+namespace suite {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- options shared by several commands ---------------------------------
+
+void add_config(CLI::App& sub, Options& o) {
+  sub.add_option("--config", o.config_file, "the suite's configuration, written by the host configure")
+      ->capture_default_str();
+}
+
+// check, shapes and skip name one staged binary.
+void add_binary_options(CLI::App& sub, Options& o) {
+  add_config(sub, o);
+  sub.add_option("--target", o.target)->required();
+  sub.add_option("--deliverable", o.deliverable)->required();
+  sub.add_option("-j,--jobs", o.jobs, "cases run at once (0: one per core)");
+  sub.add_option("--variant", o.variant, "the build variant (test/variants; default: the primary build)");
+}
+
+// The staged binary that check and shapes read, with the objects it is of;
+// an unknown target, deliverable or variant is refused with the known ones.
+CheckRequest staged_request(const SuiteConfig& config, const Options& o) {
+  const TargetInfo& target = config.target(o.target);
+  const Variant* variant = o.variant.empty() ? nullptr : &config.variant(o.variant);
+  return CheckRequest{config, target, config.deliverable(o.deliverable), variant,
+                      target.staged_binary(o.deliverable, o.variant), true, o.jobs, {}};
+}
+
+// --- the commands --------------------------------------------------------
+
+int stage(Options& o) {
+  int n = 0;
+  for (const auto& plan : o.plans) n += stage_target(plan);
+  std::cout << "staged " << n << " binaries\n";
+  return 0;
+}
+
+int check(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  const CheckRequest request = staged_request(config, o);
+  CheckOutcome outcome = check_deliverable(request);
+  print_outcome(std::cout, request, outcome, false);
+  std::string summary = counts_text(outcome.passed, outcome.failed, outcome.skipped);
+  if (!outcome.symbol_problems.empty()) summary += "; symbols or binary rules wrong";
+  if (!outcome.call_problems.empty()) summary += "; call graph wrong";
+  if (!outcome.variant_problems.empty()) summary += "; not a proper " + o.variant + " binary";
+  if (!outcome.shapes_hold()) summary += "; shapes wrong";
+  write_result(config, o.target, o.variant, o.deliverable, outcome.ok() ? "pass" : "fail", summary, outcome.shapes);
+  return outcome.ok() ? 0 : 1;
+}
+
+int shapes(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  auto results = check_declared_shapes(staged_request(config, o));
+  const std::string where = run_label(o.target, o.variant, o.deliverable);
+  print_shapes(std::cout, where, results);
+  bool ok = std::none_of(results.begin(), results.end(),
+                         [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
+  std::cout << where << ": " << results.size() << " shapes declared, " << (ok ? "all as declared" : "some WRONG")
+            << "\n";
+  return ok ? 0 : 1;
+}
+
+int skip(Options& o) {
+  std::cout << run_label(o.target, o.variant, o.deliverable) << ": skipped: " << o.reason << "\n";
+  write_result(load_config(o.config_file), o.target, o.variant, o.deliverable, "skipped", o.reason);
+  return kSkipStatus;
+}
+
+// Why binaries for this target cannot have their format checked, or "".
+std::string check_format_note(const TargetInfo& info) {
+  if (staged_format(info)) return "";
+  return "the format of " + info.target + " binaries is not known (" + Manifest::path_in(info.stage_dir).string() +
+         " is missing: ./suite build writes it), so it is not checked";
+}
+
+// `verify TARGET DELIVERABLE BINARY`.
+void verify_one(const SuiteConfig& config, const TargetInfo& target, const Options& o, VerifyRun& run) {
+  const Deliverable& deliverable = config.deliverable(o.paths[0]);  // an unknown name is refused with the known ones
+  const fs::path binary = o.paths[1];
+  if (!fs::is_regular_file(binary)) throw UsageError(binary.string() + " is not a file");
+  BinaryVerdict v = verify_binary(config, target, deliverable, binary, o.jobs, o.skip_labels);
+  if (v.result == BinaryVerdict::Result::error)
+    std::cout << "ERROR   " << run_label(target.target, "", deliverable.name) << ": " << v.error << "\n";
+  else
+    print_outcome(std::cout, CheckRequest{config, target, deliverable, nullptr, binary, false, 0, {}}, v.outcome,
+                  o.verbose);
+  run.verdicts.push_back(std::move(v));
+}
+
+// `verify TARGET DIR`.
+void verify_directory(const SuiteConfig& config, const TargetInfo& target, const Options& o, VerifyRun& run) {
+  run.directory = o.paths[0];
+  if (!fs::is_directory(run.directory))
+    throw UsageError(o.paths[0] + " is not a directory (one binary: verify TARGET DELIVERABLE BINARY)");
+  DirectoryScan scan = scan_directory(config, target, run.directory);
+  const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  std::cout << "verify " << target.target << " " << run.directory.string() << ": " << scan.binaries.size()
+            << " binaries, up to " << jobs << " programs at once\n";
+  size_t finished = 0;
+  run.verdicts = verify_all(config, target, scan.binaries, jobs, o.skip_labels, [&](const BinaryVerdict& v) {
+    std::cout << "[" << ++finished << "/" << scan.binaries.size() << "] " << verdict_line(v) << std::endl;
+  });
+  run.ignored = std::move(scan.ignored);
+  run.missing = std::move(scan.missing);
+  print_verify_summary(std::cout, config, run, o.verbose);
+}
+
+int verify(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  const TargetInfo& target = config.target(o.target);  // an unknown target is refused with the known ones
+  run_emulator_session(target, "ensure");
+  if (auto format = check_format_note(target); !format.empty()) std::cerr << "note: " << format << "\n";
+  VerifyRun run;
+  run.target = o.target;
+  if (o.paths.size() == 2) verify_one(config, target, o, run);
+  else verify_directory(config, target, o, run);
+  if (!o.json.empty()) write_verify_json(run, o.json);
+  if (!o.junit.empty()) write_verify_junit(run, o.junit);
+  return verify_exit_status(run);
+}
+
+int session(Options& o) {
+  run_emulator_session(load_config(o.config_file).target(o.target), o.verb);
+  return 0;
+}
+
+int report(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  if (!o.results_dir.empty()) config.results_dir = o.results_dir;
+  const std::vector<TestResult> results = load_results(config.results_dir);  // once, for the table and the page
+  TestCounts counts = print_report(std::cout, config, results, o.junit);
+  if (!o.html.empty()) {
+    fs::path artifacts = o.artifacts_dir.empty() ? config.file.parent_path() / "artifacts" : o.artifacts_dir;
+    write_report_page(ReportPageInputs{config, results, counts, artifacts}, o.html);
+    std::cout << "report page: " << o.html.string() << "\n";
+  }
+  return counts.failed == 0 ? 0 : 1;
+}
+
+// `run` reaches its handler only when its words are not in the one form
+// that run_command_line takes apart by position.
+int run_misused(Options&) { return kUsageStatus; }
+
+// --- their options -------------------------------------------------------
+
+void stage_options(CLI::App& sub, Options& o) {
+  sub.add_option("--plan", o.plans, "a stage plan written by the target's CMake build (one per build variant)")
+      ->required();
+}
+
+void skip_options(CLI::App& sub, Options& o) {
+  add_binary_options(sub, o);
+  sub.add_option("--reason", o.reason)->required();
+}
+
+void verify_options(CLI::App& sub, Options& o) {
+  add_config(sub, o);
+  sub.add_option("target", o.target)->required();
+  sub.add_option("paths", o.paths, "DELIVERABLE BINARY (one binary), or DIR (every deliverable in it)")
+      ->required()
+      ->expected(1, 2);
+  sub.add_option("-j,--jobs", o.jobs, "programs run at once in all (0: one per core)");
+  sub.add_flag("-v,--verbose", o.verbose, "list passing cases too");
+  sub.add_option("--skip-label", o.skip_labels, "leave out the cases with this label (e.g. slow)");
+  sub.add_option("--json", o.json, "also write the verdicts as JSON to this file");
+  sub.add_option("--junit", o.junit, "also write the verdicts as JUnit XML to this file");
+}
+
+void report_options(CLI::App& sub, Options& o) {
+  add_config(sub, o);
+  sub.add_option("--junit", o.junit, "the JUnit file ctest wrote")->required();
+  sub.add_option("--html", o.html, "also write the report page here (e.g. build/report/index.html)");
+  sub.add_option("--results", o.results_dir, "the results to report (default: the configuration's)");
+  sub.add_option("--artifacts", o.artifacts_dir,
+                 "where tests keep their pictures, one directory per deliverable (default: artifacts beside "
+                 "the configuration)");
+}
+
+void session_options(CLI::App& sub, Options& o) {
+  sub.add_option("--target", o.target)->required();
+  sub.add_option("verb", o.verb, "start, ensure or stop")->required()->check(CLI::IsMember({"start", "ensure", "stop"}));
+  add_config(sub, o);
+}
+
+}  // namespace
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> all = {
+      {"stage", "copy a target's built binaries to test/<target> and write its manifest", stage_options, stage},
+      {"check", "run a deliverable's cases and symbol checks on its staged binary", add_binary_options, check},
+      {"shapes", "check only the shapes of code a deliverable's build declares, on its staged binary",
+       add_binary_options, shapes},
+      {"skip", "record a deliverable as skipped on a target, with the reason", skip_options, skip},
+      {"verify", "run a deliverable's cases against any binary for a target", verify_options, verify},
+      {"run",
+       "run a staged program under its target's emulator: run --config FILE TARGET[/VARIANT] DELIVERABLE [ARGS...]",
+       nullptr, run_misused},
+      {"report", "print the deliverable x target table and the closing count", report_options, report},
+      {"session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets",
+       session_options, session},
+  };
+  return all;
+}
+
+int exec_program(const fs::path& config_file, const std::string& where, const std::string& deliverable,
+                 const std::vector<std::string>& args) {
+  SuiteConfig config = load_config(config_file);
+  config.deliverable(deliverable);  // an unknown name is refused with the known ones
+  std::string target = where.substr(0, where.find('/'));
+  std::string variant = where.find('/') == std::string::npos ? "" : where.substr(where.find('/') + 1);
+  const TargetInfo& info = config.target(target);
+  if (!variant.empty()) config.variant(variant);
+  fs::path binary = info.staged_binary(deliverable, variant);
+  if (!fs::is_regular_file(binary))
+    throw std::runtime_error(binary.string() + " is not staged: run ./suite build" +
+                             (info.missing.empty() ? "" : " (this target cannot be built here: " + info.missing + ")"));
+  if (auto why = info.cannot_pass(binary.string(), args); !why.empty()) throw std::runtime_error(why);
+  // A staged binary always has a manifest beside it, so the format is known;
+  // a file put there by hand for another CPU is named as such, not started.
+  if (FormatCheck format = check_format(binary, info); format.result == FormatCheck::Result::differs)
+    throw std::runtime_error(format.message);
+  run_emulator_session(info, "ensure");
+  for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> argv = info.command(binary.string(), args);
+  std::vector<char*> ptrs;
+  for (auto& a : argv) ptrs.push_back(a.data());
+  ptrs.push_back(nullptr);
+  ::execvp(ptrs[0], ptrs.data());
+  throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(errno));
+}
+
+}  // namespace suite

@@ -1,0 +1,46 @@
+// The manifest of a stage directory (test/<target>/manifest.json, and
+// test/<target>/<variant>/manifest.json for a build variant): what staging
+// recorded of every binary it staged there (stage.h lists the facts). The
+// one place that names, reads and writes the file.
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace suite {
+
+class Manifest {
+ public:
+  // stage_dir/manifest.json.
+  static std::filesystem::path path_in(const std::filesystem::path& stage_dir);
+
+  // The manifest of `stage_dir`; nullopt when it has none (not built yet).
+  // Throws, naming the file and asking for a rebuild, when it is unreadable
+  // or malformed.
+  static std::optional<Manifest> read(const std::filesystem::path& stage_dir);
+
+  // Writes `document` as stage_dir's manifest, through a temporary file and
+  // a rename, and only when its text differs from what is there.
+  static void write(const std::filesystem::path& stage_dir, const nlohmann::json& document);
+
+  const std::filesystem::path& path() const { return path_; }
+  // One entry per staged binary, in staging order.
+  const nlohmann::json& binaries() const { return document_.at("binaries"); }
+  // The entry of `deliverable`, or nullptr when it lists none.
+  const nlohmann::json* entry(const std::string& deliverable) const;
+  // The same, throwing when it lists none.
+  const nlohmann::json& require(const std::string& deliverable) const;
+
+ private:
+  Manifest(std::filesystem::path path, nlohmann::json document)
+      : path_(std::move(path)), document_(std::move(document)) {}
+  std::filesystem::path path_;
+  nlohmann::json document_;
+};
+
+// Like Manifest::read, but a missing manifest is an error that says to build.
+Manifest require_manifest(const std::filesystem::path& stage_dir);
+
+}  // namespace suite

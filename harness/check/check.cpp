@@ -1,0 +1,327 @@
+#include "check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "call_graph.h"
+#include "binary_reader.h"
+#include "disassembly.h"
+#include "dwarf_info.h"
+#include "elf_file.h"
+#include "isa_table.h"
+#include "labels.h"
+#include "manifest.h"
+#include "subprocess.h"
+#include "sha256.h"
+#include "symbol_check.h"
+#include "variant_checks.h"
+
+namespace suite {
+namespace {
+
+template <typename T>
+void append(std::vector<T>& to, const std::vector<T>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+// A stripped binary: the names that the manifest keeps (and the case table
+// expects) must be gone from it, and the manifest must describe this very
+// binary.
+void check_stripped_binary(const CheckRequest& request, const nlohmann::json& entry, const BinaryFacts& facts,
+                           CheckOutcome& outcome) {
+  std::vector<std::string> names;
+  for (const auto& s : entry.at("symbols")) names.push_back(s.at("name"));
+  for (const auto& s : outcome.table.symbols)
+    if (std::find(names.begin(), names.end(), s.name) == names.end()) names.push_back(s.name);
+  if (entry.at("sha256") != sha256_file(request.binary))
+    outcome.variant_problems.push_back("the manifest describes another binary than this one (sha256 differs)");
+  // The unstripped binary is the primary build's.
+  BinaryFacts primary = read_elf(request.target.staged_binary(request.deliverable.name));
+  append(outcome.variant_problems, check_stripped(names, facts, primary));
+  outcome.notes.push_back("symbol table and calls not read: the binary is stripped; its manifest keeps its " +
+                          std::to_string(entry.at("symbols").size()) + " symbols, checked gone from it");
+  std::string kept;
+  for (const auto& name : names)
+    if (std::binary_search(facts.exports.begin(), facts.exports.end(), name)) kept += (kept.empty() ? "" : ", ") + name;
+  if (!kept.empty())
+    outcome.notes.push_back("kept in the dynamic symbol table for the loader, as in the unstripped binary: " + kept);
+}
+
+// For a static binary, objdump options that limit the disassembly to the
+// program's own functions (as its manifest lists them, sizes included):
+// the rest is the C library, which no check reads and which would cost
+// seconds to take apart. Nothing for any other binary.
+std::vector<std::string> own_code_only(const std::filesystem::path& binary, const std::string& deliverable,
+                                       const BinaryFacts& facts) {
+  if (facts.format != "elf" || !facts.is_static) return {};
+  uint64_t start = UINT64_MAX, stop = 0;
+  for (const auto& s : require_manifest(binary.parent_path()).require(deliverable).at("symbols")) {
+    if (s.at("kind") != "function") continue;
+    if (!s.contains("size") || !s.contains("address")) return {};
+    uint64_t address = s.at("address").get<uint64_t>() & ~uint64_t{1};  // Thumb marks bit 0
+    start = std::min(start, address);
+    stop = std::max(stop, address + s.at("size").get<uint64_t>() + 1);
+  }
+  if (stop == 0) return {};
+  std::ostringstream from, to;
+  from << "--start-address=0x" << std::hex << start;
+  to << "--stop-address=0x" << std::hex << stop;
+  return {from.str(), to.str()};
+}
+
+}  // namespace
+bool CheckOutcome::shapes_hold() const {
+  return std::none_of(shapes.begin(), shapes.end(),
+                      [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
+}
+
+namespace {
+
+// The shapes the deliverable's build declares; throws naming the declaration
+// when one is malformed.
+std::vector<Shape> shapes_declared(const CheckRequest& request) {
+  const SuiteConfig& config = request.config;
+  const Deliverable& deliverable = request.deliverable;
+  std::vector<std::string> variant_names;
+  for (const auto& [name, v] : config.variants) variant_names.push_back(name);
+  try {
+    return declared_shapes(deliverable.build, variant_names, config.target_names());
+  } catch (const std::exception& e) {
+    throw std::runtime_error("test/builds/" + deliverable.stem + ".json, build " + deliverable.name + ": " + e.what());
+  }
+}
+
+// What the calls and shape checks read of a binary, each once: its facts
+// and objdump's disassembly of its code (of the program's own functions
+// only, for a static binary).
+struct BinaryCode {
+  BinaryFacts facts;
+  std::string disassembly;
+};
+
+BinaryCode read_code(const TargetInfo& target, const std::filesystem::path& binary, const std::string& deliverable,
+                     BinaryFacts facts) {
+  std::string text = disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts));
+  return {std::move(facts), std::move(text)};
+}
+
+// `shapes` checked on the code of the request's binary (or, for a stripped
+// one, of the primary binary with the same bytes).
+std::vector<ShapeResult> check_shapes_in(const CheckRequest& request, const std::vector<Shape>& shapes,
+                                         const BinaryCode& binary) {
+  const Variant* variant = request.variant;
+  ShapeBuild build{request.target.target, request.variant_name(), !variant || variant->compiler == "gcc"};
+  Disassembly code = parse_objdump(binary.disassembly);
+  for (const auto& symbol : binary.facts.defined) {
+    if (symbol.kind == "function") code.function_addresses[symbol.name] = symbol.address;
+    else if (symbol.kind == "object") code.data_objects.push_back({symbol.name, symbol.address, symbol.size.value_or(0)});
+  }
+  const Isa& isa = isa_for(request.target);
+  std::vector<ShapeResult> out;
+  for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, isa, build)});
+  return out;
+}
+
+}  // namespace
+
+std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
+  const std::vector<Shape> shapes = shapes_declared(request);
+  if (shapes.empty()) return {};
+  const TargetInfo& target = request.target;
+  // A stripped binary has no names to find a function by. Its loaded bytes
+  // must be the primary binary's, whose disassembly then shows its shapes.
+  std::filesystem::path disassembled = request.binary;
+  if (request.variant && request.variant->strip) {
+    disassembled = target.staged_binary(request.deliverable.name);
+    auto differ = check_same_code(read_loaded_sections(request.binary), read_loaded_sections(disassembled));
+    if (!differ.empty()) {
+      std::vector<ShapeResult> out;
+      for (const auto& shape : shapes)
+        out.push_back({shape.describe(), {ShapeVerdict::Status::fails,
+                                          "not shown: its code is not the primary binary's (" + differ.front() + ")"}});
+      return out;
+    }
+  }
+  return check_shapes_in(request, shapes,
+                         read_code(target, disassembled, request.deliverable.name,
+                                   read_binary(disassembled, target.objdump)));
+}
+
+void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes) {
+  for (const auto& r : shapes) {
+    switch (r.verdict.status) {
+      case ShapeVerdict::Status::holds:
+        out << "shape   " << where << ": " << r.shape << ": holds\n";
+        break;
+      case ShapeVerdict::Status::narrowed:
+        out << "shape   " << where << ": " << r.shape << ": not checked on this target: " << r.verdict.detail << "\n";
+        break;
+      case ShapeVerdict::Status::fails:
+        out << "FAIL    " << where << ": shape " << r.shape << ": " << r.verdict.detail << "\n";
+        break;
+    }
+  }
+}
+
+namespace {
+
+// What the variant leaves out on the target, as notes; the labels of the
+// cases it leaves out join the request's.
+std::vector<std::string> apply_variant(const CheckRequest& request, CheckOutcome& outcome) {
+  std::vector<std::string> skip_labels = request.skip_labels;
+  const Variant* variant = request.variant;
+  if (!variant) return skip_labels;
+  const std::string& target = request.target.target;
+  append(skip_labels, variant->labels_left_out(target));
+  for (const auto& [label, left_out] : variant->leaves_out_labels)
+    if (left_out.applies_on(target)) outcome.notes.push_back("cases labelled " + label + " left out: " + left_out.reason);
+  for (const auto& [rule, off] : variant->rules_off)
+    if (off.applies_on(target)) outcome.notes.push_back("binary rules on " + rule + " not applied: " + off.reason);
+  return skip_labels;
+}
+
+// A rule that names a deliverable of another source would never apply.
+void require_rules_of_this_source(const CheckRequest& request, const CaseTable& table) {
+  const SuiteConfig& config = request.config;
+  for (const auto& rule : table.binaries)
+    for (const auto& name : rule.deliverables)
+      if (auto d = config.deliverables.find(name);
+          d == config.deliverables.end() || d->second.stem != request.deliverable.stem)
+        throw std::runtime_error(table.path.string() + ": a binaries rule names " + name +
+                                 ", which is not a build of this source");
+}
+
+// The symbol table as libelf (or objdump) and as the target's nm read it,
+// the binary rules, the libraries it needs (or, static, none), its debug
+// information where the variant carries it, its calls and its shapes.
+void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
+  const TargetInfo& target = request.target;
+  const Variant* variant = request.variant;
+  const CaseTable& table = outcome.table;
+  BinaryFacts facts = read_binary(request.binary, target.objdump);
+  auto symbols = variant ? symbols_for_variant(table.symbols, *variant, target.target) : table.symbols;
+  outcome.symbol_problems = check_symbols(symbols, facts, target.target);
+  for (const auto& name : sizes_unchecked(table.symbols, facts))
+    outcome.notes.push_back(name + ": size not compared: the binary's " +
+                            (facts.format == "elf" ? std::string("ELF") : std::string("COFF")) +
+                            " symbol table records none (linkage, kind and section are checked)");
+  auto rules = variant ? rules_for_variant(table.binaries, *variant, target.target) : table.binaries;
+  append(outcome.symbol_problems, check_binary_rules(rules, request.deliverable.name, facts, target.target));
+  if (variant && variant->is_static)
+    append(outcome.variant_problems, check_static(facts));
+  else
+    append(outcome.symbol_problems, check_needed(table.needed.empty() ? target.runtime_libraries : table.needed, facts));
+  if (variant && variant->debug_info)
+    append(outcome.variant_problems, check_debug_info(table.symbols, "test/source/" + request.deliverable.source,
+                                                      read_dwarf(request.binary)));
+  // The calls and the shapes read one disassembly.
+  const std::vector<Shape> shapes = shapes_declared(request);
+  if (!table.calls.empty() || !shapes.empty()) {
+    const BinaryCode code = read_code(target, request.binary, request.deliverable.name, std::move(facts));  // its last use
+    if (!table.calls.empty()) outcome.call_problems = check_calls(table.calls, parse_disassembly(code.disassembly));
+    outcome.shapes = check_shapes_in(request, shapes, code);
+  }
+  // The target's own nm reads the symbol table a second time.
+  try {
+    append(outcome.symbol_problems, check_symbols_nm(table.symbols, tool_output({target.nm, request.binary.string()})));
+  } catch (const std::runtime_error& e) {
+    outcome.symbol_problems.push_back(std::string("nm: ") + e.what());
+  }
+}
+
+}  // namespace
+
+std::string CheckRequest::label() const { return run_label(target.target, variant_name(), deliverable.name); }
+
+CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTable> table) {
+  const SuiteConfig& config = request.config;
+  if (!std::filesystem::is_regular_file(request.binary))
+    throw std::runtime_error(request.binary.string() + " does not exist: run ./suite build");
+  CheckOutcome outcome;
+  const std::vector<std::string> skip_labels = apply_variant(request, outcome);
+  outcome.table = table ? std::move(*table)
+                        : load_case_table(config.case_table(request.deliverable), config.target_names());
+  outcome.cases = run_cases(outcome.table, request.target, std::filesystem::absolute(request.binary).string(),
+                            request.jobs, skip_labels);
+  for (const auto& r : outcome.cases) {
+    if (r.verdict == CaseResult::Verdict::pass) ++outcome.passed;
+    else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;
+    else ++outcome.failed;
+  }
+  require_rules_of_this_source(request, outcome.table);
+  if (!request.check_symbols) return outcome;
+  if (request.variant && request.variant->strip) {
+    const Manifest manifest = require_manifest(request.binary.parent_path());
+    check_stripped_binary(request, manifest.require(request.deliverable.name), read_elf(request.binary), outcome);
+    outcome.shapes = check_declared_shapes(request);
+    if (!outcome.shapes.empty())
+      outcome.notes.push_back("shapes read from the primary binary's disassembly: its loaded sections are checked "
+                              "to be this binary's bytes");
+  } else {
+    check_binary(request, outcome);
+  }
+  return outcome;
+}
+
+void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes) {
+  const std::string where = request.label();
+  for (const auto& note : outcome.notes) out << "note    " << where << ": " << note << "\n";
+  for (const auto& r : outcome.cases) {
+    const Case& c = *r.test_case;
+    if (r.verdict == CaseResult::Verdict::pass) {
+      if (list_passes) out << "pass    " << where << ": " << c.name << "\n";
+      continue;
+    }
+    if (r.verdict == CaseResult::Verdict::skipped) {
+      out << "skipped " << where << ": " << c.name << " (" << r.detail << ")\n";
+      continue;
+    }
+    out << "FAIL    " << where << ": " << c.name << ": " << verdict_name(r.verdict) << "\n";
+    out << "    arguments: " << c.args.size() << " word(s) after the program name";
+    if (!c.stdin_bytes.empty()) out << ", " << c.stdin_bytes.size() << " byte(s) on standard input";
+    out << "\n";
+    std::string detail = r.detail;
+    for (size_t pos = 0; (pos = detail.find('\n', pos)) != std::string::npos; pos += 5) detail.replace(pos, 1, "\n    ");
+    out << "    " << detail << "\n";
+  }
+  for (const auto& p : outcome.symbol_problems) out << "FAIL    " << where << ": binary: " << p << "\n";
+  for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
+  for (const auto& p : outcome.variant_problems)
+    out << "FAIL    " << where << ": " << request.variant_name() << " binary: " << p << "\n";
+  print_shapes(out, where, outcome.shapes);
+  out << where << ": " << counts_text(outcome.passed, outcome.failed, outcome.skipped);
+  bool stripped = request.variant && request.variant->strip;
+  if (request.check_symbols && !stripped)
+    out << "; symbols and binary rules " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
+        << outcome.table.symbols.size() << " symbols, " << outcome.table.binaries.size() << " rules)";
+  if (request.check_symbols && !stripped && !outcome.table.calls.empty())
+    out << "; calls " << (outcome.call_problems.empty() ? "as expected" : "WRONG");
+  if (request.check_symbols && request.variant)
+    out << "; " << request.variant->name << " binary " << (outcome.variant_problems.empty() ? "as expected" : "WRONG");
+  if (!outcome.shapes.empty())
+    out << "; shapes " << (outcome.shapes_hold() ? "as declared" : "WRONG") << " (" << outcome.shapes.size() << ")";
+  out << "\n";
+}
+
+void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
+                  const std::string& deliverable, const std::string& status, const std::string& summary,
+                  const std::vector<ShapeResult>& shapes) {
+  auto dir = config.results_dir / build_label(target, variant);
+  std::filesystem::create_directories(dir);
+  nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
+  if (!variant.empty()) j["variant"] = variant;
+  // Shapes left unchecked on this binary, each with the reason, for every
+  // report that shows the result.
+  for (const auto& r : shapes)
+    if (r.verdict.status == ShapeVerdict::Status::narrowed)
+      j["narrowed"].push_back({{"shape", r.shape}, {"reason", r.verdict.detail}});
+  std::ofstream out(dir / (deliverable + ".json"));
+  out << j.dump(2) << "\n";
+  if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + variant + "/" + deliverable);
+}
+
+}  // namespace suite

@@ -1,0 +1,81 @@
+// Checks one binary of one deliverable on one target, in its primary build
+// or in a build variant: every case of its case table, and (for the suite's
+// own builds) its symbol table, or what the variant's kind of binary must
+// show instead (see variant_checks.h), and the shapes of code its build
+// declares.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "case_runner.h"
+#include "case_table.h"
+#include "shape_check.h"
+#include "suite_config.h"
+
+namespace suite {
+
+struct ShapeResult {
+  std::string shape;  // Shape::describe()
+  ShapeVerdict verdict;
+};
+
+struct CheckOutcome {
+  CaseTable table;
+  std::vector<CaseResult> cases;
+  std::vector<std::string> symbol_problems;
+  std::vector<std::string> call_problems;
+  std::vector<std::string> variant_problems;  // stripped, static, debug information
+  std::vector<ShapeResult> shapes;  // the build's declared shapes, checked on its disassembly
+  std::vector<std::string> notes;   // checks left out for the variant or the binary's format, and why
+  int passed = 0, failed = 0, skipped = 0;
+  bool shapes_hold() const;
+  bool ok() const {
+    return failed == 0 && symbol_problems.empty() && call_problems.empty() && variant_problems.empty() &&
+           shapes_hold();
+  }
+};
+
+// One binary to check, with the suite's objects it is of.
+struct CheckRequest {
+  const SuiteConfig& config;
+  const TargetInfo& target;
+  const Deliverable& deliverable;
+  const Variant* variant;  // the build variant of the binary (nullptr: the primary build)
+  std::filesystem::path binary;
+  bool check_symbols = true;  // and the calls the table requires, and the build's shapes
+  unsigned jobs = 0;
+  std::vector<std::string> skip_labels;  // leave out cases labelled so
+
+  std::string variant_name() const { return variant ? variant->name : ""; }
+  // "<target>[/<variant>]/<deliverable>"
+  std::string label() const;
+};
+
+// Runs the checks. `table` is the deliverable's case table where the caller
+// has loaded it already; otherwise it is loaded here.
+CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTable> table = std::nullopt);
+
+// Only the shapes the deliverable's build declares, on its binary for the
+// request's target (for `suite-harness shapes`, which runs no case).
+std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request);
+
+// One line per shape: holds, narrowed (with the reason) or FAIL (with what
+// was found instead).
+void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes);
+
+// Every failure in full, skips with their reasons, then a summary line.
+void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes);
+
+// The per-(target, variant, deliverable) result that the closing table is
+// made from: <results_dir>/<target>/<deliverable>.json for the primary build,
+// <results_dir>/<target>/<variant>/<deliverable>.json (with a "variant" key)
+// for a variant.
+void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
+                  const std::string& deliverable, const std::string& status, const std::string& summary,
+                  const std::vector<ShapeResult>& shapes = {});
+
+}  // namespace suite

@@ -1,0 +1,134 @@
+// What each instruction-set family looks like in its disassembler's text,
+// with the calling convention facts the shape checks need: one table per
+// family, chosen by a target's declaration (its triple, or a declared
+// family where the triple is not enough), so that the shape checks ask "is this a
+// return?" or "which constant does this pair of instructions form?" and
+// never spell an instruction themselves.
+//
+// Every pattern is matched against Instruction::text() (mnemonic, one
+// space, operands with single spaces) unless it says otherwise. Nothing
+// here depends on which compiler made the code: a pattern names what the
+// instruction set can do, not what one compiler happens to emit.
+#pragma once
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "target_info.h"
+
+namespace suite {
+
+// How a constant is made from two instructions: a high part into a
+// register, then a low part combined with it (SPARC sethi/or, MIPS lui/addiu,
+// PowerPC lis/addi, RISC-V lui/addi, ARM movw/movt).
+enum class Combine {
+  add,        // high + low (the low part sign-extended as printed)
+  high_half,  // the second instruction puts its value in the upper 16 bits (ARM movt)
+};
+
+struct PairRule {
+  std::regex high;  // groups: destination register, value
+  int high_dest = 1, high_value = 2;
+  unsigned shift = 0;  // the high value as printed, shifted left by this much
+  std::regex low;      // groups: destination, source register, value
+  int low_dest = 1, low_src = 2, low_value = 3;
+  Combine combine = Combine::add;
+};
+
+// An instruction that keeps only some bits of the index, with how to read
+// the kept bits from it.
+enum class MaskForm {
+  immediate,   // group 1: the mask as a number ("and $0x1c,%eax", "andi a0,a0,0x7")
+  rotate_mask, // PowerPC rlwinm: groups 1, 2 = first and last kept bit, numbered from the top
+  clear_left,  // PowerPC clrlwi: group 1 = bits cleared from the top
+};
+
+struct MaskRule {
+  std::regex pattern;
+  MaskForm form = MaskForm::immediate;
+};
+
+// How the ABI returns a small record (two ints) by value.
+enum class RecordConvention {
+  registers,              // in the result register(s): no hidden pointer at all
+  hidden_pointer,         // the caller passes where to write it in the first argument register
+  hidden_pointer_popped,  // ... on the stack, and the callee pops it on return (i386)
+  size_word_after_call,   // SPARC V8: hidden pointer in the frame, and an unimp word giving the size after the call's delay slot
+};
+
+struct RecordReturnRule {
+  RecordConvention convention = RecordConvention::registers;
+  std::regex hidden;      // hidden_pointer: the register that carries the record's address
+  std::regex value_arg;   // the register the first real argument arrives in
+  std::regex next_arg;    // registers: the argument register after it, which must stay unread
+  std::regex result;      // registers: the register the record comes back in
+  std::regex popped_return;  // hidden_pointer_popped: a return that pops the pointer
+  std::regex size_word;      // size_word_after_call: group 1 = the record's size
+  std::regex skipping_return; // size_word_after_call: a return past that word
+};
+
+struct Isa {
+  std::string name;  // of the family: "sparc", "i386", "x86_64", "x86_64-windows", ...
+  bool little_endian = true;
+  bool destination_last = false;  // AT&T x86 and SPARC write the destination last
+  int delay_slots = 0;            // instructions after a branch that run before it takes effect
+  char memory_open = '(';         // what opens a memory operand
+  uint64_t code_address_mask = ~uint64_t{0};  // ARM: bit 0 of a code address selects Thumb
+
+  std::regex call;                // direct or indirect call
+  std::regex ret;                 // return to the caller
+  std::regex indirect_jump;       // a jump through a register or table: not a return, not a call
+  std::regex conditional_branch;
+  std::regex jump;                // unconditional direct jump
+  std::regex compare;             // an instruction that only compares (MIPS/RISC-V slt: sets 0 or 1)
+  std::regex signed_condition;    // a branch, compare or select that treats values as signed
+  std::regex negate;
+  // A negation written as a subtraction from zero: `zeroes` sets a register
+  // to zero (group 1, or group 2 where the pattern has two ways), and
+  // `subtracts_from` subtracts from a register (group 1) soon after.
+  std::regex zeroes{"[^\\s\\S]"};
+  std::regex subtracts_from{"[^\\s\\S]"};
+  std::regex sign_extend_byte;    // a byte widened with its sign (loaded so, or extended after)
+  std::regex stores;              // instructions whose memory operand is written
+  // Instructions that address memory at two registers' sum without
+  // brackets (PowerPC lbzx rD,rA,rB): group 1 is the base register.
+  std::regex indexed_memory{"[^\\s\\S]"};
+  // How code puts its own address in a register: after a call of the next
+  // instruction, `pops_into` takes the return address into a register
+  // (group 1), and `adds_immediate` (group 1: the value, group 2: the
+  // register) moves it to the GOT's address (i386 PIC code).
+  std::regex pops_into{"[^\\s\\S]"};
+  std::regex adds_immediate{"[^\\s\\S]"};
+  std::regex all_operands_read;   // instructions without a register destination (stores, compares, branches)
+  std::regex no_data_access;      // memory-looking operands that are no data access (lea, nop, push of the frame)
+  std::regex non_data_base;       // registers that address the stack, frame, code or GOT, not program data
+  std::regex pic_base;            // an instruction that derives a base from the code's own address
+                                  // (a call of a pc thunk is that, not a call of the program's)
+
+  std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
+  std::vector<PairRule> absolute_pairs;
+  bool literal_pool = false;      // constants may sit as data words in the code (".word")
+  std::vector<MaskRule> masks;
+  RecordReturnRule record;
+  // Calls that the platform's start-up puts into main itself (not the
+  // program's own): left out wherever calls are counted or listed.
+  std::vector<std::string> startup_calls;
+};
+
+// The family of the target's code: the one it declares, else the one its
+// triple names ("" when it names none the harness knows).
+std::string isa_family(const TargetInfo& target);
+
+// The table of the target's family; throws, saying how to declare one, when
+// the target has none.
+const Isa& isa_for(const TargetInfo& target);
+
+// The table of a family by its name; throws naming the known ones.
+const Isa& isa_of_family(const std::string& family);
+
+// The names of every family that has a table, in name order.
+std::vector<std::string> isa_families();
+
+}  // namespace suite

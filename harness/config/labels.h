@@ -1,0 +1,19 @@
+// How every report names one binary's run and counts tests, so that the
+// console, the result files, the JUnit file and the page say it alike.
+#pragma once
+
+#include <string>
+
+namespace suite {
+
+// "<target>/<deliverable>", or "<target>/<variant>/<deliverable>" for a
+// build variant's binary.
+std::string run_label(const std::string& target, const std::string& variant, const std::string& deliverable);
+
+// "<target>", or "<target>/<variant>": a column of the closing tables.
+std::string build_label(const std::string& target, const std::string& variant);
+
+// "3 passed, 1 failed, 0 skipped".
+std::string counts_text(long passed, long failed, long skipped);
+
+}  // namespace suite

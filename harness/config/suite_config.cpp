@@ -1,0 +1,102 @@
+#include "suite_config.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace suite {
+
+namespace {
+
+std::string known_names(const auto& items, auto name_of) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ", ") + name_of(item);
+  return out;
+}
+
+}  // namespace
+
+const TargetInfo& SuiteConfig::target(const std::string& name) const {
+  for (const auto& t : targets)
+    if (t.target == name) return t;
+  throw std::runtime_error("no target named '" + name + "' (the targets: " +
+                           known_names(targets, [](const TargetInfo& t) { return t.target; }) + ")");
+}
+
+const Deliverable& SuiteConfig::deliverable(const std::string& name) const {
+  if (auto it = deliverables.find(name); it != deliverables.end()) return it->second;
+  throw std::runtime_error("no deliverable named '" + name + "' (the deliverables: " +
+                           known_names(deliverables, [](const auto& kv) { return kv.first; }) + ")");
+}
+
+const Variant& SuiteConfig::variant(const std::string& name) const {
+  if (auto it = variants.find(name); it != variants.end()) return it->second;
+  throw std::runtime_error("no build variant named '" + name + "' (the variants: " +
+                           known_names(variants, [](const auto& kv) { return kv.first; }) + ")");
+}
+
+std::vector<std::string> SuiteConfig::target_names() const {
+  std::vector<std::string> names;
+  for (const auto& t : targets) names.push_back(t.target);
+  return names;
+}
+
+std::filesystem::path default_config_path(const std::filesystem::path& root) {
+  return root / "build" / "host" / "suite.json";
+}
+
+SuiteConfig load_config(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error(file.string() + " is missing: run ./suite build (the host configure writes it)");
+  try {
+    auto j = nlohmann::json::parse(in);
+    SuiteConfig config;
+    config.file = file;
+    config.root = j.at("root").get<std::string>();
+    config.results_dir = j.at("results_dir").get<std::string>();
+    for (const auto& t : j.at("targets")) {
+      TargetInfo info;
+      info.target = t.at("target").get<std::string>();
+      info.triple = t.at("triple").get<std::string>();
+      info.isa = t.value("isa", std::string());
+      info.emulator = t.at("emulator").get<std::vector<std::string>>();
+      info.nm = t.at("nm").get<std::string>();
+      info.objdump = t.at("objdump").get<std::string>();
+      info.stage_dir = t.at("stage_dir").get<std::string>();
+      info.build_dir = t.at("build_dir").get<std::string>();
+      info.newline = t.at("newline").get<std::string>();
+      info.missing = t.at("missing").get<std::string>();
+      info.packages = t.at("packages").get<std::vector<std::string>>();
+      info.variants = t.at("variants").get<std::vector<std::string>>();
+      info.exe_suffix = t.at("exe_suffix").get<std::string>();
+      info.emulator_env = t.at("emulator_env").get<std::map<std::string, std::string>>();
+      info.max_command_line = t.at("max_command_line").get<std::size_t>();
+      info.runtime_libraries = t.at("runtime_libraries").get<std::vector<std::string>>();
+      info.session = t.at("session").get<std::vector<std::string>>();
+      info.emulator_processes = t.at("emulator_processes").get<std::vector<std::string>>();
+      config.targets.push_back(std::move(info));
+    }
+    for (const auto& d : j.at("deliverables")) {
+      Deliverable del;
+      del.name = d.at("name").get<std::string>();
+      del.stem = d.at("stem").get<std::string>();
+      del.source = d.at("source").get<std::string>();
+      del.targets = d.at("targets").get<std::vector<std::string>>();
+      del.skip_reason = d.at("skip_reason").get<std::string>();
+      del.not_on = d.at("not_on").get<std::map<std::string, std::string>>();
+      del.build = d.at("build");
+      config.deliverables.emplace(del.name, std::move(del));
+    }
+    for (const auto& v : j.at("variants")) {
+      Variant variant = parse_variant(v);
+      config.variants.emplace(variant.name, std::move(variant));
+    }
+    for (const auto& t : config.targets)
+      for (const auto& v : t.variants) config.variant(v);  // a target names only declared variants
+    return config;
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(file.string() + ": " + e.what() + " (rebuild it: cmake --preset host)");
+  }
+}
+
+}  // namespace suite

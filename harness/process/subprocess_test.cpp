@@ -1,0 +1,165 @@
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "processes.h"
+#include "temp_dir.h"
+
+namespace suite {
+namespace {
+
+using Ending = SpawnResult::Ending;
+
+struct SpawnCase {
+  const char* name;
+  std::vector<std::string> argv;
+  std::string stdin_bytes;
+  Ending ending;
+  int status_or_signal;
+  std::string expected_stdout;  // "*N" means: N bytes, checked by length and pattern
+};
+
+// One table of fixture programs, each ending or writing in a way that the
+// harness must tell apart from the others.
+const SpawnCase kCases[] = {
+    {"exits_nonzero", {FIXTURE_PROGRAM, "exit", "3"}, "", Ending::exited, 3, ""},
+    {"exits_zero", {FIXTURE_PROGRAM, "exit", "0"}, "", Ending::exited, 0, ""},
+    {"dies_by_signal", {FIXTURE_PROGRAM, "signal"}, "", Ending::signaled, SIGSEGV, ""},
+    {"floods_past_a_pipe_buffer", {FIXTURE_PROGRAM, "flood", "1000000"}, "", Ending::exited, 0, "*1000000"},
+    {"echoes_stdin", {FIXTURE_PROGRAM, "echo"}, std::string("line\n\0\xff tail", 11), Ending::exited, 0,
+     std::string("line\n\0\xff tail", 11)},
+    {"echoes_large_stdin", {FIXTURE_PROGRAM, "echo"}, std::string(300000, 'x'), Ending::exited, 0,
+     std::string(300000, 'x')},
+    {"argv_kept_exactly", {FIXTURE_PROGRAM, "argv", "a b", "", "%s%n", " "}, "", Ending::exited, 0,
+     "[a b][][%s%n][ ]6\n"},
+    {"does_not_exist", {"/nonexistent/program"}, "", Ending::failed_to_start, 0, ""},
+};
+
+void PrintTo(const SpawnCase& c, std::ostream* os) { *os << c.name; }
+
+class SpawnTable : public ::testing::TestWithParam<SpawnCase> {};
+
+TEST_P(SpawnTable, EndsAndWritesAsExpected) {
+  const SpawnCase& c = GetParam();
+  SpawnRequest request;
+  request.argv = c.argv;
+  request.stdin_bytes = c.stdin_bytes;
+  request.timeout = std::chrono::seconds(20);
+  SpawnResult r = spawn_and_wait(request);
+  ASSERT_EQ(r.ending, c.ending) << describe_ending(r);
+  if (c.ending == Ending::exited) EXPECT_EQ(r.exit_status, c.status_or_signal);
+  if (c.ending == Ending::signaled) EXPECT_EQ(r.signal, c.status_or_signal);
+  if (c.ending == Ending::failed_to_start) EXPECT_NE(r.start_error.find("No such file"), std::string::npos);
+  if (c.expected_stdout.starts_with("*")) {
+    size_t n = std::stoul(c.expected_stdout.substr(1));
+    ASSERT_EQ(r.stdout_bytes.size(), n);
+    for (size_t i = 0; i < n; i += 4099) ASSERT_EQ(r.stdout_bytes[i], 'a' + static_cast<int>(i % 26)) << i;
+  } else {
+    EXPECT_EQ(r.stdout_bytes, c.expected_stdout);
+  }
+  EXPECT_EQ(r.stderr_bytes, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SpawnTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spawn, StderrIsCapturedApart) {
+  SpawnResult r = spawn_and_wait({{FIXTURE_PROGRAM, "stderr"}});
+  EXPECT_EQ(r.stdout_bytes, "");
+  EXPECT_EQ(r.stderr_bytes, "oops\n");
+}
+
+TEST(Spawn, TimeoutKillsTheWholeProcessGroup) {
+  SpawnRequest request{{FIXTURE_PROGRAM, "hang"}};
+  request.timeout = std::chrono::milliseconds(300);
+  SpawnResult r = spawn_and_wait(request);
+  EXPECT_EQ(r.ending, Ending::timed_out);
+  EXPECT_LT(r.elapsed, std::chrono::seconds(5));
+  // The forked child shared the group: it must be gone (or a zombie
+  // waiting for init) shortly after, not paused for ever.
+  int child = std::stoi(r.stdout_bytes);
+  ASSERT_GT(child, 0);
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid, comm, state;
+    gone = !(stat >> pid >> comm >> state) || state == "Z";
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "process " << child << " survived the timeout";
+}
+
+TEST(Spawn, ProgramThatIgnoresItsInputDoesNotStall) {
+  SpawnRequest request{{FIXTURE_PROGRAM, "exit", "0"}};
+  request.stdin_bytes = std::string(1 << 20, 'z');
+  SpawnResult r = spawn_and_wait(request);
+  EXPECT_EQ(r.ending, Ending::exited);
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST(Spawn, AFailureAfterTheStartLeavesNoProcess) {
+  // The hook throws once the program runs (and has forked a child): the
+  // exception must come out only after the program, its child and the
+  // supervisor are all gone.
+  const std::string tag = testing::unique_tag("after-start");
+  SpawnRequest request{{FIXTURE_PROGRAM, "hang", tag}};
+  int program = -1;
+  request.on_start = [&](int pid) {
+    program = pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time for the fork
+    throw std::runtime_error("injected after the start");
+  };
+  EXPECT_THROW(spawn_and_wait(request), std::runtime_error);
+  ASSERT_GT(program, 0);
+  EXPECT_EQ(::kill(program, 0), -1) << "the program is still there";
+  EXPECT_TRUE(testing::processes_tagged(tag).empty()) << "a process of the program survived";
+  EXPECT_TRUE(testing::has_no_children()) << "the supervisor was not reaped";
+}
+
+TEST(Spawn, RunsInTheGivenDirectory) {
+  TempDir dir;
+  SpawnRequest request{{FIXTURE_PROGRAM, "scribble"}};
+  request.working_directory = dir.path();
+  SpawnResult r = spawn_and_wait(request);
+  ASSERT_EQ(r.ending, Ending::exited) << describe_ending(r);
+  EXPECT_EQ(r.stdout_bytes, dir.path().string() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "scribble.txt"));
+  request.working_directory = dir.path() / "none";
+  r = spawn_and_wait(request);
+  EXPECT_EQ(r.ending, Ending::failed_to_start);
+  EXPECT_NE(r.start_error.find("chdir: No such file"), std::string::npos) << r.start_error;
+}
+
+TEST(Spawn, SparesDeclaredHelpersAndCountsTheRest) {
+  const std::string tag = testing::unique_tag("helper");
+  SpawnRequest request{{FIXTURE_PROGRAM, "helper", "suite-helper", tag}};
+  SpawnResult counted = spawn_and_wait(request);
+  EXPECT_EQ(counted.left_running, 1);
+  EXPECT_TRUE(testing::processes_tagged(tag).empty());
+
+  request.spared_helpers = {"suite-helper"};
+  SpawnResult spared = spawn_and_wait(request);
+  EXPECT_EQ(spared.ending, Ending::exited) << describe_ending(spared);
+  EXPECT_EQ(spared.left_running, 0);
+  auto helpers = testing::processes_tagged(tag);
+  EXPECT_EQ(helpers.size(), 1u) << "the spared helper was killed";
+  for (int pid : helpers) ::kill(pid, SIGKILL);
+}
+
+TEST(ToolOutput, ReturnsStdoutOrSaysHowTheToolFailed) {
+  EXPECT_EQ(tool_output({FIXTURE_PROGRAM, "argv", "x"}), "[x]3\n");
+  try {
+    tool_output({FIXTURE_PROGRAM, "exit", "4"});
+    ADD_FAILURE() << "a failing tool was taken for a working one";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("exit 4 failed (exit status 4)"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(tool_output({"/nonexistent/tool"}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace suite

@@ -1,0 +1,116 @@
+#include "report.h"
+
+#include <iomanip>
+#include <map>
+#include <vector>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <tuple>
+
+#include "labels.h"
+#include "test_results.h"
+
+namespace suite {
+
+TestCounts count_junit(const std::filesystem::path& junit) {
+  pugi::xml_document doc;
+  if (auto parsed = doc.load_file(junit.c_str()); !parsed)
+    throw std::runtime_error("cannot read " + junit.string() + ": " + parsed.description());
+  TestCounts counts;
+  for (const auto& node : doc.select_nodes("//testcase")) {
+    pugi::xml_node tc = node.node();
+    std::string status = tc.attribute("status").value();
+    if (tc.child("failure") || tc.child("error") || status == "fail") {
+      ++counts.failed;
+    } else if (tc.child("skipped") || status == "notrun" || status == "disabled") {
+      ++counts.skipped;
+    } else {
+      ++counts.passed;
+    }
+  }
+  return counts;
+}
+
+namespace {
+
+using Results = std::map<std::tuple<std::string, std::string, std::string>, TestResult>;  // (variant, deliverable, target)
+
+// One block of the table: a row per deliverable that has a result in this
+// build (or is a deliverable of the primary build), a column per target.
+void print_block(std::ostream& out, const SuiteConfig& config, const std::vector<std::string>& targets,
+                 const std::string& variant, const Results& results, std::map<std::string, int>& reasons,
+                 std::vector<std::string>& notes) {
+  size_t width = 12;
+  for (const auto& [name, d] : config.deliverables) width = std::max(width, name.size() + 2);
+  int column = 9;
+  for (const auto& t : targets) column = std::max(column, static_cast<int>(t.size()) + 2);
+  std::string heading = variant.empty() ? "deliverable" : variant;
+  out << "\n" << std::left << std::setw(static_cast<int>(width)) << heading;
+  for (const auto& t : targets) out << std::setw(column) << t;
+  out << "\n";
+  for (const auto& [name, d] : config.deliverables) {
+    std::vector<std::string> cells;
+    bool any = false;
+    for (const auto& t : targets) {
+      std::string cell = "-";
+      if (auto it = results.find({variant, name, t}); it != results.end()) {
+        any = true;
+        const std::string& status = it->second.status;
+        if (status == "skipped") {
+          const std::string& reason = it->second.summary;
+          auto [pos, added] = reasons.emplace(reason, static_cast<int>(reasons.size()) + 1);
+          if (added) notes.push_back(reason);
+          cell = "skip[" + std::to_string(pos->second) + "]";
+        } else {
+          cell = status == "pass" ? "pass" : "FAIL";
+        }
+      }
+      cells.push_back(cell);
+    }
+    // A variant's block leaves out the deliverables it has no result for.
+    if (!variant.empty() && !any) continue;
+    out << std::setw(static_cast<int>(width)) << name;
+    for (const auto& cell : cells) out << std::setw(column) << cell;
+    out << "\n";
+  }
+}
+
+}  // namespace
+
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::vector<TestResult>& loaded,
+                        const std::filesystem::path& junit) {
+  std::vector<std::string> targets;
+  for (const auto& t : config.targets) targets.push_back(t.target);
+  Results results;
+  for (const auto& r : loaded) results[{r.variant, r.deliverable, r.target}] = r;
+
+  // The primary builds first, then one block per build variant, headed by
+  // its name; every block has the same columns.
+  std::map<std::string, int> reasons;  // reason -> footnote number
+  std::vector<std::string> notes;
+  print_block(out, config, targets, "", results, reasons, notes);
+  for (const auto& [name, variant] : config.variants) print_block(out, config, targets, name, results, reasons, notes);
+  for (size_t i = 0; i < notes.size(); ++i) out << "  [" << i + 1 << "] skipped: " << notes[i] << "\n";
+  // Each narrowed shape once with its reason, then the binaries it was
+  // narrowed on (a primary build and the variants that share its code
+  // usually share the narrowing).
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> narrowed;  // (shape, reason) -> binaries
+  for (const auto& [key, r] : results)
+    for (const auto& n : r.narrowed)
+      narrowed[{n.shape, n.reason}].push_back(run_label(r.target, r.variant, r.deliverable));
+  for (const auto& [what, binaries] : narrowed) {
+    out << "  narrowed: " << (what.first.empty() ? "" : what.first + ": ") << what.second << "\n    on";
+    for (size_t i = 0; i < binaries.size(); ++i) out << (i ? ", " : " ") << binaries[i];
+    out << "\n";
+  }
+  out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n";
+  if (!config.variants.empty())
+    out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";
+  out << "\n";
+
+  TestCounts counts = count_junit(junit);
+  out << counts_text(counts.passed, counts.failed, counts.skipped) << "\n";
+  return counts;
+}
+
+}  // namespace suite

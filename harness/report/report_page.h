@@ -1,0 +1,38 @@
+// The report page of a test run: one static HTML file that a browser opens
+// from disk, fetching nothing (its style and script are inline, its pictures
+// embedded). It shows the matrix of deliverables by targets (and build
+// variants where results or manifests have them) with pass, fail or skip,
+// each skip's reason and each narrowed shape's reason in place, the facts
+// that each binary's manifest records a hover or a click away, the closing
+// count of every test, and the pictures that the tests kept.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report.h"
+#include "suite_config.h"
+#include "test_results.h"
+
+namespace suite {
+
+struct ReportPageInputs {
+  const SuiteConfig& config;  // targets, deliverables, results_dir, stage dirs (manifests)
+  const std::vector<TestResult>& results;  // of the run, as loaded for the text report
+  TestCounts counts;          // every test of the run, as the text report counts them
+  // One directory per deliverable whose tests keep pictures (e.g.
+  // artifacts/dimtext/): every PNG in it is shown, identical ones once.
+  std::filesystem::path artifacts_dir;
+};
+
+std::string report_page_html(const ReportPageInputs& inputs);
+
+// Writes the page, making its directory.
+void write_report_page(const ReportPageInputs& inputs, const std::filesystem::path& file);
+
+// Text made safe for HTML, in element content and quoted attributes alike.
+std::string html_escape(std::string_view text);
+
+}  // namespace suite

@@ -1,0 +1,145 @@
+#include "verify_dir.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "binary_format.h"
+
+namespace suite {
+namespace fs = std::filesystem;
+
+// A target declares the ending of its programs' names (".exe" on win64).
+std::string program_extension(const TargetInfo& target) { return target.exe_suffix; }
+
+DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, const fs::path& dir) {
+  const std::string& target = info.target;
+  if (!fs::is_directory(dir)) throw std::runtime_error(dir.string() + " is not a directory");
+  const std::string ext = program_extension(info);
+  std::vector<fs::directory_entry> entries(fs::directory_iterator(dir), fs::directory_iterator{});
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+
+  DirectoryScan scan;
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      scan.ignored.push_back({name, "a directory (only the files directly in " + dir.string() + " are verified)"});
+      continue;
+    }
+    if (!entry.is_regular_file()) {
+      scan.ignored.push_back({name, "not a regular file"});
+      continue;
+    }
+    std::string deliverable = name;
+    if (!ext.empty()) {
+      if (!name.ends_with(ext) || name.size() == ext.size()) {
+        bool bare = config.deliverables.contains(name);
+        scan.ignored.push_back({name, bare ? "a deliverable's name without " + ext + ", which " + target +
+                                                 " programs carry"
+                                           : "not the name of a deliverable"});
+        continue;
+      }
+      deliverable.resize(name.size() - ext.size());
+    }
+    if (!config.deliverables.contains(deliverable)) {
+      scan.ignored.push_back({name, "not the name of a deliverable"});
+      continue;
+    }
+    scan.binaries.push_back({deliverable, entry.path()});
+  }
+  for (const auto& [name, d] : config.deliverables) {
+    if (!d.not_built_on(target).empty()) continue;
+    bool found = std::any_of(scan.binaries.begin(), scan.binaries.end(),
+                             [&](const DirectoryScan::Found& f) { return f.deliverable == name; });
+    if (!found) scan.missing.push_back(name);
+  }
+  return scan;
+}
+
+const char* result_name(BinaryVerdict::Result r) {
+  switch (r) {
+    case BinaryVerdict::Result::pass: return "pass";
+    case BinaryVerdict::Result::fail: return "fail";
+    case BinaryVerdict::Result::error: return "error";
+  }
+  return "?";
+}
+
+BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target, const Deliverable& deliverable,
+                            const fs::path& binary, unsigned jobs, const std::vector<std::string>& skip_labels,
+                            std::optional<CaseTable> table) {
+  BinaryVerdict v;
+  v.target = target.target;
+  v.deliverable = deliverable.name;
+  v.binary = binary;
+  try {
+    FormatCheck format = check_format(binary, target);
+    if (format.result == FormatCheck::Result::differs) {
+      v.error = format.message;
+      return v;
+    }
+    CheckRequest request{config, target, deliverable, nullptr, binary, false, jobs, skip_labels};
+    v.outcome = check_deliverable(request, std::move(table));
+    v.result = v.outcome.ok() ? BinaryVerdict::Result::pass : BinaryVerdict::Result::fail;
+  } catch (const std::exception& e) {
+    v.result = BinaryVerdict::Result::error;
+    v.error = e.what();
+  }
+  return v;
+}
+
+std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const TargetInfo& target,
+                                      const std::vector<DirectoryScan::Found>& found, unsigned jobs,
+                                      const std::vector<std::string>& skip_labels,
+                                      const std::function<void(const BinaryVerdict&)>& done) {
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  const size_t n = found.size();
+  std::vector<BinaryVerdict> verdicts(n);
+  if (n == 0) return verdicts;
+
+  // Each binary's case table, loaded once: it weighs the binary here and
+  // runs its cases below (nullopt: broken, which verify_binary reports).
+  std::vector<std::optional<CaseTable>> tables(n);
+  std::vector<size_t> weight(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    try {
+      tables[i] = load_case_table(config.case_table(config.deliverable(found[i].deliverable)), config.target_names());
+    } catch (const std::exception&) {
+      continue;
+    }
+    for (const auto& c : tables[i]->cases) weight[i] += static_cast<size_t>(c.timeout_seconds);
+  }
+  // Longest first, so that the last binaries to finish are short ones. A
+  // binary's weight is the sum of its cases' time limits, which a slow case
+  // raises: the binaries with the most and slowest cases start first.
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weight[a] > weight[b]; });
+
+  // Up to `jobs` binaries at once, each running its cases on its share of
+  // the jobs; as the queue runs dry, the last binaries get wider shares.
+  const unsigned workers = static_cast<unsigned>(std::min<size_t>(jobs, n));
+  std::atomic<size_t> next{0};
+  std::mutex report;
+  auto worker = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < n;) {
+      const size_t left = n - k;  // this binary and those not yet started
+      const unsigned share = std::max(1u, jobs / static_cast<unsigned>(std::min<size_t>(workers, left)));
+      const auto& f = found[order[k]];
+      BinaryVerdict v = verify_binary(config, target, config.deliverable(f.deliverable), f.binary, share, skip_labels,
+                                      std::move(tables[order[k]]));
+      std::lock_guard lock(report);
+      if (done) done(v);
+      verdicts[order[k]] = std::move(v);
+    }
+  };
+  std::vector<std::jthread> pool;
+  for (unsigned w = 1; w < workers; ++w) pool.emplace_back(worker);
+  worker();
+  pool.clear();  // joins every worker before the verdicts leave
+  return verdicts;
+}
+
+}  // namespace suite

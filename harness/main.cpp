@@ -13,6 +13,7 @@
 
 #include "binary_format.h"
 #include "check.h"
+#include "commands.h"
 #include "emulator_session.h"
 #include "report.h"
 #include "report_page.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   auto* report = app.add_subcommand("report", "print the deliverable x target table and the closing count");
   auto* session = app.add_subcommand(
       "session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets");
+  auto roundtrip_commands = add_roundtrip_commands(app, config_file);
   std::string verb;
   session->add_option("--target", target)->required();
   session->add_option("verb", verb, "start, ensure or stop")->required()->check(CLI::IsMember({"start", "ensure", "stop"}));
@@ -209,6 +211,7 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : kUsageStatus;
   }
   try {
+    if (int status = run_roundtrip_commands(*roundtrip_commands); status >= 0) return status;
     if (*stage) {
       int n = 0;
       for (const auto& plan : plans) n += stage_target(plan);

@@ -124,7 +124,7 @@ Decompiled decompile(const DecompilerCommand& command, const fs::path& binary, c
     throw DecompilerNotStarted("the decompiler cannot be started: " + run.start_error +
                                " (give the program's path, or put its directory in PATH)");
   if (run.ending != SpawnResult::Ending::exited || run.exit_status != 0) {
-    result.why = "the decompiler ended with " + describe_ending(run);
+    result.why = "the decompiler failed: " + describe_ending(run);
     return result;
   }
   std::string c;

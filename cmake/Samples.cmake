@@ -181,15 +181,23 @@ foreach(d ${SUITE_DELIVERABLES})
   endforeach()
 endforeach()
 
-# Writes a stage plan for the harness: the target's facts, where its
-# binaries are staged and one entry per binary; `variant_fields` names the
-# build variant (and carries its declaration, so that its manifest says how
-# it was made).
+# The target's own compile and link settings, before any build's flags: what
+# `suite-harness compile` and `roundtrip` use for code that names no build.
+_suite_json_array(_suite_target_cflags_json ${_suite_toolchain_c_flags} ${SUITE_COMMON_FLAGS})
+_suite_json_array(_suite_target_lflags_json ${_suite_toolchain_link_flags})
+
+# Writes a stage plan for the harness: the target's facts, its compiler and
+# settings, where its binaries are staged and one entry per binary;
+# `variant_fields` names the build variant (and carries its declaration, so
+# that its manifest says how it was made).
 function(_suite_write_stage_plan file variant_fields stage_dir entries)
   file(GENERATE OUTPUT ${file} CONTENT "{
   \"target\": \"${SUITE_TARGET}\",
   ${variant_fields}
   \"triple\": \"${SUITE_TRIPLE}\",
+  \"compiler\": \"${CMAKE_C_COMPILER}\",
+  \"compile_flags\": ${_suite_target_cflags_json},
+  \"link_flags\": ${_suite_target_lflags_json},
   \"newline\": \"${SUITE_NEWLINE}\",
   \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
   \"objdump\": \"${SUITE_OBJDUMP}\",

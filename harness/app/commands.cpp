@@ -224,6 +224,18 @@ const std::vector<Command>& commands() {
       {"report", "print the deliverable x target table and the closing count", report_options, report},
       {"session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets",
        session_options, session},
+      {"compile", "compile and link C for a target with the suite's own toolchain and settings",
+       [](CLI::App& sub, Options& o) {
+         add_config(sub, o);
+         add_compile_options(sub, o.roundtrip);
+       },
+       [](Options& o) { return run_compile(o.config_file, o.roundtrip); }},
+      {"roundtrip", "decompile (or take C for) every deliverable of a target, recompile it and run its cases",
+       [](CLI::App& sub, Options& o) {
+         add_config(sub, o);
+         add_roundtrip_options(sub, o.roundtrip);
+       },
+       [](Options& o) { return run_roundtrip(o.config_file, o.roundtrip); }},
   };
   return all;
 }

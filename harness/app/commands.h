@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "roundtrip_commands.h"
+
 namespace suite {
 
 constexpr int kSkipStatus = 77;  // CTest's SKIP_RETURN_CODE for these tests
@@ -33,6 +35,8 @@ struct Options {
   std::filesystem::path html, results_dir, artifacts_dir;
   // run: every word after the deliverable
   std::vector<std::string> args;
+  // compile and roundtrip
+  RoundtripArgs roundtrip;
 };
 
 struct Command {

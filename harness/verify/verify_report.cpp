@@ -79,27 +79,30 @@ int verify_exit_status(const VerifyRun& run) {
   return 0;
 }
 
+nlohmann::json verdict_json(const BinaryVerdict& v) {
+  using nlohmann::json;
+  json b = {{"target", v.target},
+            {"deliverable", v.deliverable},
+            {"binary", v.binary.string()},
+            {"result", result_name(v.result)},
+            {"passed", v.outcome.passed},
+            {"failed", v.outcome.failed},
+            {"skipped", v.outcome.skipped}};
+  json failures = json::array();
+  for (const auto& r : v.outcome.cases)
+    if (is_failure(r))
+      failures.push_back({{"name", r.test_case->name}, {"verdict", verdict_name(r.verdict)}, {"detail", r.detail}});
+  b["failures"] = failures;
+  if (v.result == BinaryVerdict::Result::error) b["error"] = v.error;
+  return b;
+}
+
 nlohmann::json verify_json(const VerifyRun& run) {
   using nlohmann::json;
   json out = {{"target", run.target}};
   if (!run.directory.empty()) out["directory"] = run.directory.string();
   json binaries = json::array();
-  for (const auto& v : run.verdicts) {
-    json b = {{"target", v.target},
-              {"deliverable", v.deliverable},
-              {"binary", v.binary.string()},
-              {"result", result_name(v.result)},
-              {"passed", v.outcome.passed},
-              {"failed", v.outcome.failed},
-              {"skipped", v.outcome.skipped}};
-    json failures = json::array();
-    for (const auto& r : v.outcome.cases)
-      if (is_failure(r))
-        failures.push_back({{"name", r.test_case->name}, {"verdict", verdict_name(r.verdict)}, {"detail", r.detail}});
-    b["failures"] = failures;
-    if (v.result == BinaryVerdict::Result::error) b["error"] = v.error;
-    binaries.push_back(std::move(b));
-  }
+  for (const auto& v : run.verdicts) binaries.push_back(verdict_json(v));
   out["binaries"] = binaries;
   out["missing"] = run.missing;
   json ignored = json::array();

@@ -43,6 +43,8 @@ void print_verify_summary(std::ostream& out, const SuiteConfig& config, const Ve
 // 0 when every binary passed and none is missing, else 1.
 int verify_exit_status(const VerifyRun& run);
 
+// One binary's object of "binaries".
+nlohmann::json verdict_json(const BinaryVerdict& v);
 nlohmann::json verify_json(const VerifyRun& run);
 void write_verify_json(const VerifyRun& run, const std::filesystem::path& file);
 void write_verify_junit(const VerifyRun& run, const std::filesystem::path& file);

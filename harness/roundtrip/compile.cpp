@@ -1,0 +1,116 @@
+#include "compile.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "subprocess.h"
+
+namespace suite {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The target's stage plan: its compiler, its own flags, and each
+// deliverable's as built.
+nlohmann::json read_stage_plan(const TargetInfo& info) {
+  if (!info.missing.empty())
+    throw std::runtime_error("target " + info.target + " cannot be built here: " + info.missing);
+  const fs::path file = info.build_dir / "stage-plan.json";
+  std::ifstream in(file);
+  if (!in)
+    throw std::runtime_error(file.string() + " is missing, so " + info.target +
+                             "'s compiler and flags are not known: run ./suite build (the target's build writes it)");
+  try {
+    return nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(file.string() + ": " + e.what() + " (rebuild it: ./suite build)");
+  }
+}
+
+std::string command_line(const std::vector<std::string>& argv) {
+  std::string out;
+  for (const auto& word : argv) {
+    bool plain = !word.empty() && word.find_first_of(" \t\n'\"\\$`*?;&|<>()") == std::string::npos;
+    out += (out.empty() ? "" : " ") + (plain ? word : "'" + word + "'");
+  }
+  return out;
+}
+
+// Runs one step; false (with the run's facts set) when it did not exit 0.
+bool run_step(const std::vector<std::string>& argv, const CompileRequest& request, CompileRun& run,
+              const std::string& step) {
+  SpawnRequest spawn;
+  spawn.argv = argv;
+  spawn.timeout = request.timeout;
+  spawn.capture = request.capture;
+  spawn.stdout_limit = spawn.stderr_limit = 4 << 20;  // a compiler's messages, however many
+  SpawnResult result = spawn_and_wait(spawn);
+  run.messages += result.stdout_bytes + result.stderr_bytes;
+  if (result.ending == SpawnResult::Ending::failed_to_start)
+    throw std::runtime_error("cannot run the compiler " + argv[0] + ": " + result.start_error);
+  if (result.ending == SpawnResult::Ending::exited && result.exit_status == 0) return true;
+  run.failed_step = step;
+  run.command = command_line(argv);
+  run.ending = describe_ending(result);
+  return false;
+}
+
+}  // namespace
+
+CompileSettings compile_settings(const SuiteConfig& config, const std::string& target, const std::string& like) {
+  const TargetInfo& info = config.target(target);
+  if (!like.empty()) {
+    const Deliverable& d = config.deliverable(like);  // an unknown name is refused with the known ones
+    if (auto why = d.not_built_on(target); !why.empty())
+      throw std::runtime_error(like + " is not built for " + target + " (" + why + "), so it has no settings there");
+  }
+  const nlohmann::json plan = read_stage_plan(info);
+  CompileSettings settings{target, like, plan.at("compiler").get<std::string>(),
+                           plan.at("compile_flags").get<std::vector<std::string>>(),
+                           plan.at("link_flags").get<std::vector<std::string>>()};
+  if (like.empty()) return settings;
+  for (const auto& entry : plan.at("deliverables")) {
+    if (entry.at("deliverable") != like) continue;
+    if (fs::is_directory(config.root / entry.at("source").get<std::string>()))
+      throw std::runtime_error(like + " is a program of several files with its own build (" +
+                               entry.at("source").get<std::string>() + "); its settings are not one C build's");
+    settings.compiler = entry.at("compiler").get<std::string>();
+    settings.compile_flags = entry.at("compile_flags").get<std::vector<std::string>>();
+    settings.link_flags = entry.at("link_flags").get<std::vector<std::string>>();
+    return settings;
+  }
+  throw std::runtime_error(like + " has no entry in " + (info.build_dir / "stage-plan.json").string() +
+                           ": run ./suite build");
+}
+
+fs::path program_path(const TargetInfo& target, const fs::path& out) {
+  if (target.exe_suffix.empty() || out.string().ends_with(target.exe_suffix)) return out;
+  fs::path with = out;
+  with += target.exe_suffix;
+  return with;
+}
+
+CompileRun compile_program(const CompileSettings& settings, const CompileRequest& request) {
+  if (request.sources.empty()) throw std::runtime_error("no source to compile");
+  CompileRun run;
+  std::vector<std::string> link = {settings.compiler};
+  link.insert(link.end(), settings.link_flags.begin(), settings.link_flags.end());
+  for (std::size_t i = 0; i < request.sources.size(); ++i) {
+    const fs::path& source = request.sources[i];
+    // Numbered, so that sources of one name in several directories keep apart.
+    const fs::path object = request.objects / (std::to_string(i) + "-" + source.stem().string() + ".o");
+    std::vector<std::string> compile = {settings.compiler};
+    compile.insert(compile.end(), settings.compile_flags.begin(), settings.compile_flags.end());
+    compile.insert(compile.end(), {"-c", source.string(), "-o", object.string()});
+    if (!run_step(compile, request, run, "compile " + source.string())) return run;
+    link.push_back(object.string());
+  }
+  run.binary = request.out;
+  link.insert(link.end(), {"-o", run.binary.string()});
+  if (!run_step(link, request, run, "link")) return run;
+  run.ok = true;
+  return run;
+}
+
+}  // namespace suite

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,25 @@ namespace {
 // ignored here, and set back to their defaults for each program.
 constexpr int kIgnored[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE};
 
-void report(int channel, SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
+SupervisorReport make_report(SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
   SupervisorReport r;
   r.kind = kind;
   r.value = value;
   r.extra = extra;
+  return r;
+}
+
+// Sends reports together, in one message where there are several, so that
+// the harness wakes once for them.
+void send_reports(int channel, std::initializer_list<SupervisorReport> reports) {
   // Nothing to do when the harness has gone: the run is cleaned up anyway.
-  while (::send(channel, &r, sizeof r, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  while (::send(channel, reports.begin(), reports.size() * sizeof(SupervisorReport), MSG_NOSIGNAL) < 0 &&
+         errno == EINTR) {
   }
+}
+
+void report(int channel, SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
+  send_reports(channel, {make_report(kind, value, extra)});
 }
 
 // One message from the harness, with the descriptors that came with it.
@@ -279,8 +292,8 @@ bool serve_run(int channel, Received& m) {
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     ::close(pidfd);
-    report(channel, SupervisorReport::exited, status, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
     program_done = true;
+    return make_report(SupervisorReport::exited, status, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
   };
   bool harness_gone = false;
   for (;;) {
@@ -292,15 +305,16 @@ bool serve_run(int channel, Received& m) {
       break;
     }
     if (!program_done && fds[1].revents) {
-      reap_program();
+      const SupervisorReport exited = reap_program();
       // Nothing left of the tree (every orphan came here before the
       // program's end was signalled): the run is over, whatever the harness
       // still reads, and its word to end the run will come for nothing.
       reap_ended();
       if (children_to_kill(run.spared).empty()) {
-        report(channel, SupervisorReport::finished, 0, 0);
+        send_reports(channel, {exited, make_report(SupervisorReport::finished, 0, 0)});
         return true;
       }
+      send_reports(channel, {exited});
     }
     if (fds[0].revents) {
       Received word;
@@ -309,13 +323,16 @@ bool serve_run(int channel, Received& m) {
       break;
     }
   }
+  std::optional<SupervisorReport> exited;  // killed here: reported with the rest
   if (!program_done) {
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
-    reap_program();
+    exited = reap_program();
   }
-  Killed killed = kill_the_rest(run.spared);
-  report(channel, SupervisorReport::finished, killed.count, killed.all ? 0 : 1);
+  const Killed killed = kill_the_rest(run.spared);
+  const SupervisorReport finished = make_report(SupervisorReport::finished, killed.count, killed.all ? 0 : 1);
+  if (exited) send_reports(channel, {*exited, finished});
+  else send_reports(channel, {finished});
   return !harness_gone && killed.all;
 }
 

@@ -153,6 +153,7 @@ SupervisorRun make_run(const SpawnRequest& request) {
   }
   run.memory_limit = request.memory_limit;
   run.spared = request.spared_helpers;
+  run.report_start = static_cast<bool>(request.on_start);
   return run;
 }
 
@@ -219,8 +220,9 @@ void take_report(const SupervisorReport& r, const SpawnRequest& request, RunStat
   const std::string how = supervisor.lost();
   std::string text = "the supervisor (process " + std::to_string(pid) + ") of " + request.argv[0] +
                      " ended during its run (" + how + ")";
-  if (state.program > 0 && !state.program_ended)
-    text += "; the program (process " + std::to_string(state.program) + ") and what it started were not ended";
+  if (!state.program_ended)
+    text += "; the program" + (state.program > 0 ? " (process " + std::to_string(state.program) + ")" : std::string()) +
+            " and what it started may still run";
   throw std::runtime_error(text + "; the next run has a new supervisor");
 }
 

@@ -283,7 +283,7 @@ bool serve_run(int channel, Received& m) {
   for (int fd : m.fds) ::close(fd);  // the program holds its streams; only it may
   m.fds.clear();
   if (pid < 0) return true;
-  report(channel, SupervisorReport::started, pid, 0);
+  if (run.report_start) report(channel, SupervisorReport::started, pid, 0);
 
   bool program_done = false;
   auto reap_program = [&] {

@@ -61,17 +61,19 @@ std::string encode_run(const SupervisorRun& run) {
   put_string(out, run.directory);
   put_number(out, run.memory_limit);
   put_list(out, run.spared);
-  put_number(out, (run.streams[0] ? 1u : 0u) | (run.streams[1] ? 2u : 0u) | (run.streams[2] ? 4u : 0u));
+  put_number(out, (run.streams[0] ? 1u : 0u) | (run.streams[1] ? 2u : 0u) | (run.streams[2] ? 4u : 0u) |
+                      (run.report_start ? 8u : 0u));
   return out;
 }
 
 bool decode_run(std::string_view bytes, SupervisorRun& run) {
   Reader in(bytes);
-  std::uint64_t streams = 0;
+  std::uint64_t flags = 0;
   if (!in.string(run.path) || !in.list(run.argv) || !in.list(run.env) || !in.string(run.directory) ||
-      !in.number(run.memory_limit) || !in.list(run.spared) || !in.number(streams) || !in.done() || streams > 7)
+      !in.number(run.memory_limit) || !in.list(run.spared) || !in.number(flags) || !in.done() || flags > 15)
     return false;
-  for (int i = 0; i < 3; ++i) run.streams[i] = (streams >> i) & 1;
+  for (int i = 0; i < 3; ++i) run.streams[i] = (flags >> i) & 1;
+  run.report_start = (flags >> 3) & 1;
   return true;
 }
 

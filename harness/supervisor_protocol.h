@@ -3,7 +3,7 @@
 // (the program, its words, its environment and directory, its data limit,
 // the helpers to spare, and its standard streams as descriptors), and the
 // word to end the run; the supervisor answers each run with fixed-size
-// reports: started (or start_failed), exited, finished.
+// reports: started (when asked for) or start_failed, exited, finished.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ struct SupervisorRun {
   // Which of standard input, output and error come with the message as
   // descriptors, in that order; one that does not is closed for the program.
   bool streams[3] = {true, true, true};
+  // Whether the harness wants the started report (it wakes for it);
+  // without it, a program that starts is first heard of when it ends.
+  bool report_start = true;
 };
 
 // Every message starts with this header; a run's encoded form follows it.

@@ -14,6 +14,7 @@ SupervisorRun sample_run() {
   run.memory_limit = std::uint64_t{1} << 30;
   run.spared = {"wineserver"};
   run.streams[1] = false;
+  run.report_start = false;
   return run;
 }
 
@@ -28,6 +29,7 @@ TEST(SupervisorProtocol, ARunArrivesAsSent) {
   EXPECT_EQ(got.memory_limit, sent.memory_limit);
   EXPECT_EQ(got.spared, sent.spared);
   EXPECT_EQ(std::vector<bool>(got.streams, got.streams + 3), (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(got.report_start);
 }
 
 // A message cut short or with bytes after it is refused, not read past its end.

@@ -60,9 +60,9 @@ std::array<Fd, 2> make_pipe() {
   return {Fd(fds[0]), Fd(fds[1])};
 }
 
+// For a pipe just made: it has no other status flag to keep.
 void set_nonblocking(const Fd& fd) {
-  int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) < 0) fail("fcntl", errno);
+  if (::fcntl(fd.get(), F_SETFL, O_NONBLOCK) < 0) fail("fcntl", errno);
 }
 
 // The environment for the child: this process's, with the request's
@@ -162,8 +162,8 @@ SupervisorRun make_run(const SpawnRequest& request) {
 std::vector<int> program_streams(Pipes& pipes, bool capture, SupervisorRun& run) {
   std::vector<int> fds;
   for (int i = 0; i < 3; ++i) {
-    int fd = capture ? pipes.theirs[i].get() : i;
-    run.streams[i] = fd >= 0 && ::fcntl(fd, F_GETFD) >= 0;
+    const int fd = capture ? pipes.theirs[i].get() : i;
+    run.streams[i] = capture || ::fcntl(fd, F_GETFD) >= 0;
     if (run.streams[i]) fds.push_back(fd);
   }
   return fds;

@@ -15,6 +15,9 @@ void run_emulator_session(const TargetInfo& target, const std::string& verb) {
   request.argv.push_back(verb);
   request.extra_env = target.environment();
   request.capture = false;
+  // What the helper starts to outlive it (wine's server and services) is
+  // the point of the session: it must not be killed as left running.
+  request.spared_helpers = target.emulator_processes;
   request.timeout = std::chrono::minutes(10);  // making a wine prefix takes up to a minute on a busy machine
   SpawnResult result = spawn_and_wait(request);
   if (result.ending != SpawnResult::Ending::exited || result.exit_status != 0)

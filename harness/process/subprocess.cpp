@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,12 +12,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
 
-#include "supervisor.h"
+#include "supervisor_pool.h"
+#include "supervisor_protocol.h"
 
 extern char** environ;
 
@@ -59,9 +60,9 @@ std::array<Fd, 2> make_pipe() {
   return {Fd(fds[0]), Fd(fds[1])};
 }
 
+// For a pipe just made: it has no other status flag to keep.
 void set_nonblocking(const Fd& fd) {
-  int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) < 0) fail("fcntl", errno);
+  if (::fcntl(fd.get(), F_SETFL, O_NONBLOCK) < 0) fail("fcntl", errno);
 }
 
 // The environment for the child: this process's, with the request's
@@ -76,14 +77,6 @@ std::vector<std::string> child_environment(const std::map<std::string, std::stri
   }
   for (const auto& [name, value] : extra) env.push_back(name + "=" + value);
   return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (auto& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
 }
 
 // argv[0] as execvp would find it: as given when it holds a '/', else the
@@ -121,11 +114,11 @@ void ignore_sigpipe_once() {
 enum class Channel { input, output, error, report };
 constexpr size_t kChannels = 4;
 
-// The harness's ends of every channel (non-blocking) and the program's
-// ends of its three streams.
+// The harness's ends of the program's three streams (non-blocking) and
+// the program's ends, by Channel; the report channel is the supervisor's.
 struct Pipes {
-  std::array<Fd, kChannels> ours;
-  std::array<Fd, 3> theirs;  // input, output, error
+  std::array<Fd, 3> ours;
+  std::array<Fd, 3> theirs;
   Fd& operator[](Channel c) { return ours[static_cast<size_t>(c)]; }
 };
 
@@ -144,99 +137,47 @@ Pipes open_pipes(bool capture, bool has_input) {
   return p;
 }
 
-// Everything the forked supervisor needs, made before the fork.
-struct Image {
-  std::string path;
-  std::vector<std::string> argv, env, spared;
-  std::vector<char*> argv_ptrs, env_ptrs;
-  std::vector<const char*> spared_ptrs;
-  std::string directory;
-};
-
-Image make_image(const SpawnRequest& request) {
-  Image image;
-  image.path = find_program(request.argv[0]);
-  image.argv = request.argv;
-  image.argv_ptrs = pointers(image.argv);
-  // Without variables of its own the program takes this environment as it is.
-  if (!request.extra_env.empty()) {
-    image.env = child_environment(request.extra_env);
-    image.env_ptrs = pointers(image.env);
+// The run as the supervisor is sent it.
+SupervisorRun make_run(const SpawnRequest& request) {
+  SupervisorRun run;
+  run.path = find_program(request.argv[0]);
+  run.argv = request.argv;
+  run.env = child_environment(request.extra_env);
+  // No directory given means this process's, which a supervisor started
+  // earlier need not share any more.
+  if (!request.working_directory.empty()) {
+    run.directory = request.working_directory.string();
+  } else {
+    std::error_code error;
+    run.directory = std::filesystem::current_path(error).string();
   }
-  image.spared = request.spared_helpers;
-  for (auto& name : image.spared) image.spared_ptrs.push_back(name.c_str());
-  image.spared_ptrs.push_back(nullptr);
-  image.directory = request.working_directory.string();
-  return image;
+  run.memory_limit = request.memory_limit;
+  run.spared = request.spared_helpers;
+  run.report_start = static_cast<bool>(request.on_start);
+  return run;
 }
 
-// The supervisor of one run, from its fork until it is reaped. Whatever
-// way the run is left, an exception included, the destructor closes the
-// command pipe (the supervisor then kills the program and all it started)
-// and reaps the supervisor.
-class Supervision {
- public:
-  Supervision(pid_t pid, Fd command, Fd report) : pid_(pid), command_(std::move(command)), report_(std::move(report)) {}
-  Supervision(const Supervision&) = delete;
-  Supervision& operator=(const Supervision&) = delete;
-  ~Supervision() {
-    if (pid_ > 0) {
-      end_run();
-      int status;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+// The program's standard streams as sent to the supervisor: its ends of
+// the pipes, or (not captured) this process's own, those that are open.
+std::vector<int> program_streams(Pipes& pipes, bool capture, SupervisorRun& run) {
+  std::vector<int> fds;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = capture ? pipes.theirs[i].get() : i;
+    run.streams[i] = capture || ::fcntl(fd, F_GETFD) >= 0;
+    if (run.streams[i]) fds.push_back(fd);
   }
-  const Fd& report() const { return report_; }
-  Fd& report() { return report_; }
-  // Asks the supervisor to kill what is left and finish.
-  void end_run() { command_.reset(); }
-  // Waits for the supervisor after end_run(); it has written its last report.
-  void reap() {
-    int status;
-    while (::waitpid(pid_, &status, 0) < 0)
-      if (errno != EINTR) fail("waitpid", errno);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_;
-  Fd command_;
-  Fd report_;
-};
-
-// Forks the supervisor, which starts the program. The program's ends of
-// its pipes are closed here once the supervisor holds them.
-std::unique_ptr<Supervision> start(const SpawnRequest& request, Image& image, Pipes& pipes) {
-  auto [report_read, report_write] = make_pipe();
-  auto [command_read, command_write] = make_pipe();
-  set_nonblocking(report_read);
-  SupervisorPlan plan;
-  plan.path = image.path.c_str();
-  plan.argv = image.argv_ptrs.data();
-  plan.envp = image.env_ptrs.empty() ? environ : image.env_ptrs.data();
-  plan.directory = image.directory.empty() ? nullptr : image.directory.c_str();
-  plan.memory_limit = request.memory_limit;
-  plan.stdin_fd = pipes.theirs[0].get();
-  plan.stdout_fd = pipes.theirs[1].get();
-  plan.stderr_fd = pipes.theirs[2].get();
-  plan.report_fd = report_write.get();
-  plan.command_fd = command_read.get();
-  plan.spared = image.spared_ptrs.data();
-  pid_t pid = ::fork();
-  if (pid < 0) fail("fork", errno);
-  if (pid == 0) run_supervisor(plan);
-  for (auto& fd : pipes.theirs) fd.reset();
-  return std::make_unique<Supervision>(pid, std::move(command_write), std::move(report_read));
+  return fds;
 }
 
 // What the harness knows of a run as the supervisor's reports come in.
 struct RunState {
   pid_t program = -1;
+  bool start_failed = false;
   bool program_ended = false;  // by itself, before the harness ended the run
   bool ended_by_harness = false;
-  bool finished = false;        // the supervisor's last report is in
-  std::string partial;          // bytes of a report not yet whole
+  bool finished = false;            // the supervisor's last report of the run is in
+  bool supervisor_ending = false;   // ... and it ends after it
+  std::string partial;              // bytes of a report not yet whole
 };
 
 void take_report(const SupervisorReport& r, const SpawnRequest& request, RunState& state, SpawnResult& result) {
@@ -250,7 +191,7 @@ void take_report(const SupervisorReport& r, const SpawnRequest& request, RunStat
       result.start_error = "cannot start " + request.argv[0] + ": " +
                            (r.extra == SupervisorReport::exec ? "" : std::string(step_name(static_cast<SupervisorReport::Step>(r.extra))) + ": ") +
                            std::strerror(r.value);
-      state.finished = true;
+      state.start_failed = state.finished = true;
       break;
     case SupervisorReport::exited:
       result.peak_memory = static_cast<std::uint64_t>(r.extra);
@@ -267,18 +208,33 @@ void take_report(const SupervisorReport& r, const SpawnRequest& request, RunStat
     case SupervisorReport::finished:
       if (!state.ended_by_harness) result.left_running = r.value;
       state.finished = true;
+      state.supervisor_ending = r.extra != 0;
       break;
   }
 }
 
+// The supervisor went away in the middle of a run: it is reaped, and the
+// run fails saying so. The next run starts a new supervisor.
+[[noreturn]] void supervisor_lost(SupervisorLease& supervisor, const SpawnRequest& request, const RunState& state) {
+  const pid_t pid = supervisor.pid();
+  const std::string how = supervisor.lost();
+  std::string text = "the supervisor (process " + std::to_string(pid) + ") of " + request.argv[0] +
+                     " ended during its run (" + how + ")";
+  if (!state.program_ended)
+    text += "; the program" + (state.program > 0 ? " (process " + std::to_string(state.program) + ")" : std::string()) +
+            " and what it started may still run";
+  throw std::runtime_error(text + "; the next run has a new supervisor");
+}
+
 // Reads whatever reports have come; false at end of file.
-bool read_reports(Fd& fd, const SpawnRequest& request, RunState& state, SpawnResult& result) {
+bool read_reports(int channel, const SpawnRequest& request, RunState& state, SpawnResult& result) {
   char buffer[sizeof(SupervisorReport) * 16];
   for (;;) {
-    ssize_t r = ::read(fd.get(), buffer, sizeof buffer);
+    ssize_t r = ::recv(channel, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) return true;
+      if (errno == ECONNRESET) return false;
       fail("read from the supervisor", errno);
     }
     if (r == 0) return false;
@@ -296,7 +252,7 @@ bool read_reports(Fd& fd, const SpawnRequest& request, RunState& state, SpawnRes
 // the program has ended and its streams are at end of file (or the grace
 // for them has passed), or the deadline or an output bound was reached, or
 // it never started.
-void pump(Supervision& supervision, Pipes& pipes, const SpawnRequest& request, RunState& state, SpawnResult& result,
+void pump(SupervisorLease& supervisor, Pipes& pipes, const SpawnRequest& request, RunState& state, SpawnResult& result,
           std::chrono::steady_clock::time_point start) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = start + request.timeout;
@@ -305,9 +261,9 @@ void pump(Supervision& supervision, Pipes& pipes, const SpawnRequest& request, R
   char buffer[65536];
   auto sink = [&](Channel c) -> std::string& { return c == Channel::output ? result.stdout_bytes : result.stderr_bytes; };
   auto limit = [&](Channel c) { return c == Channel::output ? request.stdout_limit : request.stderr_limit; };
-  Fd& report = supervision.report();
+  const int report = supervisor.channel();
   for (;;) {
-    if (state.finished) return;  // it could not start
+    if (state.start_failed) return;
     auto now = Clock::now();
     if (state.program_ended) {
       if (grace_end == Clock::time_point::max()) {
@@ -326,9 +282,10 @@ void pump(Supervision& supervision, Pipes& pipes, const SpawnRequest& request, R
     std::array<Channel, kChannels> channel_of{};
     nfds_t n = 0;
     for (Channel c : {Channel::input, Channel::output, Channel::error, Channel::report}) {
-      const Fd& fd = c == Channel::report ? report : pipes[c];
-      if (fd.get() < 0) continue;
-      fds[n] = {fd.get(), static_cast<short>(c == Channel::input ? POLLOUT : POLLIN), 0};
+      // After its last report the supervisor says nothing until the next run.
+      const int fd = c == Channel::report ? (state.finished ? -1 : report) : pipes[c].get();
+      if (fd < 0) continue;
+      fds[n] = {fd, static_cast<short>(c == Channel::input ? POLLOUT : POLLIN), 0};
       channel_of[n++] = c;
     }
     auto until = state.program_ended ? grace_end : deadline;
@@ -373,27 +330,30 @@ void pump(Supervision& supervision, Pipes& pipes, const SpawnRequest& request, R
         }
         case Channel::report:
           if (!read_reports(report, request, state, result) && !state.finished)
-            throw std::runtime_error("the supervisor of " + request.argv[0] + " ended without a report");
+            supervisor_lost(supervisor, request, state);
           break;
       }
     }
   }
 }
 
-// Ends the run: the supervisor kills what is left of the program's tree,
-// sends its last reports and is reaped.
-void reap(Supervision& supervision, const SpawnRequest& request, RunState& state, SpawnResult& result) {
-  supervision.end_run();
-  Fd& report = supervision.report();
-  for (;;) {
-    pollfd fd{report.get(), POLLIN, 0};
+// Ends the run: unless the supervisor has already finished it (the
+// program left nothing running), it is asked to kill what is left of the
+// program's tree, and its last reports are read.
+void finish(SupervisorLease& supervisor, const SpawnRequest& request, RunState& state, SpawnResult& result) {
+  const int report = supervisor.channel();
+  if (!state.finished && !read_reports(report, request, state, result) && !state.finished)
+    supervisor_lost(supervisor, request, state);
+  if (state.finished) return;
+  supervisor.end_run();
+  while (!state.finished) {
+    pollfd fd{report, POLLIN, 0};
     if (::poll(&fd, 1, -1) < 0) {
       if (errno == EINTR) continue;
       fail("poll", errno);
     }
-    if (!read_reports(report, request, state, result)) break;
+    if (!read_reports(report, request, state, result) && !state.finished) supervisor_lost(supervisor, request, state);
   }
-  supervision.reap();
 }
 
 }  // namespace
@@ -405,16 +365,19 @@ SpawnResult spawn_and_wait(const SpawnRequest& request) {
     return result;
   }
   ignore_sigpipe_once();
-  Image image = make_image(request);
+  SupervisorRun run = make_run(request);
   Pipes pipes = open_pipes(request.capture, !request.stdin_bytes.empty());
+  const std::vector<int> streams = program_streams(pipes, request.capture, run);
   const auto start_time = std::chrono::steady_clock::now();
-  auto supervision = start(request, image, pipes);
+  SupervisorLease supervisor(encode_run(run), streams);
+  for (auto& fd : pipes.theirs) fd.reset();  // the supervisor holds them now
   RunState state;
-  pump(*supervision, pipes, request, state, result, start_time);
+  pump(supervisor, pipes, request, state, result, start_time);
   // The streams are closed before the rest of the tree is killed, so that
   // nothing written after the end of the run is taken.
   for (auto& fd : pipes.ours) fd.reset();
-  reap(*supervision, request, state, result);
+  finish(supervisor, request, state, result);
+  if (!state.supervisor_ending) supervisor.give_back();
   if (result.elapsed == std::chrono::nanoseconds(0)) result.elapsed = std::chrono::steady_clock::now() - start_time;
   // A timeout counts too: at its data limit qemu-sparc32plus spins on a
   // fault it cannot handle rather than ending.

@@ -2,9 +2,10 @@
 // shell in between, and tells apart how it ended: a normal exit, a signal,
 // a timeout, too much output, running out of memory, or a failure to start
 // at all. Whatever the program does, nothing it starts outlives the run:
-// each run has a supervisor process of its own (see supervisor.h) that
-// reaps every orphan of the program's tree and kills all that remain when
-// the run ends, counting them.
+// each run goes through a supervisor process (see supervisor.h), which
+// runs one program at a time, reaps every orphan of the program's tree and
+// kills all that remain when the run ends, counting them. Runs may go on
+// in parallel from several threads; each has a supervisor to itself.
 #pragma once
 
 #include <chrono>

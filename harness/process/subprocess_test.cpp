@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "processes.h"
@@ -148,6 +151,75 @@ TEST(Spawn, SparesDeclaredHelpersAndCountsTheRest) {
   auto helpers = testing::processes_tagged(tag);
   EXPECT_EQ(helpers.size(), 1u) << "the spared helper was killed";
   for (int pid : helpers) ::kill(pid, SIGKILL);
+}
+
+// The parent of a process: a program's is its run's supervisor.
+int parent_of(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream rest(text.substr(text.rfind(')') + 1));
+  std::string state;
+  int parent = -1;
+  rest >> state >> parent;
+  return parent;
+}
+
+// Waits until `pid` has ended (a zombie, or reaped).
+bool ends_soon(int pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos || text.compare(close + 2, 1, "Z") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(Spawn, ASupervisorThatDiesIsReplaced) {
+  auto next_run_works = [] {
+    SpawnResult next = spawn_and_wait({{FIXTURE_PROGRAM, "exit", "3"}});
+    EXPECT_EQ(next.ending, Ending::exited) << describe_ending(next);
+    EXPECT_EQ(next.exit_status, 3);
+  };
+
+  // Killed while it waits between runs: the next run does not notice.
+  SpawnRequest request{{FIXTURE_PROGRAM, "hang"}};
+  request.timeout = std::chrono::milliseconds(200);
+  int supervisor = -1;
+  request.on_start = [&](int pid) { supervisor = parent_of(pid); };
+  EXPECT_EQ(spawn_and_wait(request).ending, Ending::timed_out);
+  ASSERT_GT(supervisor, 0);
+  ASSERT_NE(supervisor, ::getpid());
+  ::kill(supervisor, SIGKILL);
+  ASSERT_TRUE(ends_soon(supervisor));
+  next_run_works();
+
+  // Killed during a run: that run fails saying so, and the next one runs.
+  // Its program, left behind, comes to this process to be ended and reaped.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  request = SpawnRequest{{FIXTURE_PROGRAM, "forever"}};
+  int program = -1;
+  request.on_start = [&](int pid) {
+    program = pid;
+    ::kill(parent_of(pid), SIGKILL);
+  };
+  try {
+    spawn_and_wait(request);
+    ADD_FAILURE() << "a run whose supervisor was killed was taken for a whole one";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("ended during its run (killed by signal 9"), std::string::npos) << e.what();
+  }
+  next_run_works();
+  ASSERT_GT(program, 0);
+  ::kill(program, SIGKILL);
+  bool reaped = false;
+  for (int i = 0; i < 500 && !reaped; ++i) {
+    reaped = ::waitpid(program, nullptr, WNOHANG) == program;
+    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(reaped) << "the program of the lost run did not come here";
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(ToolOutput, ReturnsStdoutOrSaysHowTheToolFailed) {

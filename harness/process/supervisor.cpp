@@ -2,271 +2,364 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
-// Everything below runs in the forked supervisor or the program's child
-// before exec: system calls and plain loops only, no allocation, no
-// exceptions, no locks.
+#include "supervisor_protocol.h"
+
 namespace suite {
 namespace {
 
-void report(int fd, SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
+// The harness's end is heard through the socket, so that a Ctrl-C or a
+// kill of the harness still ends in the cleanup; these signals are
+// ignored here, and set back to their defaults for each program.
+constexpr int kIgnored[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE};
+
+SupervisorReport make_report(SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
   SupervisorReport r;
   r.kind = kind;
   r.value = value;
   r.extra = extra;
-  while (::write(fd, &r, sizeof r) < 0 && errno == EINTR) {
+  return r;
+}
+
+// Sends reports together, in one message where there are several, so that
+// the harness wakes once for them.
+void send_reports(int channel, std::initializer_list<SupervisorReport> reports) {
+  // Nothing to do when the harness has gone: the run is cleaned up anyway.
+  while (::send(channel, reports.begin(), reports.size() * sizeof(SupervisorReport), MSG_NOSIGNAL) < 0 &&
+         errno == EINTR) {
   }
 }
 
-// Closes every descriptor but those in `keep` (which it sorts).
-void close_all_except(int* keep, int n) {
-  for (int i = 1; i < n; ++i)
-    for (int j = i; j > 0 && keep[j - 1] > keep[j]; --j) {
-      int t = keep[j];
-      keep[j] = keep[j - 1];
-      keep[j - 1] = t;
+void report(int channel, SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
+  send_reports(channel, {make_report(kind, value, extra)});
+}
+
+// One message from the harness, with the descriptors that came with it.
+struct Received {
+  SupervisorMessage header;
+  std::string body;
+  std::vector<int> fds;
+};
+
+// Reads exactly `size` bytes; false at end of file or on an error.
+bool read_fully(int fd, char* out, size_t size) {
+  while (size > 0) {
+    ssize_t r = ::read(fd, out, size);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    out += r;
+    size -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// Waits for the next message; false when the harness has closed its end
+// (or sent something that is not a message).
+bool receive(int channel, Received& m) {
+  for (int fd : m.fds) ::close(fd);
+  m.fds.clear();
+  alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
+  iovec iov{&m.header, sizeof m.header};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t got;
+  while ((got = ::recvmsg(channel, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  if (got <= 0) return false;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < n; ++i) {
+      int fd;
+      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+      m.fds.push_back(fd);
     }
-  unsigned next = 0;
-  for (int i = 0; i < n; ++i) {
-    if (keep[i] < 0) continue;
-    unsigned fd = static_cast<unsigned>(keep[i]);
-    if (fd > next) ::syscall(SYS_close_range, next, fd - 1, 0);
-    next = fd + 1;
   }
-  ::syscall(SYS_close_range, next, ~0u, 0);
+  if (msg.msg_flags & MSG_CTRUNC) return false;
+  auto* header = reinterpret_cast<char*>(&m.header);
+  if (!read_fully(channel, header + got, sizeof m.header - static_cast<size_t>(got))) return false;
+  m.body.resize(m.header.length);
+  return read_fully(channel, m.body.data(), m.body.size());
 }
 
-// Decimal digits of a non-negative number, appended at `out`; returns the end.
-char* put_number(char* out, long n) {
-  char digits[24];
-  int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) *out++ = digits[--len];
-  return out;
-}
-
-char* put_text(char* out, const char* text) {
-  while (*text) *out++ = *text++;
-  return out;
-}
-
-// Reads a small /proc file whole; returns its length, or -1.
-long read_proc(const char* path, char* buffer, long size) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  long total = 0;
+// Reads a small /proc file whole; false if it is gone.
+bool read_proc(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.clear();
+  char buffer[4096];
   for (;;) {
-    ssize_t r = ::read(fd, buffer + total, static_cast<size_t>(size - 1 - total));
+    ssize_t r = ::read(fd, buffer, sizeof buffer);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
-    total += r;
-    if (total == size - 1) break;
+    text.append(buffer, static_cast<size_t>(r));
   }
   ::close(fd);
-  buffer[total] = '\0';
-  return total;
+  return true;
 }
 
 // Whether `pid` must be killed: a live process that is not one of the
 // spared helpers. A zombie only waits to be reaped.
-bool must_kill(pid_t pid, const char* const* spared) {
-  char path[64];
-  char* end = put_text(path, "/proc/");
-  end = put_number(end, pid);
-  end = put_text(end, "/stat");
-  *end = '\0';
-  char stat[512];
-  if (read_proc(path, stat, sizeof stat) <= 0) return false;  // gone already
+bool must_kill(pid_t pid, const std::vector<std::string>& spared) {
+  std::string stat;
+  if (!read_proc("/proc/" + std::to_string(pid) + "/stat", stat) || stat.empty()) return false;  // gone already
   // "pid (comm) S ...": the name may hold spaces and parentheses.
-  char* open = std::strchr(stat, '(');
-  char* close = std::strrchr(stat, ')');
-  if (!open || !close || close[1] == '\0' || close[2] == '\0') return true;
-  if (close[2] == 'Z' || close[2] == 'X') return false;
-  *close = '\0';
-  for (const char* const* name = spared; name && *name; ++name)
-    if (std::strcmp(open + 1, *name) == 0) return false;
-  return true;
+  size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size()) return true;
+  if (stat[close + 2] == 'Z' || stat[close + 2] == 'X') return false;
+  return std::find(spared.begin(), spared.end(), stat.substr(open + 1, close - open - 1)) == spared.end();
+}
+
+// The children of this process that must be killed, as they are now.
+std::vector<pid_t> children_to_kill(const std::vector<std::string>& spared) {
+  static const std::string path = "/proc/self/task/" + std::to_string(::getpid()) + "/children";
+  std::vector<pid_t> found;
+  std::string list;
+  if (!read_proc(path, list)) return found;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = list.find(' ', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) {
+      auto pid = static_cast<pid_t>(std::stol(list.substr(at, end - at)));
+      if (must_kill(pid, spared)) found.push_back(pid);
+    }
+    at = end + 1;
+  }
+  return found;
+}
+
+// Reaps every child that has ended (spared helpers that ended by
+// themselves, orphans that were killed).
+void reap_ended() {
+  while (::waitpid(-1, nullptr, WNOHANG | __WALL) > 0) {
+  }
 }
 
 // Kills every process of the tree but spared helpers, round after round:
 // a killed process's children come to this reaper and are killed in the
-// next round. Returns how many distinct processes were killed.
-int kill_the_rest(const char* const* spared) {
-  char path[64];
-  char* end = put_text(path, "/proc/self/task/");
-  end = put_number(end, ::getpid());
-  end = put_text(end, "/children");
-  *end = '\0';
-  constexpr int kRemembered = 4096;
-  pid_t killed[kRemembered];
-  int remembered = 0, count = 0;
-  // Ten seconds of rounds at most: a tree that still grows then is left to
-  // the harness's report rather than held here for ever.
+// next round. Returns how many distinct processes were killed, and whether
+// the tree is gone.
+struct Killed {
+  int count = 0;
+  bool all = true;
+};
+
+Killed kill_the_rest(const std::vector<std::string>& spared) {
+  std::vector<pid_t> killed;
+  // Ten seconds of rounds at most: a tree that still grows then is left
+  // behind, and this supervisor with it (see serve_runs).
   for (int round = 0; round < 10000; ++round) {
-    while (::waitpid(-1, nullptr, WNOHANG | __WALL) > 0) {
+    reap_ended();
+    auto alive = children_to_kill(spared);
+    if (alive.empty()) return {static_cast<int>(killed.size()), true};
+    for (pid_t pid : alive) {
+      ::kill(pid, SIGKILL);
+      if (std::find(killed.begin(), killed.end(), pid) == killed.end()) killed.push_back(pid);
     }
-    char list[16384];
-    if (read_proc(path, list, sizeof list) < 0) break;
-    bool any = false;
-    for (char* p = list; *p;) {
-      while (*p == ' ' || *p == '\n') ++p;
-      if (*p < '0' || *p > '9') break;
-      long pid = 0;
-      while (*p >= '0' && *p <= '9') pid = pid * 10 + (*p++ - '0');
-      if (!must_kill(static_cast<pid_t>(pid), spared)) continue;
-      any = true;
-      ::kill(static_cast<pid_t>(pid), SIGKILL);
-      bool seen = false;
-      for (int i = 0; i < remembered && !seen; ++i) seen = killed[i] == pid;
-      if (!seen) {
-        ++count;
-        if (remembered < kRemembered) killed[remembered++] = static_cast<pid_t>(pid);
-      }
-    }
-    if (!any) break;
     timespec pause{0, 1000000};  // let the killed become zombies
     ::nanosleep(&pause, nullptr);
   }
-  return count;
+  return {static_cast<int>(killed.size()), false};
 }
 
-// In the program's own process: its group, streams, directory, limit and
-// signal state, then its image. A failure is sent down `error_fd` as the
-// step and errno.
-[[noreturn]] void exec_program(const SupervisorPlan& plan, int error_fd) {
-  auto fail = [&](SupervisorReport::Step failed) {
-    std::int32_t message[2] = {failed, errno};
-    while (::write(error_fd, message, sizeof message) < 0 && errno == EINTR) {
-    }
+// What the program's process needs, made before it is cloned; it shares
+// this memory until it executes its image, and writes here why it could not.
+struct Launch {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  const char* directory;      // nullptr: this one
+  std::uint64_t memory_limit;  // 0: inherited
+  int streams[3];              // the program's standard streams; -1: closed
+  SupervisorReport::Step failed_step;
+  int error;  // 0: started
+};
+
+// In the program's process: its group, streams, directory, limit and
+// signal dispositions, then its image. Only system calls: it runs on this
+// process's memory with the supervisor suspended.
+int exec_program(void* argument) {
+  Launch& l = *static_cast<Launch*>(argument);
+  auto fail = [&](SupervisorReport::Step step) {
+    l.failed_step = step;
+    l.error = errno;
     ::_exit(127);
   };
   // Its own process group, so that a terminal's signals for the harness
   // do not reach it and the whole group can be killed at once.
   ::setpgid(0, 0);
-  const int targets[3] = {0, 1, 2};
-  const int sources[3] = {plan.stdin_fd, plan.stdout_fd, plan.stderr_fd};
-  for (int i = 0; i < 3; ++i)
-    if (sources[i] >= 0 && ::dup2(sources[i], targets[i]) < 0) fail(SupervisorReport::pipe);
-  if (plan.directory && ::chdir(plan.directory) != 0) fail(SupervisorReport::directory);
-  if (plan.memory_limit) {
-    rlimit limit{plan.memory_limit, plan.memory_limit};
+  for (int target = 0; target < 3; ++target) {
+    if (l.streams[target] < 0) ::close(target);
+    else if (::dup2(l.streams[target], target) < 0) fail(SupervisorReport::streams);
+  }
+  if (l.directory && ::chdir(l.directory) != 0) fail(SupervisorReport::directory);
+  if (l.memory_limit) {
+    rlimit limit{l.memory_limit, l.memory_limit};
     if (::setrlimit(RLIMIT_DATA, &limit) != 0) fail(SupervisorReport::limit);
   }
-  // Default handling and an empty mask, whatever the harness's are.
+  // The supervisor was started with every other disposition at its
+  // default and no signal blocked, and changes only these.
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &defaults, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(plan.path, plan.argv, plan.envp);
+  for (int sig : kIgnored) ::sigaction(sig, &defaults, nullptr);
+  ::execve(l.path, l.argv, l.envp);
   fail(SupervisorReport::exec);
-  ::_exit(127);
+  return 127;
 }
 
-}  // namespace
-
-const char* step_name(SupervisorReport::Step step) {
-  switch (step) {
-    case SupervisorReport::subreaper: return "prctl(PR_SET_CHILD_SUBREAPER)";
-    case SupervisorReport::pipe: return "pipe";
-    case SupervisorReport::fork: return "fork";
-    case SupervisorReport::directory: return "chdir";
-    case SupervisorReport::limit: return "setrlimit(RLIMIT_DATA)";
-    case SupervisorReport::exec: return "execve";
-    case SupervisorReport::pidfd: return "pidfd_open";
-  }
-  return "?";
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  out.reserve(strings.size() + 1);
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
 }
 
-void run_supervisor(const SupervisorPlan& plan) {
-  // Only its own descriptors: a copy of another run's pipe end would hold
-  // that run's streams open.
-  int keep[] = {0, 1, 2, plan.stdin_fd, plan.stdout_fd, plan.stderr_fd, plan.report_fd, plan.command_fd};
-  close_all_except(keep, static_cast<int>(sizeof keep / sizeof keep[0]));
-  // The harness's end is heard through the command pipe, so that a Ctrl-C
-  // or a kill of the harness still ends in the cleanup below.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) ::sigaction(sig, &ignore, nullptr);
-
-  auto failed = [&](SupervisorReport::Step step, int error) {
-    report(plan.report_fd, SupervisorReport::start_failed, error, step);
-    ::_exit(0);
-  };
-  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) failed(SupervisorReport::subreaper, errno);
-  int error_pipe[2];
-  if (::pipe2(error_pipe, O_CLOEXEC) != 0) failed(SupervisorReport::pipe, errno);
-  pid_t pid = ::fork();
-  if (pid < 0) failed(SupervisorReport::fork, errno);
-  if (pid == 0) exec_program(plan, error_pipe[1]);
-  ::close(error_pipe[1]);
-  for (int fd : {plan.stdin_fd, plan.stdout_fd, plan.stderr_fd})
-    if (fd >= 0) ::close(fd);
-
-  // Nothing to read means exec succeeded and closed the pipe.
-  std::int32_t failure[2];
-  ssize_t got;
-  while ((got = ::read(error_pipe[0], failure, sizeof failure)) < 0 && errno == EINTR) {
+// Starts the program with vfork's economy: the child shares this small
+// process's memory until its exec, so nothing is copied. Returns its pid
+// (and a pidfd, readable once it ends), or -1 having reported why not.
+pid_t start_program(int channel, SupervisorRun& run, const int streams[3], int& pidfd) {
+  auto argv = pointers(run.argv);
+  auto envp = pointers(run.env);
+  Launch launch{run.path.c_str(), argv.data(), envp.data(), run.directory.empty() ? nullptr : run.directory.c_str(),
+                run.memory_limit, {streams[0], streams[1], streams[2]}, SupervisorReport::exec, 0};
+  alignas(64) static char stack[64 << 10];
+  pidfd = -1;
+  pid_t pid = ::clone(exec_program, stack + sizeof stack, CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &launch,
+                      &pidfd);
+  if (pid < 0) {
+    report(channel, SupervisorReport::start_failed, errno, SupervisorReport::clone);
+    return -1;
   }
-  ::close(error_pipe[0]);
-  if (got == static_cast<ssize_t>(sizeof failure)) {
+  if (launch.error != 0) {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    failed(static_cast<SupervisorReport::Step>(failure[0]), failure[1]);
+    ::close(pidfd);
+    report(channel, SupervisorReport::start_failed, launch.error, launch.failed_step);
+    return -1;
   }
-  // A descriptor that becomes readable when the program ends, so that one
-  // poll waits for that and for the harness's word.
-  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (pidfd < 0) {
-    int error = errno;
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  return pid;
+}
+
+// One run, from the program's start to the last report. False when the
+// harness has gone (or broke the protocol), and the supervisor must end.
+bool serve_run(int channel, Received& m) {
+  SupervisorRun run;
+  int streams[3] = {-1, -1, -1};
+  size_t given = 0;
+  bool valid = decode_run(m.body, run);
+  for (int i = 0; i < 3 && valid; ++i)
+    if (run.streams[i]) {
+      if (given < m.fds.size()) streams[i] = m.fds[given++];
+      else valid = false;
     }
-    failed(SupervisorReport::pidfd, error);
+  if (!valid || given != m.fds.size()) {
+    report(channel, SupervisorReport::start_failed, EPROTO, SupervisorReport::request);
+    return true;
   }
-  report(plan.report_fd, SupervisorReport::started, pid, 0);
+  reap_ended();
+  int pidfd;
+  pid_t pid = start_program(channel, run, streams, pidfd);
+  for (int fd : m.fds) ::close(fd);  // the program holds its streams; only it may
+  m.fds.clear();
+  if (pid < 0) return true;
+  if (run.report_start) report(channel, SupervisorReport::started, pid, 0);
 
   bool program_done = false;
   auto reap_program = [&] {
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    report(plan.report_fd, SupervisorReport::exited, status, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
+    ::close(pidfd);
     program_done = true;
+    return make_report(SupervisorReport::exited, status, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
   };
+  bool harness_gone = false;
   for (;;) {
-    pollfd fds[2] = {{plan.command_fd, POLLIN, 0}, {pidfd, POLLIN, 0}};
+    pollfd fds[2] = {{channel, POLLIN, 0}, {pidfd, POLLIN, 0}};
     int ready = ::poll(fds, program_done ? 1 : 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
+      harness_gone = true;
       break;
     }
-    if (!program_done && fds[1].revents) reap_program();
-    if (fds[0].revents) break;  // the harness closed its end, or went away
+    if (!program_done && fds[1].revents) {
+      const SupervisorReport exited = reap_program();
+      // Nothing left of the tree (every orphan came here before the
+      // program's end was signalled): the run is over, whatever the harness
+      // still reads, and its word to end the run will come for nothing.
+      reap_ended();
+      if (children_to_kill(run.spared).empty()) {
+        send_reports(channel, {exited, make_report(SupervisorReport::finished, 0, 0)});
+        return true;
+      }
+      send_reports(channel, {exited});
+    }
+    if (fds[0].revents) {
+      Received word;
+      harness_gone = !receive(channel, word) || word.header.kind != SupervisorMessage::end_run;
+      for (int fd : word.fds) ::close(fd);
+      break;
+    }
   }
+  std::optional<SupervisorReport> exited;  // killed here: reported with the rest
   if (!program_done) {
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
-    reap_program();
+    exited = reap_program();
   }
-  report(plan.report_fd, SupervisorReport::finished, kill_the_rest(plan.spared), 0);
-  ::_exit(0);
+  const Killed killed = kill_the_rest(run.spared);
+  const SupervisorReport finished = make_report(SupervisorReport::finished, killed.count, killed.all ? 0 : 1);
+  if (exited) send_reports(channel, {*exited, finished});
+  else send_reports(channel, {finished});
+  return !harness_gone && killed.all;
+}
+
+}  // namespace
+
+int serve_runs(int channel) {
+  // Only the channel: the program must not hold it (nor anything else of
+  // the harness's), or the harness would not see this process end.
+  ::fcntl(channel, F_SETFD, FD_CLOEXEC);
+  if (channel > 3) ::syscall(SYS_close_range, 3u, static_cast<unsigned>(channel - 1), 0u);
+  ::syscall(SYS_close_range, static_cast<unsigned>(channel + 1), ~0u, 0u);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (int sig : kIgnored) ::sigaction(sig, &ignore, nullptr);
+  const int subreaper_error = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
+
+  Received m;
+  while (receive(channel, m)) {
+    if (m.header.kind == SupervisorMessage::end_run) continue;  // for a run that had finished by itself
+    if (m.header.kind != SupervisorMessage::run) return 1;
+    if (subreaper_error) {
+      report(channel, SupervisorReport::start_failed, subreaper_error, SupervisorReport::subreaper);
+      continue;
+    }
+    if (!serve_run(channel, m)) break;
+  }
+  return 0;
 }
 
 }  // namespace suite

@@ -1,6 +1,8 @@
 // Measures what the harness costs on top of running the programs themselves:
 //  1. per case: bare posix_spawn + waitpid (output to /dev/null) against the
-//     harness's spawn, capture and judgement of the same command;
+//     harness's spawn, capture and judgement of the same command, for each
+//     target named (TARGET or TARGET/VARIANT: x86_64/static is the cheapest
+//     program to start, so the harness's own share shows most there);
 //  2. the speed-up of running many cases on every core against one;
 //  3. the harness's own peak memory while a program prints for ever
 //     (the bound on captured output at work).
@@ -57,6 +59,7 @@ double harness_run(const Case& c, const std::vector<std::string>& argv, const Ta
   SpawnRequest request;
   request.argv = argv;
   request.extra_env = target.environment();
+  request.spared_helpers = target.emulator_processes;  // as for every case
   CaseResult r = judge(c, spawn_and_wait(request));
   if (r.verdict != CaseResult::Verdict::pass) {
     std::cerr << "case failed during the benchmark: " << r.detail << "\n";
@@ -102,12 +105,12 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   CLI::App app{"harness-bench: the harness's own cost and its parallel speed-up"};
   fs::path config_file = default_config_path(".");
-  std::vector<std::string> targets = {"x86_64", "sparc", "win64"};
+  std::vector<std::string> targets = {"x86_64", "x86_64/static", "sparc", "win64"};
   std::string deliverable = "argcase1";
   int runs = 200;
   app.add_option("--config", config_file, "the suite's configuration, written by the host configure")
       ->capture_default_str();
-  app.add_option("--targets", targets)->capture_default_str();
+  app.add_option("--targets", targets, "TARGET or TARGET/VARIANT (a build variant's binary)")->capture_default_str();
   app.add_option("--deliverable", deliverable)->capture_default_str();
   app.add_option("--runs", runs, "runs of each kind per target")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
@@ -120,10 +123,12 @@ int main(int argc, char** argv) {
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("deliverable %s, %u cores, %d runs of each kind\n", deliverable.c_str(), cores, runs);
   for (const auto& t : targets) {
-    const TargetInfo& info = config.target(t);
-    std::string binary = info.staged_binary(deliverable).string();
+    const auto slash = t.find('/');
+    const std::string variant = slash == std::string::npos ? "" : t.substr(slash + 1);
+    const TargetInfo& info = config.target(t.substr(0, slash));
+    std::string binary = info.staged_binary(deliverable, variant).string();
     if (!info.missing.empty() || !fs::is_regular_file(binary)) {
-      std::printf("%-8s not measured: %s\n", t.c_str(),
+      std::printf("%-13s not measured: %s\n", t.c_str(),
                   info.missing.empty() ? (binary + " is not staged").c_str() : info.missing.c_str());
       continue;
     }
@@ -131,7 +136,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);  // for bare runs
     const Case* one = nullptr;
     for (const auto& c : table.cases)
-      if (c.skip_reason(t).empty() && c.stdin_bytes.empty()) one = one ? one : &c;
+      if (c.skip_reason(info.target).empty() && c.stdin_bytes.empty()) one = one ? one : &c;
     Case expected = *one;
     expected.expected_stdout = info.as_written(one->expected_stdout);
     auto command = info.command(binary, one->args);
@@ -144,7 +149,7 @@ int main(int argc, char** argv) {
       harness.push_back(harness_run(expected, command, info));
     }
     double b = median(bare), h = median(harness);
-    std::printf("%-8s per case: bare spawn %.3f ms, harness %.3f ms (median of %d), overhead %+.1f%%\n", t.c_str(),
+    std::printf("%-13s per case: bare spawn %.3f ms, harness %.3f ms (median of %d), overhead %+.1f%%\n", t.c_str(),
                 b * 1e3, h * 1e3, target_runs, (h / b - 1) * 100);
 
     // The same case many times over, so that the figure shows the harness's
@@ -159,7 +164,7 @@ int main(int argc, char** argv) {
     timed(cores);
     double serial = 0, parallel = 0;
     for (int i = 0; i < 3; ++i) serial += timed(1), parallel += timed(cores);
-    std::printf("%-8s %zu cases: 1 job %.3f s, %u jobs %.3f s, speed-up %.2fx\n", t.c_str(), uniform.cases.size(),
+    std::printf("%-13s %zu cases: 1 job %.3f s, %u jobs %.3f s, speed-up %.2fx\n", t.c_str(), uniform.cases.size(),
                 serial / 3, cores, parallel / 3, serial / parallel);
   }
   return 0;

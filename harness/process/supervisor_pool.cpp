@@ -1,0 +1,204 @@
+#include "supervisor_pool.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "supervisor_protocol.h"
+
+namespace suite {
+
+// One supervisor process and the harness's end of its socket.
+class Supervisor {
+ public:
+  Supervisor(pid_t pid, int channel) : pid_(pid), channel_(channel) {}
+  Supervisor(const Supervisor&) = delete;
+  Supervisor& operator=(const Supervisor&) = delete;
+  // Its end of file makes the supervisor clean up and exit; it is reaped.
+  ~Supervisor() {
+    hang_up();
+    wait();
+  }
+
+  // Starts one, its standard streams on /dev/null and its channel as
+  // descriptor 3.
+  static std::unique_ptr<Supervisor> start() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+      throw std::system_error(errno, std::generic_category(), "socketpair for the harness's supervisor");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+    // Every disposition at its default and nothing blocked, whatever the
+    // harness's threads have set: the supervisor relies on it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    char program[] = SUITE_SUPERVISOR_PROGRAM;
+    char channel[] = "3";
+    char* argv[] = {program, channel, nullptr};
+    char* envp[] = {nullptr};
+    pid_t pid;
+    int error = ::posix_spawn(&pid, program, &actions, &attributes, argv, envp);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (error != 0) {
+      ::close(ends[0]);
+      throw std::runtime_error(std::string("cannot start the harness's supervisor ") + program + ": " +
+                               std::strerror(error) + " (it is built with the harness: cmake --build build/host)");
+    }
+    return std::make_unique<Supervisor>(pid, ends[0]);
+  }
+
+  int channel() const { return channel_; }
+  pid_t pid() const { return pid_; }
+
+  // Sends one message, with `fds` if any; returns 0 or the errno.
+  int send(SupervisorMessage::Kind kind, std::string_view body, std::span<const int> fds) {
+    SupervisorMessage header;
+    header.kind = kind;
+    header.length = static_cast<std::uint32_t>(body.size());
+    iovec iov[2] = {{&header, sizeof header}, {const_cast<char*>(body.data()), body.size()}};
+    alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = 2;
+    if (!fds.empty()) {
+      msg.msg_control = control;
+      msg.msg_controllen = CMSG_SPACE(fds.size() * sizeof(int));
+      cmsghdr* c = CMSG_FIRSTHDR(&msg);
+      c->cmsg_level = SOL_SOCKET;
+      c->cmsg_type = SCM_RIGHTS;
+      c->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
+      std::memcpy(CMSG_DATA(c), fds.data(), fds.size() * sizeof(int));
+    }
+    // A large run may go in several parts; the descriptors go with the first.
+    for (;;) {
+      ssize_t sent = ::sendmsg(channel_, &msg, MSG_NOSIGNAL);
+      if (sent < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      msg.msg_control = nullptr;
+      msg.msg_controllen = 0;
+      while (msg.msg_iovlen > 0 && static_cast<size_t>(sent) >= msg.msg_iov->iov_len) {
+        sent -= static_cast<ssize_t>(msg.msg_iov->iov_len);
+        ++msg.msg_iov;
+        --msg.msg_iovlen;
+      }
+      if (msg.msg_iovlen == 0) return 0;
+      msg.msg_iov->iov_base = static_cast<char*>(msg.msg_iov->iov_base) + sent;
+      msg.msg_iov->iov_len -= static_cast<size_t>(sent);
+    }
+  }
+
+  void hang_up() {
+    if (channel_ >= 0) ::close(channel_);
+    channel_ = -1;
+  }
+
+  // Waits for it to end; returns its wait status (or -1 if reaped before).
+  int wait() {
+    int status = -1;
+    if (pid_ > 0)
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_;
+  int channel_;
+};
+
+namespace {
+
+// The supervisors that wait for a run. At exit each is hung up on first,
+// so that all end at once, and then reaped.
+class Pool {
+ public:
+  ~Pool() {
+    for (auto& s : idle_) s->hang_up();
+    idle_.clear();
+  }
+  std::unique_ptr<Supervisor> take() {
+    std::lock_guard lock(mutex_);
+    if (idle_.empty()) return nullptr;
+    auto s = std::move(idle_.back());
+    idle_.pop_back();
+    return s;
+  }
+  void put(std::unique_ptr<Supervisor> s) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(s));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Supervisor>> idle_;
+};
+
+Pool& pool() {
+  static Pool instance;
+  return instance;
+}
+
+}  // namespace
+
+SupervisorLease::SupervisorLease(std::string_view run, std::span<const int> streams) {
+  // A waiting supervisor may have gone since its last run (killed from
+  // outside); it is reaped and the next one tried, down to a new one.
+  for (;;) {
+    auto s = pool().take();
+    const bool fresh = !s;
+    if (fresh) s = Supervisor::start();
+    int error = s->send(SupervisorMessage::run, run, streams);
+    if (error == 0) {
+      supervisor_ = std::move(s);
+      return;
+    }
+    if (fresh) throw std::system_error(error, std::generic_category(), "sending a run to the harness's supervisor");
+  }
+}
+
+SupervisorLease::~SupervisorLease() = default;
+
+int SupervisorLease::channel() const { return supervisor_->channel(); }
+
+pid_t SupervisorLease::pid() const { return supervisor_->pid(); }
+
+void SupervisorLease::end_run() {
+  // If it has gone, the harness reads the end of file next and says so.
+  supervisor_->send(SupervisorMessage::end_run, {}, {});
+}
+
+std::string SupervisorLease::lost() {
+  supervisor_->hang_up();
+  int status = supervisor_->wait();
+  if (WIFSIGNALED(status))
+    return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  return "an unknown end";
+}
+
+void SupervisorLease::give_back() { pool().put(std::move(supervisor_)); }
+
+}  // namespace suite

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace suite {
 namespace {
@@ -185,6 +187,136 @@ std::map<std::string, std::string> read_loaded_sections(const std::filesystem::p
     for (Elf_Data* data = elf_rawdata(scn, nullptr); data; data = elf_rawdata(scn, data))
       if (data->d_buf) bytes.append(static_cast<const char*>(data->d_buf), data->d_size);
     out[std::string(name ? name : "") + "@" + std::to_string(sh.sh_addr)] = std::move(bytes);
+  }
+  return out;
+}
+
+namespace {
+
+// The relocation types that put an address in a word: relative to the load
+// address (the addend, or the word itself where the file keeps addends in
+// place), absolute (a symbol's value plus the addend) and a symbol's value
+// alone (a GOT entry).
+struct AddressRelocations {
+  std::vector<unsigned> relative, absolute, symbol;
+};
+
+std::optional<AddressRelocations> address_relocations(GElf_Half machine) {
+  switch (machine) {
+    case EM_X86_64: return AddressRelocations{{R_X86_64_RELATIVE}, {R_X86_64_64}, {R_X86_64_GLOB_DAT}};
+    case EM_386: return AddressRelocations{{R_386_RELATIVE}, {R_386_32}, {R_386_GLOB_DAT}};
+    case EM_ARM: return AddressRelocations{{R_ARM_RELATIVE}, {R_ARM_ABS32}, {R_ARM_GLOB_DAT}};
+    case EM_AARCH64: return AddressRelocations{{R_AARCH64_RELATIVE}, {R_AARCH64_ABS64}, {R_AARCH64_GLOB_DAT}};
+    case EM_SPARC:
+    case EM_SPARC32PLUS:
+    case EM_SPARCV9: return AddressRelocations{{R_SPARC_RELATIVE}, {R_SPARC_32, R_SPARC_64}, {R_SPARC_GLOB_DAT}};
+    case EM_PPC: return AddressRelocations{{R_PPC_RELATIVE}, {R_PPC_ADDR32}, {R_PPC_GLOB_DAT}};
+    case EM_RISCV: return AddressRelocations{{R_RISCV_RELATIVE}, {R_RISCV_32, R_RISCV_64}, {}};
+    default: return std::nullopt;
+  }
+}
+
+// The loaded sections' bytes as the file holds them, by start address, for
+// reading words.
+class LoadedImage {
+ public:
+  LoadedImage(bool big_endian, unsigned word) : big_endian_(big_endian), word_(word) {}
+  void add(uint64_t address, std::string bytes) { sections_[address] = std::move(bytes); }
+  std::optional<uint64_t> word_at(uint64_t address) const {
+    auto it = sections_.upper_bound(address);
+    if (it == sections_.begin()) return std::nullopt;
+    --it;
+    if (address + word_ > it->first + it->second.size()) return std::nullopt;
+    uint64_t v = 0;
+    for (unsigned i = 0; i < word_; ++i) {
+      auto byte = static_cast<unsigned char>(it->second[address - it->first + i]);
+      v |= static_cast<uint64_t>(byte) << (8 * (big_endian_ ? word_ - 1 - i : i));
+    }
+    return v;
+  }
+
+ private:
+  bool big_endian_;
+  unsigned word_;
+  std::map<uint64_t, std::string> sections_;
+};
+
+}  // namespace
+
+std::map<uint64_t, uint64_t> read_code_pointers(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  BinaryFacts facts;
+  const GElf_Ehdr ehdr = read_header(elf, facts);
+  const unsigned word = facts.bits / 8;
+  LoadedImage image(facts.big_endian, word);
+  std::vector<std::pair<uint64_t, uint64_t>> code;  // executable sections: [start, end)
+  std::vector<std::pair<uint64_t, uint64_t>> data;  // the other loaded sections with bytes in the file
+  for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
+    GElf_Shdr sh;
+    if (!gelf_getshdr(scn, &sh)) elf.fail("bad section header");
+    if (!(sh.sh_flags & SHF_ALLOC)) continue;
+    if (sh.sh_flags & SHF_EXECINSTR) code.push_back({sh.sh_addr, sh.sh_addr + sh.sh_size});
+    if (sh.sh_type == SHT_NOBITS) continue;
+    std::string bytes;
+    for (Elf_Data* d = elf_rawdata(scn, nullptr); d; d = elf_rawdata(scn, d))
+      if (d->d_buf) bytes.append(static_cast<const char*>(d->d_buf), d->d_size);
+    if (!(sh.sh_flags & SHF_EXECINSTR)) data.push_back({sh.sh_addr, sh.sh_addr + bytes.size()});
+    image.add(sh.sh_addr, std::move(bytes));
+  }
+  auto in_code = [&](uint64_t a) {
+    return std::any_of(code.begin(), code.end(), [a](const auto& r) { return a >= r.first && a < r.second; });
+  };
+  std::map<uint64_t, uint64_t> out;
+  // A program loaded at its fixed address holds its code's addresses as
+  // they are.
+  if (ehdr.e_type == ET_EXEC)
+    for (const auto& [start, end] : data)
+      for (uint64_t a = (start + word - 1) / word * word; a + word <= end; a += word)
+        if (auto v = image.word_at(a); v && in_code(*v)) out[a] = *v;
+  const auto types = address_relocations(ehdr.e_machine);
+  if (!types) return out;
+  auto is = [](const std::vector<unsigned>& list, unsigned t) { return std::find(list.begin(), list.end(), t) != list.end(); };
+  for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
+    GElf_Shdr sh;
+    gelf_getshdr(scn, &sh);
+    if (!(sh.sh_flags & SHF_ALLOC) || (sh.sh_type != SHT_RELA && sh.sh_type != SHT_REL) || sh.sh_entsize == 0) continue;
+    Elf_Data* relocations = elf_getdata(scn, nullptr);
+    Elf_Scn* symbols = elf_getscn(elf.get(), sh.sh_link);
+    Elf_Data* symbol_data = symbols ? elf_getdata(symbols, nullptr) : nullptr;
+    for (size_t i = 0; relocations && i < sh.sh_size / sh.sh_entsize; ++i) {
+      uint64_t offset = 0, info = 0;
+      std::optional<int64_t> addend;  // in the entry (RELA), else in the word itself
+      if (sh.sh_type == SHT_RELA) {
+        GElf_Rela r;
+        if (!gelf_getrela(relocations, static_cast<int>(i), &r)) elf.fail("bad relocation");
+        offset = r.r_offset, info = r.r_info, addend = r.r_addend;
+      } else {
+        GElf_Rel r;
+        if (!gelf_getrel(relocations, static_cast<int>(i), &r)) elf.fail("bad relocation");
+        offset = r.r_offset, info = r.r_info;
+      }
+      const unsigned type = static_cast<unsigned>(GELF_R_TYPE(info));
+      const bool relative = is(types->relative, type), symbol_only = is(types->symbol, type);
+      if (!relative && !symbol_only && !is(types->absolute, type)) continue;
+      uint64_t value = 0;
+      if (symbol_only) {
+        value = 0;
+      } else if (addend) {
+        value = static_cast<uint64_t>(*addend);
+      } else if (auto w = image.word_at(offset)) {
+        value = *w;
+      } else {
+        continue;
+      }
+      if (!relative) {
+        GElf_Sym sym;
+        if (!symbol_data || !gelf_getsym(symbol_data, static_cast<int>(GELF_R_SYM(info)), &sym) ||
+            sym.st_shndx == SHN_UNDEF)
+          continue;  // another file's symbol: no address of this file's code
+        value += sym.st_value;
+      }
+      if (in_code(value)) out[offset] = value;
+    }
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // that every target's class and byte order is handled the same way.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,5 +23,17 @@ BinaryFacts read_elf_header(const std::filesystem::path& path);
 // "<name>@<address>", with its bytes as the file holds them: what the
 // program runs, whatever its symbol tables say. Throws like read_elf.
 std::map<std::string, std::string> read_loaded_sections(const std::filesystem::path& path);
+
+// Every word of the file's loaded data that holds the address of its code
+// as the program runs, by the word's address: where the loader relocates a
+// word (its dynamic relocations: one relative to the load address, or one
+// that names a symbol the file defines), the address the relocation gives
+// (at load address 0); in a program loaded at its fixed address, also each
+// aligned word whose value is an address in its code. The code is every
+// executable section. Relocations are read for the machines whose types
+// are known here (x86, ARM, AArch64, SPARC, PowerPC, RISC-V); a MIPS file's
+// relocated words are not read (its GOT scheme relocates no data word by a
+// type alone). Throws like read_elf.
+std::map<uint64_t, uint64_t> read_code_pointers(const std::filesystem::path& path);
 
 }  // namespace suite

@@ -17,6 +17,7 @@
 #include "manifest.h"
 #include "subprocess.h"
 #include "sha256.h"
+#include "shape_code.h"
 #include "symbol_check.h"
 #include "variant_checks.h"
 
@@ -99,6 +100,7 @@ std::vector<Shape> shapes_declared(const CheckRequest& request) {
 // and objdump's disassembly of its code (of the program's own functions
 // only, for a static binary).
 struct BinaryCode {
+  std::filesystem::path path;
   BinaryFacts facts;
   std::string disassembly;
 };
@@ -106,7 +108,7 @@ struct BinaryCode {
 BinaryCode read_code(const TargetInfo& target, const std::filesystem::path& binary, const std::string& deliverable,
                      BinaryFacts facts) {
   std::string text = disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts));
-  return {std::move(facts), std::move(text)};
+  return {binary, std::move(facts), std::move(text)};
 }
 
 // `shapes` checked on the code of the request's binary (or, for a stripped
@@ -115,11 +117,7 @@ std::vector<ShapeResult> check_shapes_in(const CheckRequest& request, const std:
                                          const BinaryCode& binary) {
   const Variant* variant = request.variant;
   ShapeBuild build{request.target.target, request.variant_name(), !variant || variant->compiler == "gcc"};
-  Disassembly code = parse_objdump(binary.disassembly);
-  for (const auto& symbol : binary.facts.defined) {
-    if (symbol.kind == "function") code.function_addresses[symbol.name] = symbol.address;
-    else if (symbol.kind == "object") code.data_objects.push_back({symbol.name, symbol.address, symbol.size.value_or(0)});
-  }
+  const Disassembly code = shape_code(binary.path, binary.disassembly, binary.facts);
   const Isa& isa = isa_for(request.target);
   std::vector<ShapeResult> out;
   for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, isa, build)});
@@ -155,7 +153,8 @@ void print_shapes(std::ostream& out, const std::string& where, const std::vector
   for (const auto& r : shapes) {
     switch (r.verdict.status) {
       case ShapeVerdict::Status::holds:
-        out << "shape   " << where << ": " << r.shape << ": holds\n";
+        out << "shape   " << where << ": " << r.shape << ": holds" << (r.verdict.detail.empty() ? "" : ": ")
+            << r.verdict.detail << "\n";
         break;
       case ShapeVerdict::Status::narrowed:
         out << "shape   " << where << ": " << r.shape << ": not checked on this target: " << r.verdict.detail << "\n";

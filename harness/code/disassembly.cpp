@@ -1,7 +1,10 @@
 #include "disassembly.h"
 
-#include <algorithm>
+#include <cxxabi.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -60,9 +63,48 @@ std::vector<std::string> Instruction::operand_list() const {
   return out;
 }
 
+namespace {
+
+// "CWnd::OnWndMsg" of "CWnd::OnWndMsg(unsigned int, ...)"; "" for a clone
+// ("... [clone .cold]") or a name that is no C++ function's.
+std::string qualified_name(const std::string& symbol) {
+  std::string name = demangled(symbol);
+  if (name == symbol || name.find(" [clone ") != std::string::npos) return "";
+  // The parameters open at the last '(' whose parentheses close the name.
+  int depth = 0;
+  for (size_t i = name.size(); i-- > 0;) {
+    if (name[i] == ')') ++depth;
+    if (name[i] == '(' && --depth == 0) return name.substr(0, i);
+  }
+  return "";
+}
+
+}  // namespace
+
 const Function* Disassembly::find(const std::string& name) const {
   auto it = functions.find(name);
-  return it == functions.end() ? nullptr : &it->second;
+  if (it != functions.end()) return &it->second;
+  const Function* found = nullptr;
+  for (const auto& [symbol, fn] : functions) {
+    if (qualified_name(symbol) != name) continue;
+    if (found) return nullptr;  // an overloaded name names no one function
+    found = &fn;
+  }
+  return found;
+}
+
+const DataObject* Disassembly::find_object(const std::string& name) const {
+  for (const auto& o : data_objects)
+    if (o.name == name) return &o;
+  for (const auto& o : data_objects)
+    if (demangled(o.name) == name) return &o;
+  return nullptr;
+}
+
+const Function* Disassembly::function_at(uint64_t address) const {
+  for (const auto& [symbol, fn] : functions)
+    if (fn.address == address) return &fn;
+  return nullptr;
 }
 
 bool Disassembly::same_function(const std::string& a, const std::string& b) const {
@@ -136,6 +178,13 @@ std::string plain_symbol(std::string_view name) {
   if (auto at = s.find('@'); at != std::string::npos) s.resize(at);
   static const std::regex stub_prefix(R"(^[0-9a-f]+\.(got2\.plt_pic32|plt_call)\.)");
   return std::regex_replace(s, stub_prefix, "");
+}
+
+std::string demangled(const std::string& symbol) {
+  if (!symbol.starts_with("_Z")) return symbol;
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : symbol;
 }
 
 }  // namespace suite

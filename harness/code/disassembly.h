@@ -50,9 +50,25 @@ struct Disassembly {
   // data objects.
   std::map<std::string, uint64_t> function_addresses;
   std::vector<DataObject> data_objects;
+  // What the binary's data adds, where the caller has read it: every word
+  // of its loaded data that holds the address of code as the program runs
+  // (at load address 0 for a position-independent binary), by the word's
+  // address, and the size of such a word in bytes (0: the data was not read).
+  std::map<uint64_t, uint64_t> code_pointers;
+  unsigned pointer_bytes = 0;
 
-  // Null when no function of that name was disassembled.
+  // Null when no function of that name was disassembled. A C++ function
+  // may also be named as the program's source names it, qualified and
+  // without its parameters ("CWnd::OnWndMsg" for _ZN4CWnd8OnWndMsgEjmlPl,
+  // whose parameter types differ between targets), when exactly one
+  // function other than a compiler's clone of one has that name.
   const Function* find(const std::string& name) const;
+  // The data object named so, or whose demangled name is that ("vtable for
+  // CDimtextDlg", "CDimtextDlg::GetThisMessageMap()::_messageEntries");
+  // null when there is none.
+  const DataObject* find_object(const std::string& name) const;
+  // The function that starts at `address`, or null.
+  const Function* function_at(uint64_t address) const;
   // Whether two names are one function: equal, or aliases at one address.
   bool same_function(const std::string& a, const std::string& b) const;
   // The data object that holds `address`, or null.
@@ -75,5 +91,9 @@ Disassembly read_disassembly(const std::string& objdump, const std::filesystem::
 // "puts@@GLIBC_2.0" and PowerPC's "00008000.got2.plt_pic32.puts" all give
 // the library function's own name.
 std::string plain_symbol(std::string_view name);
+
+// A symbol's C++ name ("CWnd::OnWndMsg(unsigned int, unsigned long, long,
+// long*)"), or the symbol itself when it is no C++ name.
+std::string demangled(const std::string& symbol);
 
 }  // namespace suite

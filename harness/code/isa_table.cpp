@@ -42,11 +42,13 @@ Isa x86(const char* name) {
 Isa make_x86_64() {
   Isa isa = x86("x86_64");
   isa.non_data_base = re(R"(%(rsp|rbp|rip|esp|ebp)\b)");
+  isa.stack_or_code_base = re(R"(^%(rsp|rip|esp)$)");
   isa.pic_base = re(R"(\(%rip\))");
   isa.record.convention = RecordConvention::registers;
   isa.record.value_arg = re(R"(%(rdi|edi|di|dil)\b)");
   isa.record.next_arg = re(R"(%(rsi|esi|si|sil)\b)");
   isa.record.result = re(R"(%(rax|eax|ax|al)\b)");
+  isa.register_aliases = {{re(R"(^%e([a-z]{2})$)"), "%r$1"}, {re(R"(^%(r\d+)[dwb]$)"), "%$1"}};
   return isa;
 }
 
@@ -65,6 +67,7 @@ Isa make_i386() {
   Isa isa = x86("i386");
   // %ebx holds the GOT's address in position-independent code.
   isa.non_data_base = re(R"(%(esp|ebp|ebx)\b)");
+  isa.stack_or_code_base = re(R"(^%esp$)");
   isa.pic_base = re(R"(<__x86\.get_pc_thunk\.\w+>)");
   isa.record.convention = RecordConvention::hidden_pointer_popped;
   isa.record.popped_return = re(R"(^ret[lq]? \$0x4$)");
@@ -125,6 +128,7 @@ Isa make_powerpc() {
   isa.no_data_access = re(R"(^(dcb\w*|nop)\b)");
   // r1 is the stack, r31 the frame of unoptimised code, r30 the GOT pointer of PIC.
   isa.non_data_base = re(R"(\b(r1|r30|r31)\b)");
+  isa.stack_or_code_base = re(R"(^r1$)");
   isa.pic_base = re(R"(^bcl 20,)");
   isa.absolute_pairs = {{re(R"(^lis (r\d+),(-?\d+)$)"), 1, 2, 16, re(R"(^addi (r\d+),(r\d+),(-?\d+)$)"), 1, 2, 3, Combine::add},
                         {re(R"(^lis (r\d+),(-?\d+)$)"), 1, 2, 16, re(R"(^ori (r\d+),(r\d+),(\d+)$)"), 1, 2, 3, Combine::add}};
@@ -191,6 +195,7 @@ Isa make_arm() {
   isa.no_data_access = re(R"(^(pld|nop)\b)");
   // r7 is the frame of unoptimised Thumb code, r11 that of ARM code.
   isa.non_data_base = re(R"(\b(sp|r7|r11|fp|pc)\b)");
+  isa.stack_or_code_base = re(R"(^(sp|pc)$)");
   isa.pic_base = re(R"(^adds?(\.[nw])? \w+, (pc$|\w+, pc$|pc, ))");
   isa.absolute_pairs = {
       {re(R"(^movw (\w+), #(\d+)$)"), 1, 2, 0, re(R"(^movt (\w+), #(\d+)$)"), 1, 1, 2, Combine::high_half}};
@@ -222,6 +227,7 @@ Isa make_aarch64() {
   isa.all_operands_read = re(R"(^(str\w*|stp|stur\w*|stnp|cmp|cmn|tst|fcmpe?|ccmp|ccmn|b|bl|blr|br|ret|cbn?z|tbn?z|b\.\w+)(\s|$))");
   isa.no_data_access = re(R"(^(prfm|nop)\b)");
   isa.non_data_base = re(R"(\b(sp|x29)\b)");
+  isa.stack_or_code_base = re(R"(^sp$)");
   isa.pic_base = re(R"(^adrp? )");
   // The large code model's address: mov, then movk for the bits above 16.
   isa.absolute_pairs = {{re(R"(^mov ([xw]\d+), #(0x[0-9a-f]+)$)"), 1, 2, 0,
@@ -232,6 +238,7 @@ Isa make_aarch64() {
   isa.record.value_arg = re(R"(\b[xw]0\b)");
   isa.record.next_arg = re(R"(\b[xw]1\b)");
   isa.record.result = re(R"(\b[xw]0\b)");
+  isa.register_aliases = {{re(R"(^w(\d+)$)"), "x$1"}};
   return isa;
 }
 
@@ -254,6 +261,7 @@ Isa make_riscv64() {
       R"(^(sb|sh|sw|sd|fsw|fsd|beq|bne|blt|bge|bltu|bgeu|beqz|bnez|blez|bgez|bltz|bgtz|bgt|ble|bgtu|bleu|j|jr|jal|jalr|ret)(\s|$))");
   isa.no_data_access = re(R"(^(nop|fence)\b)");
   isa.non_data_base = re(R"(\b(sp|s0|fp|gp)\b)");
+  isa.stack_or_code_base = re(R"(^sp$)");
   isa.pic_base = re(R"(^auipc )");
   isa.absolute_pairs = {
       {re(R"(^lui (\w+),(0x[0-9a-f]+)$)"), 1, 2, 12, re(R"(^addi?w? (\w+),(\w+),(-?\d+)$)"), 1, 2, 3, Combine::add}};

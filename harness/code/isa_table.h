@@ -104,6 +104,9 @@ struct Isa {
   std::regex all_operands_read;   // instructions without a register destination (stores, compares, branches)
   std::regex no_data_access;      // memory-looking operands that are no data access (lea, nop, push of the frame)
   std::regex non_data_base;       // registers that address the stack, frame, code or GOT, not program data
+  // Registers that address the stack or the code itself, whatever the
+  // compiler makes of the others: no object's table is loaded through them.
+  std::regex stack_or_code_base{"[^\\s\\S]"};
   std::regex pic_base;            // an instruction that derives a base from the code's own address
                                   // (a call of a pc thunk is that, not a call of the program's)
 
@@ -115,6 +118,10 @@ struct Isa {
   // Calls that the platform's start-up puts into main itself (not the
   // program's own): left out wherever calls are counted or listed.
   std::vector<std::string> startup_calls;
+  // Names of one register: each rule rewrites a part's name to the whole
+  // register's (x86_64 %eax to %rax, AArch64 w3 to x3), so that a write of
+  // either is seen as a write of the register.
+  std::vector<std::pair<std::regex, std::string>> register_aliases;
 };
 
 // The family of the target's code: the one it declares, else the one its

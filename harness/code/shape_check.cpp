@@ -657,6 +657,306 @@ ShapeVerdict conditional_branches(const ShapeInput& in) {
   return fails(in.name + " has " + std::to_string(n) + " conditional branches, fewer than " + std::to_string(min));
 }
 
+// --- C++ dispatch -------------------------------------------------------
+
+// A memory operand taken apart: "0x28(%rax)", "*0x28(%rax)", "[r4, #20]",
+// "[x0]"; indexed when a second register adds to the base.
+struct MemoryOperand {
+  std::string base;
+  int64_t displacement = 0;
+  bool indexed = false;
+};
+
+std::string trimmed(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
+}
+
+bool is_number(const std::string& s) {
+  static const std::regex number(R"(^-?(0x[0-9a-f]+|\d+)$)");
+  return std::regex_match(s, number);
+}
+
+std::optional<MemoryOperand> memory_operand(std::string op, const Isa& isa) {
+  if (!op.empty() && op[0] == '*') op.erase(0, 1);
+  const char close = isa.memory_open == '(' ? ')' : ']';
+  const size_t open = op.find(isa.memory_open), end = op.find(close, open);
+  if (open == std::string::npos || end == std::string::npos) return std::nullopt;
+  std::vector<std::string> parts;
+  std::istringstream inside(op.substr(open + 1, end - open - 1));
+  for (std::string part; std::getline(inside, part, ',');) parts.push_back(trimmed(part));
+  if (parts.empty()) return std::nullopt;
+  MemoryOperand m;
+  m.base = parts[0];
+  if (isa.memory_open == '(') {  // AT&T: displacement(base, index, scale)
+    const std::string before = trimmed(op.substr(0, open));
+    if (!before.empty() && !is_number(before)) return std::nullopt;  // a segment or a symbol
+    m.displacement = before.empty() ? 0 : parse_number(before);
+    m.indexed = parts.size() > 1;
+  } else if (parts.size() > 1) {  // [base, #displacement] or [base, index...]
+    if (parts[1].starts_with('#') && is_number(parts[1].substr(1)))
+      m.displacement = parse_number(parts[1].substr(1));
+    else
+      m.indexed = true;
+  }
+  return m;
+}
+
+std::string canonical_register(std::string name, const Isa& isa) {
+  if (!name.empty() && name[0] == '*') name.erase(0, 1);
+  for (const auto& [pattern, whole] : isa.register_aliases) name = std::regex_replace(name, pattern, whole);
+  return name;
+}
+
+// The registers an instruction writes, in operand order: a load's every
+// register operand besides the address (ARM's ldrd, AArch64's ldp), else
+// its destination (a register list counts whole: pop {r4, r5}).
+std::vector<std::string> registers_written(const Instruction& insn, const Isa& isa) {
+  if (is_data(insn) || matches(isa.all_operands_read, insn) || matches(isa.stores, insn)) return {};
+  const auto ops = insn.operand_list();
+  if (ops.empty()) return {};
+  std::vector<std::string> destinations;
+  auto first_memory = std::find_if(ops.begin(), ops.end(),
+                                   [&](const std::string& o) { return o.find(isa.memory_open) != std::string::npos; });
+  if (isa.destination_last)
+    destinations = {ops.back()};
+  else if (first_memory != ops.end())
+    destinations.assign(ops.begin(), first_memory);
+  else
+    destinations = {ops.front()};
+  static const std::regex name(R"((?:^|[^0-9A-Za-z_])(%?[A-Za-z][A-Za-z0-9]*))");
+  std::vector<std::string> out;
+  for (const auto& d : destinations) {
+    if (d.find(isa.memory_open) != std::string::npos) continue;  // a store's address
+    for (std::sregex_iterator it(d.begin(), d.end(), name), e; it != e; ++it)
+      out.push_back(canonical_register((*it)[1].str(), isa));
+  }
+  return out;
+}
+
+// Where control comes from into each instruction of a function: the one
+// before it unless that one never falls through, and each branch to it.
+std::vector<std::vector<size_t>> predecessors(const Function& fn, const Isa& isa) {
+  const auto& code = fn.instructions;
+  std::vector<std::vector<size_t>> out(code.size());
+  std::map<uint64_t, size_t> index;
+  for (size_t i = 0; i < code.size(); ++i) index[code[i].address] = i;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const Instruction& insn = code[i];
+    if (is_data(insn)) continue;
+    bool ends = matches(isa.ret, insn) || matches(isa.indirect_jump, insn) || matches(isa.jump, insn);
+    if (!ends && i + 1 < code.size()) out[i + 1].push_back(i);
+    if (insn.target && (matches(isa.jump, insn) || matches(isa.conditional_branch, insn)))
+      if (auto t = index.find(*insn.target); t != index.end()) out[t->second].push_back(i);
+  }
+  return out;
+}
+
+// The instructions whose value of `reg` can reach instruction `at`,
+// walking back along every path; `unknown` says why some path has none
+// that this function shows (it starts at the function's entry, or a call
+// on the way may have changed the register).
+struct Reaching {
+  std::vector<size_t> definitions;
+  std::string unknown;
+};
+
+Reaching reaching(const Function& fn, const std::vector<std::vector<size_t>>& preds, size_t at,
+                  const std::string& reg, const Isa& isa) {
+  Reaching out;
+  std::set<size_t> seen;
+  std::vector<size_t> work = preds[at];
+  if (work.empty()) out.unknown = "nothing comes before " + quote(fn.instructions[at]);
+  while (!work.empty()) {
+    size_t q = work.back();
+    work.pop_back();
+    if (!seen.insert(q).second) continue;
+    const Instruction& insn = fn.instructions[q];
+    if (is_call(insn, isa)) {
+      out.unknown = "the call " + quote(insn) + " comes between";
+      continue;
+    }
+    auto written = registers_written(insn, isa);
+    if (std::find(written.begin(), written.end(), reg) != written.end()) {
+      out.definitions.push_back(q);
+      continue;
+    }
+    if (preds[q].empty()) out.unknown = reg + " is not set in " + fn.name + " before it is used";
+    work.insert(work.end(), preds[q].begin(), preds[q].end());
+  }
+  std::sort(out.definitions.begin(), out.definitions.end());
+  return out;
+}
+
+// A load of `reg` from a fixed place: the memory operand, and the offset of
+// `reg`'s word from it (a pair load's second register is one word on).
+struct FixedLoad {
+  MemoryOperand from;
+  int64_t offset = 0;
+};
+
+std::optional<FixedLoad> fixed_load(const Instruction& insn, const std::string& reg, const Isa& isa, unsigned word) {
+  auto access = memory_access(insn, isa);
+  if (!access || !access->load) return std::nullopt;
+  auto m = memory_operand(access->operand.empty() ? insn.operands : access->operand, isa);
+  if (!m || m->indexed || m->base.empty()) return std::nullopt;
+  auto written = registers_written(insn, isa);
+  auto it = std::find(written.begin(), written.end(), reg);
+  if (it == written.end()) return std::nullopt;
+  return FixedLoad{*m, m->displacement + static_cast<int64_t>(it - written.begin()) * word};
+}
+
+// An indirect call whose target is a slot of an object's table: the slot's
+// offset, and the instructions that load the table and the slot.
+struct TableCall {
+  const Instruction* call;
+  int64_t slot = 0;
+  std::vector<const Instruction*> loads;  // the table's, then the slot's
+};
+
+// Whether the call at `c` goes through an object's table; `why` says what
+// it goes through instead.
+std::optional<TableCall> table_call(const Function& fn, const std::vector<std::vector<size_t>>& preds, size_t c,
+                                    const Isa& isa, unsigned word, std::string& why) {
+  const Instruction& call = fn.instructions[c];
+  auto none = [&why](std::string what) -> std::optional<TableCall> {
+    why = std::move(what);
+    return std::nullopt;
+  };
+  const auto ops = call.operand_list();
+  if (ops.empty()) return none(quote(call) + " names nothing it calls");
+  // The slot's load: the call's own memory operand, or the loads that set
+  // the register it calls through.
+  std::vector<std::pair<size_t, FixedLoad>> slots;
+  if (auto m = memory_operand(ops[0], isa)) {
+    if (m->indexed) return none(quote(call) + " calls through an indexed address");
+    slots.push_back({c, {*m, m->displacement}});
+  } else {
+    const std::string reg = canonical_register(ops[0], isa);
+    Reaching r = reaching(fn, preds, c, reg, isa);
+    if (!r.unknown.empty() || r.definitions.empty())
+      return none(quote(call) + ": where " + reg + " comes from is not shown (" + r.unknown + ")");
+    for (size_t d : r.definitions) {
+      auto load = fixed_load(fn.instructions[d], reg, isa, word);
+      if (!load) return none(quote(call) + " calls " + reg + ", set by " + quote(fn.instructions[d]) +
+                              ", which loads no slot at a fixed offset");
+      slots.push_back({d, *load});
+    }
+  }
+  std::optional<TableCall> out;
+  for (const auto& [at, slot] : slots) {
+    if (out && out->slot != slot.offset)
+      return none(quote(call) + " calls a slot at " + hex(static_cast<uint64_t>(out->slot)) + " on one path and at " +
+                   hex(static_cast<uint64_t>(slot.offset)) + " on another");
+    // The table: a word loaded from the object's start, through a register.
+    const std::string table = canonical_register(slot.from.base, isa);
+    Reaching r = reaching(fn, preds, at, table, isa);
+    if (!r.unknown.empty() || r.definitions.empty())
+      return none(quote(call) + ": the slot is read through " + table + ", and where that comes from is not shown (" +
+                   r.unknown + ")");
+    if (!out) out = TableCall{&call, slot.offset, {}};
+    for (size_t d : r.definitions) {
+      auto load = fixed_load(fn.instructions[d], table, isa, word);
+      if (!load || load->offset != 0 || std::regex_search(load->from.base, isa.stack_or_code_base))
+        return none(quote(call) + ": the slot is read through " + table + ", set by " + quote(fn.instructions[d]) +
+                     ", which is no load of an object's first word");
+      out->loads.push_back(&fn.instructions[d]);
+    }
+    if (at != c) out->loads.push_back(&fn.instructions[at]);  // else the call reads the slot itself
+  }
+  return out;
+}
+
+std::string function_name(const Disassembly& code, uint64_t address, const Isa& isa) {
+  const Function* f = code.function_at(address & isa.code_address_mask);
+  return f ? demangled(f->name) : "no function";
+}
+
+ShapeVerdict virtual_call(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  if (code.pointer_bytes == 0) return fails("the binary's data was not read: no table can be looked at");
+  if (isa.delay_slots > 0)
+    return fails("where a register's value comes from is not followed on " + isa.name +
+                 ", whose branches have delay slots");
+  const std::string cls = a.at("class"), method_name = a.at("method");
+  const DataObject* table = code.find_object("vtable for " + cls);
+  if (!table) return fails("no table of " + cls + " (no data object \"vtable for " + cls + "\") in the binary");
+  const Function* method = code.find(method_name);
+  if (!method) return fails("no function named " + method_name + " in the disassembly");
+  // The object's table pointer points past the table's offset-to-top and
+  // type information words, at its first slot.
+  const uint64_t first_slot = table->address + 2 * code.pointer_bytes;
+  const auto preds = predecessors(fn, isa);
+  std::vector<std::string> other;
+  for (size_t c = 0; c < fn.instructions.size(); ++c) {
+    const Instruction& insn = fn.instructions[c];
+    if (!is_call(insn, isa) || insn.target) continue;
+    std::string why;
+    auto call = table_call(fn, preds, c, isa, code.pointer_bytes, why);
+    if (!call) {
+      other.push_back(why);
+      continue;
+    }
+    const uint64_t slot_address = first_slot + static_cast<uint64_t>(call->slot);
+    auto held = code.code_pointers.find(slot_address);
+    std::string found = "slot " + hex(static_cast<uint64_t>(call->slot)) + " of the table of " + cls + " (" +
+                        hex(slot_address) + ")";
+    if (held == code.code_pointers.end()) {
+      other.push_back(quote(insn) + " calls " + found + ", which holds no code address");
+      continue;
+    }
+    if ((held->second & isa.code_address_mask) != (method->address & isa.code_address_mask)) {
+      other.push_back(quote(insn) + " calls " + found + ", which holds " +
+                      function_name(code, held->second, isa) + " (" + hex(held->second) + "), not " + method_name);
+      continue;
+    }
+    std::string loads;
+    for (const auto* l : call->loads) loads += (loads.empty() ? "" : ", ") + quote(*l);
+    return {Status::holds, quote(insn) + " after " + loads + " calls " + found + ", which holds " + method_name +
+                               " (" + hex(held->second) + ")"};
+  }
+  if (other.empty()) return fails(name + " makes no call through a register or memory");
+  return fails(name + " makes no call through the table of " + cls + " to " + method_name + ": " + list(other));
+}
+
+ShapeVerdict message_handler(const ShapeInput& in) {
+  const auto& [a, fn, code, isa, name] = in;
+  if (code.pointer_bytes == 0) return fails("the binary's data was not read: no message map can be looked at");
+  const std::string map_name = a.at("map"), dispatcher_name = a.at("dispatcher");
+  const DataObject* map = code.find_object(map_name);
+  if (!map) return fails("no data object named " + map_name + " in the binary");
+  const uint64_t handler = fn.address & isa.code_address_mask;
+  // Its address stands in the map's data.
+  std::vector<std::string> stored, held;
+  for (auto it = code.code_pointers.lower_bound(map->address);
+       it != code.code_pointers.end() && it->first < map->address + map->size; ++it) {
+    if ((it->second & isa.code_address_mask) == handler)
+      stored.push_back(hex(it->first) + " (" + map_name + "+" + hex(it->first - map->address) + ")");
+    else
+      held.push_back(function_name(code, it->second, isa));
+  }
+  if (stored.empty())
+    return fails(map_name + " (" + hex(map->address) + ", " + std::to_string(map->size) + " bytes) holds no address of " +
+                 name + " (" + hex(fn.address) + "); the code addresses it holds: " + list(held));
+  // Nothing calls it, or jumps to it, by its address.
+  for (const auto& [caller, body] : code.functions)
+    for (const auto& insn : body.instructions)
+      if (!is_data(insn) && insn.target && (*insn.target & isa.code_address_mask) == handler &&
+          (is_call(insn, isa) || matches(isa.jump, insn) || matches(isa.conditional_branch, insn)))
+        return fails(name + " is reached directly, not through " + map_name + ": " + quote(insn) + " in " +
+                     demangled(caller));
+  // The dispatch calls through a register or memory.
+  const Function* dispatcher = code.find(dispatcher_name);
+  if (!dispatcher) return fails("no function named " + dispatcher_name + " in the disassembly");
+  for (const auto& insn : dispatcher->instructions)
+    if (is_call(insn, isa) && !insn.target)
+      return {Status::holds, demangled(name) + " (" + hex(fn.address) + ") stands at " + list(stored) +
+                                 ", nothing calls it directly, and " + dispatcher_name + " calls through " +
+                                 quote(insn)};
+  return fails(dispatcher_name + " makes no call through a register or memory, so it cannot reach " + name +
+               " through " + map_name);
+}
+
 // --- the properties -----------------------------------------------------
 
 // Every shape property: its name in a declaration, the arguments it needs
@@ -690,6 +990,8 @@ const std::vector<Property>& properties() {
       {"signed_comparison", {"function"}, {}, signed_comparison},
       {"widens_byte_with_sign", {"function"}, {}, widens_byte_with_sign},
       {"conditional_branches", {"function", "min"}, {}, conditional_branches},
+      {"virtual_call", {"function", "class", "method"}, {}, virtual_call},
+      {"message_handler", {"function", "map", "dispatcher"}, {}, message_handler},
   };
   return all;
 }

@@ -36,6 +36,22 @@
 //   signed_comparison {function}          a signed comparison or branch
 //   widens_byte_with_sign {function}      a byte loaded (or extended) with its sign
 //   conditional_branches {function, min}  at least `min` conditional branches
+//   virtual_call    {function, class, method}
+//                                         a call through an object's table: the function loads
+//                                         the object's first word (its table), a slot of that
+//                                         table at a fixed offset, and calls what it loaded; and
+//                                         in the binary's data the table of `class` holds
+//                                         `method` in that slot
+//   message_handler {function, map, dispatcher}
+//                                         the function's address stands in the data object
+//                                         `map`, nothing calls or jumps to it directly, and
+//                                         `dispatcher` calls through a register or memory
+//
+// A C++ function or data object may be named by its symbol or as the source
+// names it (Disassembly::find, find_object): "CWnd::OnWndMsg",
+// "CDimtextDlg::GetThisMessageMap()::_messageEntries"; a class's table is
+// its data object "vtable for <class>". The last two properties read the
+// binary's data (Disassembly::code_pointers), which the caller supplies.
 #pragma once
 
 #include <map>
@@ -67,7 +83,7 @@ std::vector<Shape> declared_shapes(const nlohmann::json& build, const std::vecto
 
 struct ShapeVerdict {
   enum class Status { holds, fails, narrowed } status = Status::holds;
-  std::string detail;  // fails: what was found instead; narrowed: the reason
+  std::string detail;  // fails: what was found instead; narrowed: the reason; holds: what shows it, if the property says
 };
 
 // Which build a shape is checked on: its target, and for a build variant its

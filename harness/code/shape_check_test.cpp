@@ -353,6 +353,33 @@ TEST(Disassembly, KeepsLocalLabelsInsideTheirFunctionAndSplitsComments) {
   EXPECT_EQ(plain_symbol("printf@plt"), "printf");
 }
 
+TEST(Disassembly, FindsACxxFunctionOrObjectByItsSourceName) {
+  Disassembly d = parse_objdump(R"(
+000000000000a230 <_ZN4CWnd8OnWndMsgEjmlPl>:
+    a230:	ret
+00000000000058cc <_ZN11CDimtextDlg7OnPaintEv.cold>:
+    58cc:	ret
+0000000000007e20 <_ZN11CDimtextDlg7OnPaintEv>:
+    7e20:	ret
+0000000000008aa0 <_ZN3CDC12SelectObjectEP4CPen>:
+    8aa0:	ret
+0000000000008b00 <_ZN3CDC12SelectObjectEP5CFont>:
+    8b00:	ret
+)");
+  d.data_objects = {{"_ZTV11CDimtextDlg", 0x2c950, 0x88}};
+  ASSERT_TRUE(d.find("CWnd::OnWndMsg"));
+  EXPECT_EQ(d.find("CWnd::OnWndMsg")->address, 0xa230u);
+  // The compiler's clone of a function is not the function.
+  ASSERT_TRUE(d.find("CDimtextDlg::OnPaint"));
+  EXPECT_EQ(d.find("CDimtextDlg::OnPaint")->address, 0x7e20u);
+  // An overloaded name names no one function.
+  EXPECT_FALSE(d.find("CDC::SelectObject"));
+  EXPECT_TRUE(d.find("_ZN3CDC12SelectObjectEP4CPen"));
+  ASSERT_TRUE(d.find_object("vtable for CDimtextDlg"));
+  EXPECT_EQ(d.find_object("vtable for CDimtextDlg")->address, 0x2c950u);
+  EXPECT_FALSE(d.find_object("vtable for CDialog"));
+}
+
 }  // namespace
 }  // namespace suite
 

@@ -1,0 +1,22 @@
+// What the shape checks read of one binary: objdump's disassembly of its
+// code, with the functions and data objects of its symbol table and, for an
+// ELF file, the addresses of code that its data holds (read with libelf,
+// relocations included), so that a shape can look into a class's table or a
+// message map as well as at instructions.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "binary_facts.h"
+#include "disassembly.h"
+
+namespace suite {
+
+// `disassembly` is objdump's text of `binary`, `facts` what read_binary
+// gives for it. A PE file's data is not read (Disassembly::pointer_bytes
+// stays 0, and the shapes that need it say so). Throws when the file cannot
+// be read.
+Disassembly shape_code(const std::filesystem::path& binary, const std::string& disassembly, const BinaryFacts& facts);
+
+}  // namespace suite

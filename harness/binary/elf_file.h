@@ -30,10 +30,10 @@ std::map<std::string, std::string> read_loaded_sections(const std::filesystem::p
 // that names a symbol the file defines), the address the relocation gives
 // (at load address 0); in a program loaded at its fixed address, also each
 // aligned word whose value is an address in its code. The code is every
-// executable section. Relocations are read for the machines whose types
-// are known here (x86, ARM, AArch64, SPARC, PowerPC, RISC-V); a MIPS file's
-// relocated words are not read (its GOT scheme relocates no data word by a
-// type alone). Throws like read_elf.
+// executable section. Relocations are read for x86, ARM, AArch64, SPARC,
+// PowerPC and RISC-V files; not for MIPS, nor packed relative relocations
+// (SHT_RELR, which no target's linker here is asked to make). Throws like
+// read_elf.
 std::map<uint64_t, uint64_t> read_code_pointers(const std::filesystem::path& path);
 
 }  // namespace suite

@@ -397,6 +397,7 @@ struct TextRow {
   bool holds;
   std::map<std::string, uint64_t> functions = {};  // the symbol table's functions
   std::vector<DataObject> objects = {};
+  std::map<uint64_t, uint64_t> pointers = {};  // the data's code addresses, in 8-byte words
 };
 
 std::vector<TextRow> text_rows() {
@@ -425,7 +426,32 @@ std::vector<TextRow> text_rows() {
                            " 518:\tadd\tr0, pc\n 51a:\ttbb\t[pc, r1]\n 51e:\t.short\t0x0712\n";
   const char* thumb_bounded = "00000504 <main>:\n 512:\tadds\tr1, #6\n 514:\tand.w\tr1, r1, #7\n"
                               " 518:\tcmp\tr1, #5\n 51a:\ttbb\t[pc, r1]\n 51e:\t.short\t0x0712\n";
+  // A call through a table slot that the compiler first compares with the
+  // override it expects (and calls directly when it is that one): the call
+  // is reached by a branch, past a return, from the slot's load.
+  const char* speculated = "0000000000007cb0 <_ZNK3Dlg3mapEv>:\n    7cb0:\tret\n"
+                           "000000000000a020 <find>:\n    a020:\tmov    (%rdi),%rax\n"
+                           "    a023:\tlea    -0x2f(%rip),%rcx        # a000 <base_map>\n"
+                           "    a02a:\tmov    0x18(%rax),%rdx\n    a02e:\tcmp    %rcx,%rdx\n"
+                           "    a031:\tjne    a03a <find+0x1a>\n    a033:\tcall   a000 <base_map>\n"
+                           "    a038:\txor    %eax,%eax\n    a039:\tret\n"
+                           "    a03a:\tcall   *%rdx\n    a03c:\tjmp    a038 <find+0x18>\n";
+  // ... and the same call where another path loads the register through a
+  // pointer that is no object's.
+  const char* two_paths = "0000000000007cb0 <_ZNK3Dlg3mapEv>:\n    7cb0:\tret\n"
+                          "000000000000a020 <find>:\n    a020:\tmov    (%rdi),%rax\n"
+                          "    a023:\tlea    -0x2f(%rip),%rcx        # a000 <base_map>\n"
+                          "    a02a:\tmov    0x18(%rax),%rdx\n    a02e:\tcmp    %rcx,%rdx\n"
+                          "    a031:\tjne    a03a <find+0x1a>\n    a033:\tmov    0x18(%rsi),%rdx\n"
+                          "    a037:\tnop\n    a038:\txor    %eax,%eax\n"
+                          "    a03a:\tcall   *%rdx\n    a03c:\tret\n";
+  const std::vector<DataObject> dlg_table = {{"_ZTV3Dlg", 0x2c950, 0x40}};
+  const std::map<uint64_t, uint64_t> dlg_slots = {{0x2c950 + 0x10 + 0x18, 0x7cb0}};
+  const char* dlg_map = R"({"property": "virtual_call", "function": "find", "class": "Dlg", "method": "Dlg::map"})";
   return {
+      {"a slot's call reached by a branch past a return", "x86_64", dlg_map, speculated, true, {}, dlg_table, dlg_slots},
+      {"... and reached on another path from a plain pointer", "x86_64", dlg_map, two_paths, false, {}, dlg_table,
+       dlg_slots},
       {"a wide Thumb-2 mask before the table", "armhf", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        thumb_mask, true},
       {"... and a bound compared after it", "armhf", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
@@ -464,6 +490,8 @@ TEST(ShapeForms, OtherCompilersFormsHoldOrFail) {
     Disassembly code = parse_objdump(row.code);
     code.function_addresses = row.functions;
     code.data_objects = row.objects;
+    code.code_pointers = row.pointers;
+    code.pointer_bytes = 8;
     nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(row.shape)})}};
     ShapeVerdict v = check_shape(declared_shapes(build).at(0), code, isa_of(row.target), {row.target});
     EXPECT_EQ(v.status, row.holds ? ShapeVerdict::Status::holds : ShapeVerdict::Status::fails)

@@ -146,21 +146,21 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
     for (size_t i; (i = next.fetch_add(1)) < table.cases.size();) {
       const Case& c = table.cases[i];
       if (auto why = c.skip_reason(target.target); !why.empty()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
         continue;
       }
       if (auto why = target.cannot_pass(binary, c.args); !why.empty()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
         continue;
       }
       if (auto label = std::find_first_of(c.labels.begin(), c.labels.end(), skip_labels.begin(), skip_labels.end());
           label != c.labels.end()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0};
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0, {}};
         continue;
       }
       const CaseExpectation* expectation = expected.find(c.name);
       if (expectation && expectation->kind == CaseExpectation::Kind::skip) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "expected to be skipped: " + expectation->reason, 0};
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "expected to be skipped: " + expectation->reason, 0, {}};
         continue;
       }
       try {
@@ -181,9 +181,10 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         request.spared_helpers = target.emulator_processes;
         results[i] = judge(ready, spawn_and_wait(request));
         results[i].test_case = &c;
-        results[i].expected = expectation;
+        if (expectation) results[i].expected = *expectation;
       } catch (const std::exception& e) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::not_started, e.what(), 0, expectation};
+        results[i] = CaseResult{&c, CaseResult::Verdict::not_started, e.what(), 0, {}};
+        if (expectation) results[i].expected = *expectation;
       }
     }
   };

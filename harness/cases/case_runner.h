@@ -43,7 +43,9 @@ struct CaseResult {
   Verdict verdict = Verdict::pass;
   std::string detail;  // what differed, or why skipped; empty on a pass
   double seconds = 0;
-  const CaseExpectation* expected = nullptr;  // what the user expects of it (fail or flaky), or nullptr
+  // What the user expects of it (fail or flaky), a copy: the result outlives
+  // the expectations it was run with.
+  std::optional<CaseExpectation> expected;
 };
 
 // A case's result as a run counts it: the program's verdict weighed against

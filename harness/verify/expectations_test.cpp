@@ -14,7 +14,7 @@ namespace {
 SuiteConfig small_suite(const fs::path& root) {
   fs::create_directories(root / "test" / "cases");
   std::ofstream(root / "test" / "cases" / "argcase.json") << R"({"source": "argcase.c", "cases": [
-    {"name": "count 1", "argc": 1, "stdout": "Other!\n"}, {"name": "count 2", "argc": 2, "stdout": "Two!\n"}]})";
+    {"name": "count 1", "argc": 1, "stdout": "Other!\n", "status": 0}, {"name": "count 2", "argc": 2, "stdout": "Two!\n", "status": 0}]})";
   SuiteConfig config;
   config.root = root;
   TargetInfo armhf, x86;

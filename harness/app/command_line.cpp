@@ -8,15 +8,32 @@
 namespace suite {
 
 int run_command_line(int argc, char** argv) {
-  // `run --config FILE TARGET DELIVERABLE [ARGS...]`: every word after the
-  // deliverable belongs to the program, "--help" and "--" included, so this
-  // form is taken apart by position rather than by the option parser.
-  if (argc >= 6 && std::string(argv[1]) == "run" && std::string(argv[2]) == "--config") {
-    try {
-      return exec_program(argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
-    } catch (const std::exception& e) {
-      std::cerr << "suite-harness: " << e.what() << "\n";
-      return kUsageStatus;
+  // `run --config FILE [--runner 'WORDS'] [--runner-version TEXT] TARGET
+  // DELIVERABLE [ARGS...]`: every word after the deliverable belongs to the
+  // program, "--help" and "--" included, so this form is taken apart by
+  // position rather than by the option parser.
+  if (argc >= 4 && std::string(argv[1]) == "run" && std::string(argv[2]) == "--config") {
+    RunnerChoice runner;
+    int at = 4;
+    for (; at < argc; ++at) {
+      const std::string word = argv[at];
+      std::string* into = word.starts_with("--runner-version") ? &runner.version
+                          : word.starts_with("--runner")       ? &runner.line
+                                                               : nullptr;
+      if (!into) break;
+      const std::string name = word.starts_with("--runner-version") ? "--runner-version" : "--runner";
+      if (word.size() > name.size() && word[name.size()] == '=') *into = word.substr(name.size() + 1);
+      else if (word == name && at + 1 < argc) *into = argv[++at];
+      else break;
+    }
+    if (argc - at >= 2) {
+      try {
+        return exec_program(argv[3], runner, argv[at], argv[at + 1],
+                            std::vector<std::string>(argv + at + 2, argv + argc));
+      } catch (const std::exception& e) {
+        std::cerr << "suite-harness: " << e.what() << "\n";
+        return kUsageStatus;
+      }
     }
   }
   CLI::App app{"suite-harness: stage, run and check the suite's sample programs"};

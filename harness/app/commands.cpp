@@ -11,6 +11,7 @@
 #include "binary_format.h"
 #include "check.h"
 #include "emulator_session.h"
+#include "expectations.h"
 #include "labels.h"
 #include "manifest.h"
 #include "report.h"
@@ -33,6 +34,15 @@ void add_config(CLI::App& sub, Options& o) {
       ->capture_default_str();
 }
 
+// The runner that replaces the target's emulator, for the commands that run programs.
+void add_runner_options(CLI::App& sub, Options& o) {
+  sub.add_option("--runner", o.runner.line,
+                 "run the programs under these words instead of the target's emulator ({sysroot} and {triple} "
+                 "stand for the target's values)");
+  sub.add_option("--runner-version", o.runner.version,
+                 "the runner's version as results record it (default: the first line of its --version)");
+}
+
 // check, shapes and skip name one staged binary.
 void add_binary_options(CLI::App& sub, Options& o) {
   add_config(sub, o);
@@ -48,7 +58,7 @@ CheckRequest staged_request(const SuiteConfig& config, const Options& o) {
   const TargetInfo& target = config.target(o.target);
   const Variant* variant = o.variant.empty() ? nullptr : &config.variant(o.variant);
   return CheckRequest{config, target, config.deliverable(o.deliverable), variant,
-                      target.staged_binary(o.deliverable, o.variant), true, o.jobs, {}};
+                      target.staged_binary(o.deliverable, o.variant), true, o.jobs, {}, {}};
 }
 
 // --- the commands --------------------------------------------------------
@@ -62,6 +72,7 @@ int stage(Options& o) {
 
 int check(Options& o) {
   SuiteConfig config = load_config(o.config_file);
+  const Runner runner = use_runner(config, o.target, o.runner);
   const CheckRequest request = staged_request(config, o);
   CheckOutcome outcome = check_deliverable(request);
   print_outcome(std::cout, request, outcome, false);
@@ -70,7 +81,8 @@ int check(Options& o) {
   if (!outcome.call_problems.empty()) summary += "; call graph wrong";
   if (!outcome.variant_problems.empty()) summary += "; not a proper " + o.variant + " binary";
   if (!outcome.shapes_hold()) summary += "; shapes wrong";
-  write_result(config, o.target, o.variant, o.deliverable, outcome.ok() ? "pass" : "fail", summary, outcome.shapes);
+  write_result(config, o.target, o.variant, o.deliverable, outcome.ok() ? "pass" : "fail", summary, runner,
+               outcome.shapes);
   return outcome.ok() ? 0 : 1;
 }
 
@@ -88,7 +100,8 @@ int shapes(Options& o) {
 
 int skip(Options& o) {
   std::cout << run_label(o.target, o.variant, o.deliverable) << ": skipped: " << o.reason << "\n";
-  write_result(load_config(o.config_file), o.target, o.variant, o.deliverable, "skipped", o.reason);
+  const SuiteConfig config = load_config(o.config_file);
+  write_result(config, o.target, o.variant, o.deliverable, "skipped", o.reason, declared_runner(config.target(o.target)));
   return kSkipStatus;
 }
 
@@ -100,46 +113,112 @@ std::string check_format_note(const TargetInfo& info) {
 }
 
 // `verify TARGET DELIVERABLE BINARY`.
-void verify_one(const SuiteConfig& config, const TargetInfo& target, const Options& o, VerifyRun& run) {
+void verify_one(const SuiteConfig& config, const TargetInfo& target, const Options& o,
+                const Expectations* expectations, VerifyRun& run) {
   const Deliverable& deliverable = config.deliverable(o.paths[0]);  // an unknown name is refused with the known ones
   const fs::path binary = o.paths[1];
   if (!fs::is_regular_file(binary)) throw UsageError(binary.string() + " is not a file");
-  BinaryVerdict v = verify_binary(config, target, deliverable, binary, o.jobs, o.skip_labels);
+  BinaryVerdict v = verify_binary(config, target, deliverable, binary, o.jobs, o.skip_labels, std::nullopt, nullptr,
+                                  expectations);
   if (v.result == BinaryVerdict::Result::error)
     std::cout << "ERROR   " << run_label(target.target, "", deliverable.name) << ": " << v.error << "\n";
   else
-    print_outcome(std::cout, CheckRequest{config, target, deliverable, nullptr, binary, false, 0, {}}, v.outcome,
+    print_outcome(std::cout, CheckRequest{config, target, deliverable, nullptr, binary, false, 0, {}, {}}, v.outcome,
                   o.verbose);
   run.verdicts.push_back(std::move(v));
 }
 
+// Verifies `found` with a line per binary as it finishes.
+void verify_found(const SuiteConfig& config, const TargetInfo& target, const Options& o,
+                  const std::vector<DirectoryScan::Found>& found, const Expectations* expectations, VerifyRun& run) {
+  const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  std::cout << "verify " << target.target << " " << run.directory.string()
+            << (run.staged.empty() ? "" : " (staged: " + run.staged + ")") << ": " << found.size()
+            << " binaries, up to " << jobs << " programs at once, under " << runner_text(run.runner) << "\n";
+  size_t finished = 0;
+  run.verdicts = verify_all(
+      config, target, found, jobs, o.skip_labels,
+      [&](const BinaryVerdict& v) { std::cout << "[" << ++finished << "/" << found.size() << "] " << verdict_line(v) << std::endl; },
+      expectations);
+}
+
 // `verify TARGET DIR`.
-void verify_directory(const SuiteConfig& config, const TargetInfo& target, const Options& o, VerifyRun& run) {
+void verify_directory(const SuiteConfig& config, const TargetInfo& target, const Options& o,
+                      const Expectations* expectations, VerifyRun& run) {
   run.directory = o.paths[0];
   if (!fs::is_directory(run.directory))
     throw UsageError(o.paths[0] + " is not a directory (one binary: verify TARGET DELIVERABLE BINARY)");
   DirectoryScan scan = scan_directory(config, target, run.directory);
-  const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-  std::cout << "verify " << target.target << " " << run.directory.string() << ": " << scan.binaries.size()
-            << " binaries, up to " << jobs << " programs at once\n";
-  size_t finished = 0;
-  run.verdicts = verify_all(config, target, scan.binaries, jobs, o.skip_labels, [&](const BinaryVerdict& v) {
-    std::cout << "[" << ++finished << "/" << scan.binaries.size() << "] " << verdict_line(v) << std::endl;
-  });
+  verify_found(config, target, o, scan.binaries, expectations, run);
   run.ignored = std::move(scan.ignored);
   run.missing = std::move(scan.missing);
-  print_verify_summary(std::cout, config, run, o.verbose);
+}
+
+// `verify TARGET [--variant V|all]`: the target's staged corpus, each build
+// as its manifest lists it, a build variant's binaries leaving out what the
+// variant leaves out.
+void verify_staged(const SuiteConfig& config, const TargetInfo& target, const Options& o,
+                   const Expectations* expectations, VerifyRun& run) {
+  std::vector<std::string> builds{""};
+  if (o.variant == "all") {
+    builds.insert(builds.end(), target.variants.begin(), target.variants.end());
+  } else if (!o.variant.empty()) {
+    config.variant(o.variant);  // an unknown name is refused with the known ones
+    if (std::find(target.variants.begin(), target.variants.end(), o.variant) == target.variants.end())
+      throw UsageError(target.target + " has no build variant " + o.variant);
+    builds = {o.variant};
+  }
+  run.directory = target.stage_dir;
+  run.staged = o.variant.empty() ? "primary" : o.variant;
+  std::vector<DirectoryScan::Found> found;
+  for (const auto& build : builds) {
+    const Manifest manifest = require_manifest(target.stage_dir_of(build));
+    const Variant* variant = build.empty() ? nullptr : &config.variant(build);
+    for (const auto& entry : manifest.binaries()) {
+      const std::string name = entry.at("deliverable").get<std::string>();
+      const std::string label = build.empty() ? name : build + "/" + name;
+      const auto known = config.deliverables.find(name);
+      if (known == config.deliverables.end()) {
+        run.ignored.push_back({label, "staged, but not a deliverable of this suite's declarations"});
+      } else if (auto why = known->second.not_built_on(target.target); !why.empty()) {
+        run.ignored.push_back({label, "its cases do not apply on " + target.target + ": " + why});
+      } else if (fs::path binary = target.staged_binary(name, build); !fs::is_regular_file(binary)) {
+        run.missing.push_back(label);
+      } else {
+        found.push_back({name, binary, variant});
+      }
+    }
+  }
+  verify_found(config, target, o, found, expectations, run);
 }
 
 int verify(Options& o) {
   SuiteConfig config = load_config(o.config_file);
-  const TargetInfo& target = config.target(o.target);  // an unknown target is refused with the known ones
-  run_emulator_session(target, "ensure");
+  // A runner that cannot start is one error before anything runs.
+  const Runner runner = use_runner(config, o.target, o.runner);
+  const TargetInfo& target = config.target(o.target);
+  if (!o.variant.empty() && !o.paths.empty())
+    throw UsageError("--variant chooses a build of the staged corpus: leave out the file or directory");
+  std::optional<Expectations> expectations;
+  if (!o.expect.empty()) expectations = load_expectations(o.expect, config);
+  // The declared emulator's session (wine's server); a runner of the user's is on its own.
+  if (o.runner.line.empty()) run_emulator_session(target, "ensure");
   if (auto format = check_format_note(target); !format.empty()) std::cerr << "note: " << format << "\n";
   VerifyRun run;
   run.target = o.target;
-  if (o.paths.size() == 2) verify_one(config, target, o, run);
-  else verify_directory(config, target, o, run);
+  run.runner = runner;
+  run.expectations = o.expect;
+  const Expectations* expected = expectations ? &*expectations : nullptr;
+  if (o.paths.size() == 2) verify_one(config, target, o, expected, run);
+  else if (o.paths.size() == 1) verify_directory(config, target, o, expected, run);
+  else verify_staged(config, target, o, expected, run);
+  if (!o.baseline.empty()) run.baseline = compare_with_baseline_file(verify_json(run), o.baseline);
+  if (o.paths.size() == 2) {
+    std::cout << "runner: " << runner_text(run.runner) << "\n";
+    if (run.baseline) print_baseline(std::cout, *run.baseline);
+  } else {
+    print_verify_summary(std::cout, config, run, o.verbose);
+  }
   if (!o.json.empty()) write_verify_json(run, o.json);
   if (!o.junit.empty()) write_verify_junit(run, o.junit);
   return verify_exit_status(run);
@@ -182,9 +261,18 @@ void skip_options(CLI::App& sub, Options& o) {
 void verify_options(CLI::App& sub, Options& o) {
   add_config(sub, o);
   sub.add_option("target", o.target)->required();
-  sub.add_option("paths", o.paths, "DELIVERABLE BINARY (one binary), or DIR (every deliverable in it)")
-      ->required()
-      ->expected(1, 2);
+  sub.add_option("paths", o.paths,
+                 "DELIVERABLE BINARY (one binary), DIR (every deliverable in it), or nothing: the target's staged "
+                 "binaries")
+      ->expected(0, 2);
+  sub.add_option("--variant", o.variant,
+                 "with no file or directory: the staged build to verify (a variant's name, or all; default: the "
+                 "primary build)");
+  add_runner_options(sub, o);
+  sub.add_option("--expect", o.expect, "the user's expectation file: known failures, skips and flaky cases");
+  sub.add_option("--baseline", o.baseline,
+                 "an earlier run's --json: report newly failing and newly passing cases, and fail only on new "
+                 "failures");
   sub.add_option("-j,--jobs", o.jobs, "programs run at once in all (0: one per core)");
   sub.add_flag("-v,--verbose", o.verbose, "list passing cases too");
   sub.add_option("--skip-label", o.skip_labels, "leave out the cases with this label (e.g. slow)");
@@ -213,13 +301,19 @@ void session_options(CLI::App& sub, Options& o) {
 const std::vector<Command>& commands() {
   static const std::vector<Command> all = {
       {"stage", "copy a target's built binaries to test/<target> and write its manifest", stage_options, stage},
-      {"check", "run a deliverable's cases and symbol checks on its staged binary", add_binary_options, check},
+      {"check", "run a deliverable's cases and symbol checks on its staged binary",
+       [](CLI::App& sub, Options& o) {
+         add_binary_options(sub, o);
+         add_runner_options(sub, o);
+       },
+       check},
       {"shapes", "check only the shapes of code a deliverable's build declares, on its staged binary",
        add_binary_options, shapes},
       {"skip", "record a deliverable as skipped on a target, with the reason", skip_options, skip},
       {"verify", "run a deliverable's cases against any binary for a target", verify_options, verify},
       {"run",
-       "run a staged program under its target's emulator: run --config FILE TARGET[/VARIANT] DELIVERABLE [ARGS...]",
+       "run a staged program under its target's emulator: run --config FILE [--runner 'WORDS'] TARGET[/VARIANT] "
+       "DELIVERABLE [ARGS...]",
        nullptr, run_misused},
       {"report", "print the deliverable x target table and the closing count", report_options, report},
       {"session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets",
@@ -240,12 +334,13 @@ const std::vector<Command>& commands() {
   return all;
 }
 
-int exec_program(const fs::path& config_file, const std::string& where, const std::string& deliverable,
-                 const std::vector<std::string>& args) {
+int exec_program(const fs::path& config_file, const RunnerChoice& runner, const std::string& where,
+                 const std::string& deliverable, const std::vector<std::string>& args) {
   SuiteConfig config = load_config(config_file);
   config.deliverable(deliverable);  // an unknown name is refused with the known ones
   std::string target = where.substr(0, where.find('/'));
   std::string variant = where.find('/') == std::string::npos ? "" : where.substr(where.find('/') + 1);
+  use_runner(config, target, runner, false);  // nothing is recorded, so its version is not asked
   const TargetInfo& info = config.target(target);
   if (!variant.empty()) config.variant(variant);
   fs::path binary = info.staged_binary(deliverable, variant);
@@ -257,7 +352,7 @@ int exec_program(const fs::path& config_file, const std::string& where, const st
   // a file put there by hand for another CPU is named as such, not started.
   if (FormatCheck format = check_format(binary, info); format.result == FormatCheck::Result::differs)
     throw std::runtime_error(format.message);
-  run_emulator_session(info, "ensure");
+  if (runner.line.empty()) run_emulator_session(info, "ensure");
   for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> argv = info.command(binary.string(), args);
   std::vector<char*> ptrs;

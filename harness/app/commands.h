@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "roundtrip_commands.h"
+#include "runner.h"
 
 namespace suite {
 
@@ -31,6 +32,9 @@ struct Options {
   bool verbose = false;
   std::vector<std::string> skip_labels;
   std::filesystem::path json, junit;
+  std::filesystem::path expect, baseline;  // a user's expectation file; an earlier run's JSON
+  // check, verify and run: the words that replace the target's emulator, and their version
+  RunnerChoice runner;
   // report
   std::filesystem::path html, results_dir, artifacts_dir;
   // run: every word after the deliverable
@@ -48,9 +52,10 @@ struct Command {
 
 const std::vector<Command>& commands();
 
-// `run --config FILE TARGET[/VARIANT] DELIVERABLE [ARGS...]`: replaces this
-// process with the staged program (returns only by throwing).
-int exec_program(const std::filesystem::path& config_file, const std::string& where, const std::string& deliverable,
-                 const std::vector<std::string>& args);
+// `run --config FILE [--runner 'WORDS'] TARGET[/VARIANT] DELIVERABLE
+// [ARGS...]`: replaces this process with the staged program, under the
+// runner when one is given (returns only by throwing).
+int exec_program(const std::filesystem::path& config_file, const RunnerChoice& runner, const std::string& where,
+                 const std::string& deliverable, const std::vector<std::string>& args);
 
 }  // namespace suite

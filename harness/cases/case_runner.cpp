@@ -28,6 +28,30 @@ const char* verdict_name(CaseResult::Verdict v) {
   return "?";
 }
 
+const CaseExpectation* ExpectedCases::find(const std::string& name) const {
+  if (auto it = by_case.find(name); it != by_case.end()) return &it->second;
+  return every_case ? &*every_case : nullptr;
+}
+
+CaseStatus case_status(const CaseResult& r) {
+  if (r.verdict == CaseResult::Verdict::skipped) return CaseStatus::skipped;
+  const bool expected_fail = r.expected && r.expected->kind == CaseExpectation::Kind::fail;
+  const bool may_fail = r.expected && r.expected->kind != CaseExpectation::Kind::skip;
+  if (r.verdict == CaseResult::Verdict::pass) return expected_fail ? CaseStatus::unexpected_pass : CaseStatus::pass;
+  return may_fail ? CaseStatus::expected_fail : CaseStatus::fail;
+}
+
+const char* case_status_name(CaseStatus s) {
+  switch (s) {
+    case CaseStatus::pass: return "pass";
+    case CaseStatus::fail: return "fail";
+    case CaseStatus::expected_fail: return "expected_fail";
+    case CaseStatus::unexpected_pass: return "unexpected_pass";
+    case CaseStatus::skipped: return "skipped";
+  }
+  return "?";
+}
+
 CaseResult judge(const Case& c, const SpawnResult& run) {
   using V = CaseResult::Verdict;
   CaseResult r;
@@ -115,23 +139,28 @@ std::size_t stdout_limit(const Case& c, const RunLimits& limits) {
 
 std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& target, const std::string& binary,
                                   unsigned jobs, const std::vector<std::string>& skip_labels,
-                                  const RunLimits& limits) {
+                                  const RunLimits& limits, const ExpectedCases& expected) {
   std::vector<CaseResult> results(table.cases.size());
   std::atomic<size_t> next{0};
   auto worker = [&] {
     for (size_t i; (i = next.fetch_add(1)) < table.cases.size();) {
       const Case& c = table.cases[i];
       if (auto why = c.skip_reason(target.target); !why.empty()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
         continue;
       }
       if (auto why = target.cannot_pass(binary, c.args); !why.empty()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0};
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
         continue;
       }
       if (auto label = std::find_first_of(c.labels.begin(), c.labels.end(), skip_labels.begin(), skip_labels.end());
           label != c.labels.end()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0};
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0, {}};
+        continue;
+      }
+      const CaseExpectation* expectation = expected.find(c.name);
+      if (expectation && expectation->kind == CaseExpectation::Kind::skip) {
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "expected to be skipped: " + expectation->reason, 0, {}};
         continue;
       }
       try {
@@ -152,8 +181,10 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         request.spared_helpers = target.emulator_processes;
         results[i] = judge(ready, spawn_and_wait(request));
         results[i].test_case = &c;
+        if (expectation) results[i].expected = *expectation;
       } catch (const std::exception& e) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::not_started, e.what(), 0};
+        results[i] = CaseResult{&c, CaseResult::Verdict::not_started, e.what(), 0, {}};
+        if (expectation) results[i].expected = *expectation;
       }
     }
   };

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,25 @@
 #include "target_info.h"
 
 namespace suite {
+
+// What a user expects of a case of a binary of theirs (see expectations.h):
+// that it fails (a known failure), that it is not run at all, or that it
+// may pass or fail (flaky); and why.
+struct CaseExpectation {
+  enum class Kind { fail, skip, flaky };
+  Kind kind = Kind::fail;
+  std::string reason;
+};
+
+// The user's expectations for the cases of one binary: by case name, and
+// for every case the names leave out.
+struct ExpectedCases {
+  std::map<std::string, CaseExpectation> by_case;
+  std::optional<CaseExpectation> every_case;
+  // The expectation of the case named so, or nullptr.
+  const CaseExpectation* find(const std::string& name) const;
+  bool empty() const { return by_case.empty() && !every_case; }
+};
 
 struct CaseResult {
   enum class Verdict {
@@ -22,7 +43,20 @@ struct CaseResult {
   Verdict verdict = Verdict::pass;
   std::string detail;  // what differed, or why skipped; empty on a pass
   double seconds = 0;
+  // What the user expects of it (fail or flaky), a copy: the result outlives
+  // the expectations it was run with.
+  std::optional<CaseExpectation> expected;
 };
+
+// A case's result as a run counts it: the program's verdict weighed against
+// what the user expects. A failure expected (or flaky) is an expected
+// failure; a pass that was expected to fail is an unexpected pass, which
+// fails the run like a failure.
+enum class CaseStatus { pass, fail, expected_fail, unexpected_pass, skipped };
+CaseStatus case_status(const CaseResult& r);
+// "pass", "fail", "expected_fail", "unexpected_pass", "skipped": as JSON
+// and the baseline name them.
+const char* case_status_name(CaseStatus s);
 
 const char* verdict_name(CaseResult::Verdict v);
 
@@ -51,9 +85,11 @@ std::size_t stdout_limit(const Case& c, const RunLimits& limits);
 
 // Runs every case that applies to the target on `jobs` threads (0: one per
 // core); results come back in the order of the table.
-// Cases that carry one of `skip_labels` (e.g. "slow") are skipped, saying so.
+// Cases that carry one of `skip_labels` (e.g. "slow") are skipped, saying so;
+// the cases that `expected` says to skip are skipped with its reason, and
+// the others carry what it expects of them.
 std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& target, const std::string& binary,
                                   unsigned jobs = 0, const std::vector<std::string>& skip_labels = {},
-                                  const RunLimits& limits = {});
+                                  const RunLimits& limits = {}, const ExpectedCases& expected = {});
 
 }  // namespace suite

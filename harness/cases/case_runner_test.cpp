@@ -126,3 +126,32 @@ TEST(RunCases, MakesFixturesAndExpectsWhatTheHarnessStatSees) {
 
 }  // namespace
 }  // namespace suite
+
+namespace suite {
+namespace {
+
+// A case's verdict weighed against what the user expects of it.
+TEST(CaseStatus, WeighsTheVerdictAgainstTheExpectation) {
+  using V = CaseResult::Verdict;
+  using K = CaseExpectation::Kind;
+  struct Row {
+    V verdict;
+    std::optional<K> expected;
+    CaseStatus status;
+  };
+  const std::vector<Row> table = {
+      {V::pass, std::nullopt, CaseStatus::pass},           {V::wrong_output, std::nullopt, CaseStatus::fail},
+      {V::pass, K::fail, CaseStatus::unexpected_pass},     {V::signaled, K::fail, CaseStatus::expected_fail},
+      {V::pass, K::flaky, CaseStatus::pass},               {V::timed_out, K::flaky, CaseStatus::expected_fail},
+      {V::skipped, K::fail, CaseStatus::skipped},          {V::skipped, std::nullopt, CaseStatus::skipped},
+  };
+  for (const auto& row : table) {
+    CaseResult r;
+    r.verdict = row.verdict;
+    if (row.expected) r.expected = CaseExpectation{*row.expected, "why"};
+    EXPECT_EQ(case_status(r), row.status) << verdict_name(row.verdict) << " " << (row.expected ? int(*row.expected) : -1);
+  }
+}
+
+}  // namespace
+}  // namespace suite

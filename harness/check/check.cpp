@@ -245,11 +245,15 @@ CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTa
   outcome.table = table ? std::move(*table)
                         : load_case_table(config.case_table(request.deliverable), config.target_names());
   outcome.cases = run_cases(outcome.table, request.target, std::filesystem::absolute(request.binary).string(),
-                            request.jobs, skip_labels);
+                            request.jobs, skip_labels, RunLimits{}, request.expected);
   for (const auto& r : outcome.cases) {
-    if (r.verdict == CaseResult::Verdict::pass) ++outcome.passed;
-    else if (r.verdict == CaseResult::Verdict::skipped) ++outcome.skipped;
-    else ++outcome.failed;
+    switch (case_status(r)) {
+      case CaseStatus::pass: ++outcome.passed; break;
+      case CaseStatus::fail: ++outcome.failed; break;
+      case CaseStatus::expected_fail: ++outcome.expected_failed; break;
+      case CaseStatus::unexpected_pass: ++outcome.unexpected_passed; break;
+      case CaseStatus::skipped: ++outcome.skipped; break;
+    }
   }
   require_rules_of_this_source(request, outcome.table);
   if (!request.check_symbols) return outcome;
@@ -271,6 +275,17 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   for (const auto& note : outcome.notes) out << "note    " << where << ": " << note << "\n";
   for (const auto& r : outcome.cases) {
     const Case& c = *r.test_case;
+    const CaseStatus status = case_status(r);
+    if (status == CaseStatus::unexpected_pass) {
+      out << "XPASS   " << where << ": " << c.name << ": passed, but expected to fail: " << r.expected->reason << "\n";
+      continue;
+    }
+    if (status == CaseStatus::expected_fail) {
+      out << "xfail   " << where << ": " << c.name << ": " << verdict_name(r.verdict) << ", as expected ("
+          << (r.expected->kind == CaseExpectation::Kind::flaky ? "flaky" : "known failure") << ": "
+          << r.expected->reason << ")\n";
+      continue;
+    }
     if (r.verdict == CaseResult::Verdict::pass) {
       if (list_passes) out << "pass    " << where << ": " << c.name << "\n";
       continue;
@@ -292,7 +307,11 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   for (const auto& p : outcome.variant_problems)
     out << "FAIL    " << where << ": " << request.variant_name() << " binary: " << p << "\n";
   print_shapes(out, where, outcome.shapes);
-  out << where << ": " << counts_text(outcome.passed, outcome.failed, outcome.skipped);
+  out << where << ": "
+      << (request.expected.empty() && outcome.expected_failed == 0 && outcome.unexpected_passed == 0
+              ? counts_text(outcome.passed, outcome.failed, outcome.skipped)
+              : counts_text(outcome.passed, outcome.failed, outcome.expected_failed, outcome.unexpected_passed,
+                            outcome.skipped));
   bool stripped = request.variant && request.variant->strip;
   if (request.check_symbols && !stripped)
     out << "; symbols and binary rules " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
@@ -308,11 +327,12 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
 
 void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
                   const std::string& deliverable, const std::string& status, const std::string& summary,
-                  const std::vector<ShapeResult>& shapes) {
+                  const Runner& runner, const std::vector<ShapeResult>& shapes) {
   auto dir = config.results_dir / build_label(target, variant);
   std::filesystem::create_directories(dir);
   nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
   if (!variant.empty()) j["variant"] = variant;
+  j["runner"] = {{"words", runner.words}, {"version", runner.version}};
   // Shapes left unchecked on this binary, each with the reason, for every
   // report that shows the result.
   for (const auto& r : shapes)

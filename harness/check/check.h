@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "case_runner.h"
 #include "case_table.h"
+#include "runner.h"
 #include "shape_check.h"
 #include "suite_config.h"
 
@@ -31,10 +33,12 @@ struct CheckOutcome {
   std::vector<std::string> variant_problems;  // stripped, static, debug information
   std::vector<ShapeResult> shapes;  // the build's declared shapes, checked on its disassembly
   std::vector<std::string> notes;   // checks left out for the variant or the binary's format, and why
-  int passed = 0, failed = 0, skipped = 0;
+  // Cases by status (case_status): a failure the user expects is counted
+  // apart, and does not fail the check; a pass they expected to fail does.
+  int passed = 0, failed = 0, skipped = 0, expected_failed = 0, unexpected_passed = 0;
   bool shapes_hold() const;
   bool ok() const {
-    return failed == 0 && symbol_problems.empty() && call_problems.empty() && variant_problems.empty() &&
+    return failed == 0 && unexpected_passed == 0 && symbol_problems.empty() && call_problems.empty() && variant_problems.empty() &&
            shapes_hold();
   }
 };
@@ -49,6 +53,7 @@ struct CheckRequest {
   bool check_symbols = true;  // and the calls the table requires, and the build's shapes
   unsigned jobs = 0;
   std::vector<std::string> skip_labels;  // leave out cases labelled so
+  ExpectedCases expected;  // what the user expects of its cases (an expectation file), by name
 
   std::string variant_name() const { return variant ? variant->name : ""; }
   // "<target>[/<variant>]/<deliverable>"
@@ -73,9 +78,10 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
 // The per-(target, variant, deliverable) result that the closing table is
 // made from: <results_dir>/<target>/<deliverable>.json for the primary build,
 // <results_dir>/<target>/<variant>/<deliverable>.json (with a "variant" key)
-// for a variant.
+// for a variant. Each names the runner its cases ran under (or would have):
+// "runner": {"words": [...], "version": "..."}.
 void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
                   const std::string& deliverable, const std::string& status, const std::string& summary,
-                  const std::vector<ShapeResult>& shapes = {});
+                  const Runner& runner, const std::vector<ShapeResult>& shapes = {});
 
 }  // namespace suite

@@ -16,4 +16,8 @@ std::string build_label(const std::string& target, const std::string& variant);
 // "3 passed, 1 failed, 0 skipped".
 std::string counts_text(long passed, long failed, long skipped);
 
+// "3 passed, 1 failed, 2 expected failures, 0 unexpected passes, 0 skipped":
+// the counts of a run that weighs its cases against the user's expectations.
+std::string counts_text(long passed, long failed, long expected_failed, long unexpected_passed, long skipped);
+
 }  // namespace suite

@@ -103,6 +103,9 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
     for (size_t i = 0; i < binaries.size(); ++i) out << (i ? ", " : " ") << binaries[i];
     out << "\n";
   }
+  // What ran each target's cases, with its version.
+  for (const auto& [target, runners] : runners_by_target(loaded))
+    for (const auto& runner : runners) out << "  runner on " << target << ": " << runner_text(runner) << "\n";
   out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n";
   if (!config.variants.empty())
     out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";

@@ -282,6 +282,18 @@ std::string matrix_html(const Layout& layout, const std::map<std::string, std::v
   return matrix.str();
 }
 
+// One line per target: what ran its cases, and its version.
+std::string runners_html(const std::vector<TestResult>& results) {
+  std::ostringstream out;
+  out << "<ul id=\"runners\">";
+  for (const auto& [target, runners] : runners_by_target(results))
+    for (const auto& runner : runners)
+      out << "<li><strong>" << html_escape(target) << "</strong> ran under <code>" << html_escape(runner_text(runner))
+          << "</code></li>";
+  out << "</ul>\n";
+  return out.str();
+}
+
 std::string pictures_html(const std::map<std::string, std::vector<Picture>>& pictures) {
   if (pictures.empty()) return "";
   std::ostringstream page;
@@ -324,7 +336,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "</code>; hover over a cell for its binary's facts, or open <em>binary</em>.</p>\n"
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"
-       << matrix << pictures_html(pictures) << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
+       << matrix << "<h2>Runners</h2>\n" << runners_html(inputs.results) << pictures_html(pictures) << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
   return page.str();
 }
 

@@ -98,9 +98,10 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   // one narrowed shape and one build variant.
   const std::string markup_reason = "<b>not & \"bold\"</b> <script>alert(1)</script>";
   int pass_cells = 0;
+  const json runner = {{"words", {"myemu", "--fast"}}, {"version", "myemu 2.1"}};
   for (const auto& t : config.targets) {
     for (const auto& [name, d] : config.deliverables) {
-      json r = {{"target", t.target}, {"deliverable", name}};
+      json r = {{"target", t.target}, {"deliverable", name}, {"runner", runner}};
       if (auto why = d.not_built_on(t.target); !why.empty()) {
         r["status"] = "skipped", r["summary"] = why;
       } else {
@@ -114,19 +115,20 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   const std::string second = std::next(config.deliverables.begin())->first;
   const std::string t0 = config.targets.front().target, t1 = config.targets.back().target;
   write(results / t0 / (first + ".json"),
-        json{{"target", t0}, {"deliverable", first}, {"status", "fail"}, {"summary", "1 passed, 2 failed, 0 skipped"}}
+        json{{"target", t0}, {"deliverable", first}, {"status", "fail"}, {"summary", "1 passed, 2 failed, 0 skipped"}, {"runner", runner}}
             .dump());
   write(results / t1 / (first + ".json"),
-        json{{"target", t1}, {"deliverable", first}, {"status", "skipped"}, {"summary", markup_reason}}.dump());
+        json{{"target", t1}, {"deliverable", first}, {"status", "skipped"}, {"summary", markup_reason}, {"runner", runner}}.dump());
   write(results / t0 / (second + ".json"),
         json{{"target", t0},
              {"deliverable", second},
              {"status", "pass"},
              {"summary", "3 passed, 0 failed, 0 skipped"},
+             {"runner", runner},
              {"narrowed", {{{"shape", "dense switch"}, {"reason", "the jump table is one entry short"}}}}}
             .dump());
   write(results / t0 / "lto" / (first + ".json"),
-        json{{"target", t0}, {"deliverable", first}, {"variant", "lto"}, {"status", "pass"}, {"summary", "ok"}}.dump());
+        json{{"target", t0}, {"deliverable", first}, {"variant", "lto"}, {"status", "pass"}, {"summary", "ok"}, {"runner", runner}}.dump());
 
   // The JUnit file of the run: 4 tests, 2 passed, 1 failed, 1 skipped.
   write(work / "junit.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -212,6 +214,10 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
             std::string::npos);
   EXPECT_EQ(dom.find("<b>not &amp; \"bold\"</b>"), std::string::npos) << "the reason became an element";
   EXPECT_NE(matrix.find("narrowed dense switch: the jump table is one entry short"), std::string::npos);
+  for (const auto& t : config.targets)  // a line per target names what ran its cases
+    EXPECT_NE(dom.find("<li><strong>" + t.target + "</strong> ran under <code>myemu --fast (myemu 2.1)</code></li>"),
+              std::string::npos)
+        << t.target;
   for (const auto& [name, d] : config.deliverables)
     for (const auto& t : config.targets)
       if (auto why = d.not_built_on(t.target); !why.empty() && !(name == first && t.target == t1)) {

@@ -32,12 +32,32 @@ std::vector<TestResult> load_results(const fs::path& dir) {
         else
           r.narrowed.push_back({n.value("shape", ""), n.at("reason").get<std::string>()});
       }
+      if (!j.contains("runner"))
+        throw std::runtime_error(file.string() + ": the result names no runner (the words and version of what ran "
+                                 "its cases); it was written before results recorded their runner: run the test "
+                                 "again (./suite test)");
+      const auto& runner = j.at("runner");
+      r.runner.words = runner.at("words").get<std::vector<std::string>>();
+      r.runner.version = runner.at("version").get<std::string>();
+      if (r.runner.version.empty()) throw std::runtime_error(file.string() + ": the runner's version is empty");
       results.push_back(std::move(r));
     } catch (const nlohmann::json::exception& e) {
       throw std::runtime_error(file.string() + ": not a test result: " + e.what());
     }
   }
   return results;
+}
+
+std::map<std::string, std::vector<Runner>> runners_by_target(const std::vector<TestResult>& results) {
+  std::map<std::string, std::vector<Runner>> out;
+  for (const auto& r : results) {
+    auto& list = out[r.target];
+    if (std::none_of(list.begin(), list.end(), [&](const Runner& known) {
+          return known.words == r.runner.words && known.version == r.runner.version;
+        }))
+      list.push_back(r.runner);
+  }
+  return out;
 }
 
 }  // namespace suite

@@ -7,12 +7,17 @@
 // the primary build), and optionally "narrowed": what a check left out of a
 // shape it could not fully hold the binary to, and why, as a list of
 // {"shape": "...", "reason": "..."} ("shape" may be left out) or of plain
-// strings (the reason alone)}.
+// strings (the reason alone), and "runner": {"words": [...], "version":
+// "..."}, what ran its cases (the words empty: natively), which every result
+// must name}.
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "runner.h"
 
 namespace suite {
 
@@ -29,10 +34,15 @@ struct TestResult {
   std::string status;
   std::string summary;
   std::vector<Narrowing> narrowed;
+  Runner runner;  // words (empty: natively) and version
 };
 
 // Every result under `dir` (none when it does not exist), in path order.
-// Throws naming the file when one is malformed.
+// Throws naming the file when one is malformed or names no runner.
 std::vector<TestResult> load_results(const std::filesystem::path& dir);
+
+// Each target's runners in the results, once each, in the order first seen
+// (one per target unless runs under several runners were mixed).
+std::map<std::string, std::vector<Runner>> runners_by_target(const std::vector<TestResult>& results);
 
 }  // namespace suite

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "command_words.h"
 #include "temp_dir.h"
 #include "subprocess.h"
 
@@ -40,37 +41,7 @@ bool DecompilerCommand::writes_file() const {
 }
 
 DecompilerCommand parse_decompiler_command(const std::string& line) {
-  DecompilerCommand command;
-  std::string word;
-  bool in_word = false;
-  char quote = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quote == '\'') {
-      if (c == '\'') quote = 0;
-      else word += c;
-    } else if (c == '\\' && quote != '\'') {
-      if (++i == line.size()) throw std::invalid_argument("the decompiler command ends in a backslash");
-      word += line[i];
-      in_word = true;
-    } else if (quote == '"') {
-      if (c == '"') quote = 0;
-      else word += c;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-      in_word = true;
-    } else if (c == ' ' || c == '\t' || c == '\n') {
-      if (in_word) command.words.push_back(std::move(word));
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (quote) throw std::invalid_argument(std::string("the decompiler command has an unclosed ") + quote);
-  if (in_word) command.words.push_back(std::move(word));
-  if (command.words.empty()) throw std::invalid_argument("the decompiler command is empty");
+  DecompilerCommand command{split_command_words(line, "the decompiler command")};
   bool names_binary = false;
   for (const auto& w : command.words) names_binary |= w.find(kBinary) != std::string::npos;
   if (!names_binary)

@@ -69,9 +69,11 @@ const char* result_name(BinaryVerdict::Result r) {
 
 BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target, const Deliverable& deliverable,
                             const fs::path& binary, unsigned jobs, const std::vector<std::string>& skip_labels,
-                            std::optional<CaseTable> table) {
+                            std::optional<CaseTable> table, const Variant* variant,
+                            const Expectations* expectations) {
   BinaryVerdict v;
   v.target = target.target;
+  v.variant = variant ? variant->name : "";
   v.deliverable = deliverable.name;
   v.binary = binary;
   try {
@@ -80,7 +82,8 @@ BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target,
       v.error = format.message;
       return v;
     }
-    CheckRequest request{config, target, deliverable, nullptr, binary, false, jobs, skip_labels};
+    CheckRequest request{config, target, deliverable, variant, binary, false, jobs, skip_labels, {}};
+    if (expectations) request.expected = expectations->for_binary(target.target, v.variant, deliverable.name);
     v.outcome = check_deliverable(request, std::move(table));
     v.result = v.outcome.ok() ? BinaryVerdict::Result::pass : BinaryVerdict::Result::fail;
   } catch (const std::exception& e) {
@@ -93,7 +96,8 @@ BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target,
 std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const TargetInfo& target,
                                       const std::vector<DirectoryScan::Found>& found, unsigned jobs,
                                       const std::vector<std::string>& skip_labels,
-                                      const std::function<void(const BinaryVerdict&)>& done) {
+                                      const std::function<void(const BinaryVerdict&)>& done,
+                                      const Expectations* expectations) {
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   const size_t n = found.size();
   std::vector<BinaryVerdict> verdicts(n);
@@ -129,7 +133,7 @@ std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const TargetInf
       const unsigned share = std::max(1u, jobs / static_cast<unsigned>(std::min<size_t>(workers, left)));
       const auto& f = found[order[k]];
       BinaryVerdict v = verify_binary(config, target, config.deliverable(f.deliverable), f.binary, share, skip_labels,
-                                      std::move(tables[order[k]]));
+                                      std::move(tables[order[k]]), f.variant, expectations);
       std::lock_guard lock(report);
       if (done) done(v);
       verdicts[order[k]] = std::move(v);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check.h"
+#include "expectations.h"
 #include "suite_config.h"
 
 namespace suite {
@@ -27,6 +28,7 @@ struct DirectoryScan {
   struct Found {
     std::string deliverable;
     std::filesystem::path binary;
+    const Variant* variant = nullptr;  // a staged build variant's binary (nullptr: any other)
   };
   struct Ignored {
     std::string name;
@@ -46,6 +48,7 @@ DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& target
 struct BinaryVerdict {
   enum class Result { pass, fail, error };
   std::string target;
+  std::string variant;  // of a staged build variant's binary; "" otherwise
   std::string deliverable;
   std::filesystem::path binary;  // as given
   Result result = Result::error;
@@ -64,10 +67,13 @@ const char* result_name(BinaryVerdict::Result r);
 
 // Checks the binary's format against the target, then runs its cases on
 // `jobs` threads (0: one per core); `table` is the deliverable's case table
-// where the caller has loaded it. Never throws for a fault of the binary.
+// where the caller has loaded it. A staged variant's binary leaves out what
+// the variant leaves out; `expectations` (nullptr: none) says what the user
+// expects of its cases. Never throws for a fault of the binary.
 BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target, const Deliverable& deliverable,
                             const std::filesystem::path& binary, unsigned jobs,
-                            const std::vector<std::string>& skip_labels, std::optional<CaseTable> table = std::nullopt);
+                            const std::vector<std::string>& skip_labels, std::optional<CaseTable> table = std::nullopt,
+                            const Variant* variant = nullptr, const Expectations* expectations = nullptr);
 
 // Verifies every binary with about `jobs` processes running in all (0: one
 // per core): several binaries at once, each running its cases on its share.
@@ -76,6 +82,7 @@ BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target,
 std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const TargetInfo& target,
                                       const std::vector<DirectoryScan::Found>& found, unsigned jobs,
                                       const std::vector<std::string>& skip_labels,
-                                      const std::function<void(const BinaryVerdict&)>& done = {});
+                                      const std::function<void(const BinaryVerdict&)>& done = {},
+                                      const Expectations* expectations = nullptr);
 
 }  // namespace suite

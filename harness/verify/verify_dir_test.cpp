@@ -3,6 +3,7 @@
 // exit status, JSON and JUnit. Needs the suite built (test/x86_64 staged).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -226,6 +227,89 @@ TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VerifyDirectory, ::testing::ValuesIn(rows()),
                          [](const auto& info) { return info.param.name; });
+
+// One staged binary verified under a runner of the user's, with the user's
+// expectations and an earlier run as the baseline: what each gives as exit
+// status, printed lines and JSON. `env` starts the program unchanged; the
+// shell wrapper writes to standard error first, which fails every case.
+struct RunnerRow {
+  std::string name;
+  std::vector<std::string> words;  // after "verify x86_64 argcase1 BINARY"
+  std::string expectations;        // the expectation file's text, or none
+  bool baseline = false;           // compare with a clean run made first
+  int exit_status = 0;
+  std::map<std::string, int> counts;  // JSON counts of the binary that must be so
+  std::string says;                   // printed (on either stream)
+};
+
+TEST(VerifyUnderRunner, RunnerExpectationsAndBaseline) {
+  if (!fs::is_regular_file(stage("x86_64") / "manifest.json")) GTEST_SKIP() << "x86_64 is not staged: run ./suite build";
+  const std::string noisy = "sh -c 'echo noise >&2; exec \"$0\" \"$@\"'";
+  const std::string expect_count3 =
+      R"({"expectations": [{"target": "x86_64", "deliverable": "argcase1", "case": "count 3", "expect": "fail",
+                      "reason": "a known failure"}]})";
+  const std::string expect_all = R"({"expectations": [
+  {"target": "x86_64", "deliverable": "argcase1", "expect": "fail", "reason": "the wrapper writes to stderr"}]})";
+  const std::vector<RunnerRow> table = {
+      {"runner_not_found", {"--runner", "no-such-runner-anywhere -x"}, "", false, 2, {},
+       "the runner no-such-runner-anywhere is not found in PATH"},
+      {"under_env", {"--runner", "env"}, "", false, 0, {{"failed", 0}, {"unexpected_passed", 0}}, "runner: env (env"},
+      {"unexpected_pass", {"--runner", "env"}, expect_count3, false, 1, {{"unexpected_passed", 1}, {"failed", 0}},
+       "XPASS   x86_64/argcase1: count 3: passed, but expected to fail: a known failure"},
+      {"expected_failures_pass_the_run", {"--runner", noisy, "--runner-version", "dash"}, expect_all, false, 0,
+       {{"passed", 0}, {"failed", 0}, {"unexpected_passed", 0}}, "expected failures, 0 unexpected passes"},
+      {"stale_expectation", {"--runner", "env"},
+       R"({"expectations": [
+  {"target": "x86_64", "deliverable": "argcase1", "expect": "skip", "reason": "r"},
+  {"target": "x86_64", "deliverable": "argcase1", "case": "count 99", "expect": "fail", "reason": "r"}]})",
+       false, 2, {}, ":3: no case named \"count 99\" in argcase1's case table"},
+      {"newly_failing", {"--runner", noisy, "--runner-version", "dash"}, "", true, 1, {},
+       "NEWLY FAILING  x86_64/argcase1: count 3"},
+      {"nothing_new", {"--runner", "env"}, "", true, 0, {}, "0 newly failing, 0 newly passing"},
+  };
+  const fs::path work = fs::path(VERIFY_WORK) / "runner";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const std::string binary = (stage("x86_64") / "argcase1").string();
+  auto verify = [&](std::vector<std::string> words) {
+    std::vector<std::string> argv = {SUITE_HARNESS, "verify", "--config", SUITE_CONFIG, "x86_64", "argcase1", binary};
+    argv.insert(argv.end(), words.begin(), words.end());
+    SpawnRequest request;
+    request.argv = argv;
+    request.timeout = std::chrono::minutes(5);
+    return spawn_and_wait(request);
+  };
+  ASSERT_EQ(verify({"--json", (work / "baseline.json").string()}).exit_status, 0);
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> words = row.words;
+    const fs::path json_file = work / (row.name + ".json");
+    words.insert(words.end(), {"--json", json_file.string()});
+    if (!row.expectations.empty()) {
+      std::ofstream(work / (row.name + ".expect.json")) << row.expectations;
+      words.insert(words.end(), {"--expect", (work / (row.name + ".expect.json")).string()});
+    }
+    if (row.baseline) words.insert(words.end(), {"--baseline", (work / "baseline.json").string()});
+    const SpawnResult run = verify(words);
+    const std::string said = run.stdout_bytes + run.stderr_bytes;
+    EXPECT_EQ(run.exit_status, row.exit_status) << said;
+    EXPECT_NE(said.find(row.says), std::string::npos) << said;
+    if (row.exit_status == 2) {
+      EXPECT_EQ(run.stdout_bytes, "") << "nothing ran";
+      EXPECT_EQ(std::count(run.stderr_bytes.begin(), run.stderr_bytes.end(), '\n'), 1) << "one error line";
+      continue;
+    }
+    std::ifstream in(json_file);
+    const json j = json::parse(in);
+    EXPECT_EQ(j.at("runner").at("words").at(0), row.words[1].substr(0, row.words[1].find(' ')));
+    EXPECT_FALSE(j.at("runner").at("version").get<std::string>().empty());
+    const json& b = j.at("binaries").at(0);
+    for (const auto& [key, value] : row.counts) EXPECT_EQ(b.at(key), value) << key;
+    for (const auto& c : b.at("cases"))  // every case is listed with its result
+      EXPECT_FALSE(c.at("result").get<std::string>().empty());
+  }
+  if (!HasFailure()) fs::remove_all(work);
+}
 
 }  // namespace
 }  // namespace suite

@@ -1,0 +1,133 @@
+#include "runner.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "command_words.h"
+#include "subprocess.h"
+
+namespace suite {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  return s;
+}
+
+std::string first_line(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) return line;
+    start = end + 1;
+  }
+  return "";
+}
+
+bool executable_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> runner_words(const std::string& line, const TargetInfo& target) {
+  std::vector<std::string> words = split_command_words(line, "the runner");
+  for (auto& word : words) {
+    if (word.find("{sysroot}") != std::string::npos) {
+      if (target.sysroot.empty())
+        throw std::invalid_argument("the runner names {sysroot}, but " + target.target + " declares no sysroot");
+      word = replace_all(word, "{sysroot}", target.sysroot);
+    }
+    word = replace_all(word, "{triple}", target.triple);
+  }
+  return words;
+}
+
+fs::path find_runner_program(const std::string& program) {
+  if (program.find('/') != std::string::npos) {
+    if (!fs::exists(program)) throw RunnerNotStarted("the runner " + program + " does not exist");
+    if (!executable_file(program)) throw RunnerNotStarted("the runner " + program + " is not an executable file");
+    return program;
+  }
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    fs::path candidate = fs::path(start == end ? "." : dirs.substr(start, end - start)) / program;
+    if (executable_file(candidate)) return candidate;
+    start = end + 1;
+  }
+  throw RunnerNotStarted("the runner " + program + " is not found in PATH (give its path, or install it)");
+}
+
+std::string version_line(const fs::path& program) {
+  SpawnRequest request;
+  request.argv = {program.string(), "--version"};
+  request.timeout = std::chrono::seconds(30);
+  request.stdout_limit = request.stderr_limit = 64 << 10;
+  SpawnResult run = spawn_and_wait(request);
+  if (run.ending != SpawnResult::Ending::exited || run.exit_status != 0)
+    throw std::invalid_argument(program.string() + " --version: " + describe_ending(run));
+  std::string line = first_line(run.stdout_bytes);
+  if (line.empty()) line = first_line(run.stderr_bytes);
+  if (line.empty()) throw std::invalid_argument(program.string() + " --version printed nothing");
+  return line;
+}
+
+Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool version) {
+  Runner runner;
+  runner.words = choice.line.empty() ? target.emulator : runner_words(choice.line, target);
+  if (runner.words.empty()) {
+    runner.version = choice.version.empty() ? "native" : choice.version;
+    return runner;
+  }
+  const fs::path program = find_runner_program(runner.words.front());
+  if (!version) return runner;
+  if (!choice.version.empty()) {
+    runner.version = choice.version;
+    return runner;
+  }
+  try {
+    runner.version = version_line(program);
+  } catch (const std::invalid_argument& e) {
+    throw std::invalid_argument(std::string("cannot tell the runner's version (") + e.what() +
+                                "): give it with --runner-version TEXT");
+  }
+  return runner;
+}
+
+Runner use_runner(SuiteConfig& config, const std::string& target, const RunnerChoice& choice, bool version) {
+  config.target(target);  // an unknown name is refused with the known ones
+  for (auto& t : config.targets) {
+    if (t.target != target) continue;
+    Runner runner = resolve_runner(t, choice, version);
+    t.emulator = runner.words;
+    return runner;
+  }
+  return {};
+}
+
+Runner declared_runner(const TargetInfo& target) {
+  try {
+    return resolve_runner(target, {});
+  } catch (const std::exception& e) {
+    return Runner{target.emulator, std::string("unknown: ") + e.what()};
+  }
+}
+
+std::string runner_text(const Runner& runner) {
+  if (runner.words.empty()) return runner.version;
+  std::string words;
+  for (const auto& w : runner.words) words += (words.empty() ? "" : " ") + w;
+  return words + " (" + runner.version + ")";
+}
+
+}  // namespace suite

@@ -1,0 +1,90 @@
+#include "runner.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace suite {
+namespace {
+
+TargetInfo armhf() {
+  TargetInfo t;
+  t.target = "armhf";
+  t.triple = "arm-linux-gnueabihf";
+  t.sysroot = "/usr/arm-linux-gnueabihf";
+  t.emulator = {"/usr/bin/qemu-arm", "-L", "/usr/arm-linux-gnueabihf"};
+  return t;
+}
+
+TargetInfo native() {
+  TargetInfo t;
+  t.target = "x86_64";
+  t.triple = "x86_64-linux-gnu";
+  return t;
+}
+
+// What a runner choice resolves to on a target, or the error it gives.
+struct Row {
+  const char* name;
+  TargetInfo target;
+  RunnerChoice choice;
+  std::vector<std::string> words;  // when it resolves
+  std::string version;             // when it resolves; "*": any non-empty text
+  std::string error;               // part of the message when it does not
+  bool not_started = false;        // the error is RunnerNotStarted
+};
+
+TEST(Runner, ResolvesOrRefusesBeforeAnythingRuns) {
+  const std::vector<Row> table = {
+      {"placeholders", armhf(), {"env -u X {triple}-run -L {sysroot}", "mine 1.0"},
+       {"env", "-u", "X", "arm-linux-gnueabihf-run", "-L", "/usr/arm-linux-gnueabihf"}, "mine 1.0", ""},
+      {"quoted_words", native(), {"env 'A=two words' B=\\'", "v"}, {"env", "A=two words", "B='"}, "v", ""},
+      {"version_from_the_runner", native(), {"env", ""}, {"env"}, "*", ""},
+      {"native_by_default", native(), {}, {}, "native", ""},
+      {"declared_emulator_by_default", armhf(), {"", "qemu 7"}, armhf().emulator, "qemu 7", ""},
+      {"not_found", native(), {"no-such-runner-anywhere -x", ""}, {}, "", "is not found in PATH", true},
+      {"no_such_path", native(), {"/nonexistent/runner", ""}, {}, "", "/nonexistent/runner does not exist", true},
+      {"not_executable", native(), {"/etc/passwd", ""}, {}, "", "is not an executable file", true},
+      {"no_sysroot", native(), {"qemu-x86_64 -L {sysroot}", ""}, {}, "", "x86_64 declares no sysroot"},
+      {"open_quote", native(), {"env 'A", ""}, {}, "", "the runner has an unclosed '"},
+      {"empty", native(), {"   ", ""}, {}, "", "the runner is empty"},
+      {"version_fails", native(), {"false", ""}, {}, "", "give it with --runner-version"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    try {
+      Runner r = resolve_runner(row.target, row.choice);
+      EXPECT_EQ(row.error, "") << "resolved, but should not";
+      EXPECT_EQ(r.words, row.words);
+      if (row.version == "*") EXPECT_FALSE(r.version.empty());
+      else EXPECT_EQ(r.version, row.version);
+    } catch (const RunnerNotStarted& e) {
+      EXPECT_TRUE(row.not_started) << e.what();
+      EXPECT_NE(std::string(e.what()).find(row.error), std::string::npos) << e.what();
+      EXPECT_NE(row.error, "");
+    } catch (const std::invalid_argument& e) {
+      EXPECT_FALSE(row.not_started) << e.what();
+      EXPECT_NE(std::string(e.what()).find(row.error), std::string::npos) << e.what();
+      EXPECT_NE(row.error, "");
+    }
+  }
+}
+
+// The runner replaces the target's emulator in the one place every run
+// takes it from, so the command a case runs is the runner's words, then the
+// program and its arguments.
+TEST(Runner, ReplacesTheEmulatorOfItsTargetOnly) {
+  SuiteConfig config;
+  config.targets = {armhf(), native()};
+  const Runner r = use_runner(config, "armhf", {"env -i qemu-arm -cpu arm1136 -L {sysroot}", "v1"});
+  EXPECT_EQ(config.target("armhf").command("/t/argcase1", {"a"}),
+            (std::vector<std::string>{"env", "-i", "qemu-arm", "-cpu", "arm1136", "-L", "/usr/arm-linux-gnueabihf",
+                                      "/t/argcase1", "a"}));
+  EXPECT_EQ(r.words.front(), "env");
+  EXPECT_EQ(runner_text(r), "env -i qemu-arm -cpu arm1136 -L /usr/arm-linux-gnueabihf (v1)");
+  EXPECT_EQ(config.target("x86_64").command("/t/argcase1", {}), (std::vector<std::string>{"/t/argcase1"}));
+  EXPECT_THROW(use_runner(config, "sparc", {}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace suite

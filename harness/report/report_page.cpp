@@ -110,15 +110,15 @@ body { font: 14px/1.4 sans-serif; margin: 1.5em; color: #222; }
 h1 { font-size: 1.4em; margin: 0 0 .3em; }
 #counts { font-size: 1.15em; font-weight: bold; }
 table.matrix { border-collapse: collapse; margin: 1em 0; }
-.matrix th, .matrix td { border: 1px solid #bbb; padding: 2px 4px; vertical-align: top; }
+.matrix th, .matrix td { border: 1px solid #bbb; padding: 1px 3px; vertical-align: top; }
 .matrix thead th { background: #eee; position: sticky; top: 0; font-size: 12px; }
-.matrix thead tr.runners th { font-weight: normal; font-size: 10px; color: #444; max-width: 9em;
+.matrix thead tr.runners th { font-weight: normal; font-size: 10px; color: #444; max-width: 8em;
   overflow: hidden; text-overflow: ellipsis; white-space: nowrap; top: 1.6em; }
 .matrix tbody th { text-align: left; font-family: monospace; white-space: nowrap; }
 .matrix td { position: relative; white-space: nowrap; }
 td.fail { background: #f7d4d4; } td.none { background: #fff; }
-.mark { display: inline-block; min-width: 1.1em; padding: 0 2px; margin: 1px; text-align: center;
-  font: 11px/1.5 monospace; border-radius: 3px; border: 1px solid #999; }
+.mark { display: inline-block; min-width: 1em; padding: 0 1px; margin: 1px 0 1px 1px; text-align: center;
+  font: 10px/1.4 monospace; border-radius: 2px; border: 1px solid #999; }
 .mark.pass { background: #9fd89f; } .mark.fail { background: #e06666; color: #fff; font-weight: bold; }
 .mark.skip { background: #e4e4e4; color: #666; } .mark.none { background: #fff; border-style: dashed; color: #999; }
 .mark.other { background: #fcf3cf; } .mark.narrowed { box-shadow: inset 0 -3px 0 #d9a400; }
@@ -177,6 +177,11 @@ struct RunnerShown {
     if (words.empty() && version.empty()) return "runner not recorded";
     return (words.empty() ? std::string("natively") : words) + (version.empty() ? "" : " (" + version + ")");
   }
+  // Its program's name alone, for a column's head.
+  std::string program() const {
+    if (words.empty()) return "not recorded";
+    return fs::path(words.substr(0, words.find(' '))).filename().string();
+  }
   auto operator<=>(const RunnerShown&) const = default;
 };
 
@@ -216,28 +221,32 @@ void add_once(std::vector<std::string>& list, const std::string& item) {
 }
 
 // Each build's mark: "P" for the primary, and for a variant its first
-// letter with any digits it ends in (clang16: c16), lengthened where two
-// would look alike (static and stripped: sta, str).
+// letter with any digits it ends in (clang16: c16); where two would look
+// alike, each takes the first letter in which it differs from the others
+// as a second (static and stripped: sa, sr).
 std::map<std::string, std::string> build_marks(const std::set<std::string>& variants) {
-  std::map<std::string, size_t> length;
-  for (const auto& v : variants) length[v] = 1;
-  auto mark = [&](const std::string& v) {
-    size_t digits = v.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(v[digits - 1]))) --digits;
-    size_t n = std::min(length[v], digits == 0 ? v.size() : digits);
-    return v.substr(0, n) + (n < digits ? v.substr(digits) : (n < v.size() ? v.substr(n) : ""));
+  auto digits_of = [](const std::string& v) {
+    size_t start = v.size();
+    while (start > 1 && std::isdigit(static_cast<unsigned char>(v[start - 1]))) --start;
+    return v.substr(start);
   };
-  for (bool clash = true; clash;) {
-    clash = false;
-    std::map<std::string, std::vector<std::string>> by_mark;
-    for (const auto& v : variants) by_mark[mark(v)].push_back(v);
-    for (const auto& [m, names] : by_mark)
-      if (names.size() > 1)
-        for (const auto& v : names)
-          if (length[v] < v.size()) ++length[v], clash = true;
-  }
+  std::map<std::string, std::vector<std::string>> by_mark;
+  for (const auto& v : variants) by_mark[v.substr(0, 1) + digits_of(v)].push_back(v);
   std::map<std::string, std::string> out{{"", "P"}};
-  for (const auto& v : variants) out[v] = mark(v);
+  for (const auto& [mark, names] : by_mark) {
+    for (const auto& v : names) {
+      if (names.size() == 1) {
+        out[v] = mark;
+        continue;
+      }
+      size_t i = 1;
+      while (i < v.size() && std::all_of(names.begin(), names.end(), [&](const std::string& other) {
+               return other == v || (i < other.size() && other[i] == v[i]);
+             }))
+        ++i;
+      out[v] = v.substr(0, 1) + (i < v.size() ? v.substr(i, 1) : v.substr(1)) + digits_of(v);
+    }
+  }
   return out;
 }
 
@@ -343,7 +352,7 @@ std::string matrix_html(const Layout& layout, const std::set<std::string>& pictu
     std::string text, full;
     if (auto it = layout.runners.find(t); it != layout.runners.end())
       for (const auto& runner : it->second)
-        text += (text.empty() ? "" : " + ") + (runner.words.empty() ? "not recorded" : runner.words), full += (full.empty() ? "" : "; ") + runner.text();
+        text += (text.empty() ? "" : " + ") + runner.program(), full += (full.empty() ? "" : "; ") + runner.text();
     matrix << "<th title=\"" << html_escape(full) << "\">" << html_escape(text) << "</th>";
   }
   matrix << "</tr></thead>\n<tbody>\n";

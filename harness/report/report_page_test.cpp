@@ -212,7 +212,7 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   // The runners: each target's in its column's head, and a result run under
   // another one outlined, and named in its details.
   EXPECT_NE(matrix.find("<th title=\"natively (native)\">natively</th>"), std::string::npos);
-  EXPECT_NE(matrix.find("natively + valgrind --tool=none</th>"), std::string::npos);
+  EXPECT_NE(matrix.find("natively + valgrind</th>"), std::string::npos);
   EXPECT_NE(matrix.find("<span class=\"mark pass narrowed runner\""), std::string::npos);
   EXPECT_NE(matrix.find("ran under valgrind --tool=none (valgrind-3.19.0)"), std::string::npos);
 

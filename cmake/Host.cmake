@@ -145,6 +145,10 @@ foreach(v ${SUITE_ALL_VARIANTS})
   string(JSON _config SET "${_config}" variants ${_i} "${_entry}")
   math(EXPR _i "${_i} + 1")
 endforeach()
+# The keys a variant declaration may have, for the harness's reader of a
+# user's variant file, which takes the same format.
+_suite_quote_list(_keys_json ${SUITE_VARIANT_KEYS})
+string(JSON _config SET "${_config}" variant_keys "${_keys_json}")
 file(WRITE ${SUITE_CONFIG} "${_config}\n")
 set(_config_arg --config ${SUITE_CONFIG})
 

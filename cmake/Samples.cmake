@@ -28,16 +28,33 @@ set(SUITE_COMMON_FLAGS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -fdebug-prefix-ma
 separate_arguments(_suite_toolchain_c_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
 separate_arguments(_suite_toolchain_link_flags UNIX_COMMAND "${CMAKE_C_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 
+# A user's variant (./suite build --variant-file): a build tree of its own
+# that builds and stages that variant alone, with the user's compiler, so
+# that the tree's builds and their staged binaries stay as they are. The
+# harness has checked the user's file and written its declaration here, in
+# the tree's format; SUITE_USER_COMPILER is the compiler it found for this
+# target.
+set(SUITE_USER_VARIANT "" CACHE FILEPATH "A user's variant declaration: build only it, with SUITE_USER_COMPILER")
+set(SUITE_USER_COMPILER "" CACHE FILEPATH "The compiler of the user's variant, for this target")
+
 suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
 suite_read_declarations()
 suite_read_variants()
 suite_target_variants(_suite_variants ${SUITE_TARGET} "${SUITE_VARIANTS}")
+if(SUITE_USER_VARIANT)
+  if(NOT SUITE_USER_COMPILER)
+    message(FATAL_ERROR "SUITE_USER_VARIANT needs SUITE_USER_COMPILER: build it with ./suite build --variant-file")
+  endif()
+  suite_read_variant_file(${SUITE_USER_VARIANT})
+  set(_suite_variants ${_v})
+  set(SUITE_V_${_v}_COMMAND ${SUITE_USER_COMPILER})
+endif()
 # A declared instruction-set family (SUITE_ISA) is for the harness, which
 # reads it from the host build's suite.json; the target's build compiles the
 # same whatever it is.
 set(_suite_declared_isa "${SUITE_ISA}")
 foreach(v ${_suite_variants})
-  if(SUITE_V_${v}_COMPILER STREQUAL "clang" AND NOT SUITE_CLANG)
+  if(SUITE_V_${v}_COMPILER STREQUAL "clang" AND NOT SUITE_CLANG AND NOT SUITE_V_${v}_COMMAND)
     message(FATAL_ERROR "Variant ${v} compiles with clang, which is not installed: apt-get install clang "
                         "(tools/debian-packages.txt lists it; ./suite build installs it)")
   endif()
@@ -61,7 +78,8 @@ set(_subdirs_added "")
 set(_sep "")
 foreach(d ${SUITE_DELIVERABLES})
   suite_skip_reason(_why ${d} ${SUITE_TARGET})
-  if(_why)
+  suite_variant_skip_reason(_no_variants ${d})
+  if(_why OR (SUITE_USER_VARIANT AND _no_variants))
     continue()
   endif()
   set(_flags ${SUITE_COMMON_FLAGS} ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_FLAGS_ON_${SUITE_TARGET}})
@@ -79,29 +97,32 @@ foreach(d ${SUITE_DELIVERABLES})
     set(_source test/source/${SUITE_D_${d}_SUBDIR})
     set(_lang CXX)
   else()
-    add_library(${d}_objects OBJECT ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE})
-    target_compile_options(${d}_objects PRIVATE ${_flags})
-    add_executable(${d} $<TARGET_OBJECTS:${d}_objects>)
-    target_link_options(${d} PRIVATE ${_link_flags})
     set(_source test/source/${SUITE_D_${d}_SOURCE})
     set(_lang C)
+    if(NOT SUITE_USER_VARIANT)
+      add_library(${d}_objects OBJECT ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE})
+      target_compile_options(${d}_objects PRIVATE ${_flags})
+      add_executable(${d} $<TARGET_OBJECTS:${d}_objects>)
+      target_link_options(${d} PRIVATE ${_link_flags})
+    endif()
   endif()
-  set_target_properties(${d} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  list(APPEND _programs ${d})
-
   separate_arguments(_lang_flags UNIX_COMMAND "${CMAKE_${_lang}_FLAGS}")
-  _suite_json_array(_cflags_json ${_lang_flags} ${_flags})
-  _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
-  string(APPEND _plan_entries "${_sep}
+
+  if(NOT SUITE_USER_VARIANT)
+    set_target_properties(${d} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    list(APPEND _programs ${d})
+    _suite_json_array(_cflags_json ${_lang_flags} ${_flags})
+    _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
+    string(APPEND _plan_entries "${_sep}
     {\"deliverable\": \"${d}\", \"source\": \"${_source}\",
      \"compiler\": \"${CMAKE_${_lang}_COMPILER}\", \"linker\": \"${CMAKE_${_lang}_COMPILER}\",
      \"compile_flags\": ${_cflags_json}, \"link_flags\": ${_lflags_json},
      \"binary\": \"$<TARGET_FILE:${d}>\",
      \"objects\": [\"$<JOIN:$<TARGET_OBJECTS:${d}_objects>,\"$<COMMA> \">\"]}")
-  set(_sep ",")
+    set(_sep ",")
+  endif()
 
   # The variants of this deliverable.
-  suite_variant_skip_reason(_no_variants ${d})
   if(_no_variants)
     continue()
   endif()
@@ -114,6 +135,7 @@ foreach(d ${SUITE_DELIVERABLES})
     set(_vlink_flags ${_link_flags} ${SUITE_V_${v}_LINK_FLAGS})
     set(_symbols_from "")
     set(_strip_json "[]")
+    set(_linker ${CMAKE_C_COMPILER})
     if(SUITE_V_${v}_STRIP)
       # The primary binary, its symbol table removed by the target's own tools.
       set(_binary ${_out_dir}/${d})
@@ -133,22 +155,55 @@ foreach(d ${SUITE_DELIVERABLES})
       _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
     elseif(SUITE_V_${v}_COMPILER STREQUAL "clang")
       # clang compiles (the toolchain file says how it names the target);
-      # the target's gcc driver links, as for the primary build.
+      # the target's gcc driver links, as for the primary build. A user's
+      # variant names its own clang.
+      set(_clang ${SUITE_CLANG})
+      if(SUITE_V_${v}_COMMAND)
+        set(_clang ${SUITE_V_${v}_COMMAND})
+      endif()
       suite_variant_flags(_clang_flags ${v} ${_suite_toolchain_c_flags} ${SUITE_CLANG_FLAGS} ${_vflags})
       set(_object ${CMAKE_BINARY_DIR}/objects/${v}/${d}.o)
       add_custom_command(OUTPUT ${_object}
-        COMMAND ${SUITE_CLANG} ${_clang_flags} -MD -MF ${_object}.d
+        COMMAND ${_clang} ${_clang_flags} -MD -MF ${_object}.d
                 -c ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE} -o ${_object}
         DEPENDS ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE}
         DEPFILE ${_object}.d
-        COMMENT "Compiling ${d} with clang"
+        COMMENT "Compiling ${d} with ${_clang}"
         VERBATIM)
       set_source_files_properties(${_object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
       add_executable(${d}.${v} ${_object})
       set_target_properties(${d}.${v} PROPERTIES LINKER_LANGUAGE C)
-      set(_compiler ${SUITE_CLANG})
+      set(_compiler ${_clang})
       set(_objects "${_object}")
       _suite_json_array(_cflags_json ${_clang_flags})
+    elseif(SUITE_V_${v}_COMMAND)
+      # A user's gcc driver for the target compiles with the toolchain's
+      # flags and the build's, and links too: its objects may need its own
+      # version's support library.
+      set(_gcc ${SUITE_V_${v}_COMMAND})
+      suite_variant_flags(_gcc_flags ${v} ${_lang_flags} ${_vflags})
+      set(_object ${CMAKE_BINARY_DIR}/objects/${v}/${d}.o)
+      set(_binary ${_out_dir}/${d}${CMAKE_EXECUTABLE_SUFFIX})
+      set(_gcc_link_flags ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_vlink_flags})
+      add_custom_command(OUTPUT ${_object}
+        COMMAND ${_gcc} ${_gcc_flags} -MD -MF ${_object}.d
+                -c ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE} -o ${_object}
+        DEPENDS ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE}
+        DEPFILE ${_object}.d
+        COMMENT "Compiling ${d} with ${_gcc}"
+        VERBATIM)
+      add_custom_command(OUTPUT ${_binary}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_out_dir}
+        COMMAND ${_gcc} ${_gcc_link_flags} ${_object} -o ${_binary}
+        DEPENDS ${_object}
+        COMMENT "Linking ${d} with ${_gcc}"
+        VERBATIM)
+      list(APPEND _variant_outputs ${_binary})
+      set(_compiler ${_gcc})
+      set(_linker ${_gcc})
+      set(_objects "${_object}")
+      _suite_json_array(_cflags_json ${_gcc_flags})
+      _suite_json_array(_lflags_json ${_gcc_link_flags})
     else()
       # The target's gcc; new objects only where the variant adds compile flags.
       if(SUITE_V_${v}_FLAGS)
@@ -164,7 +219,7 @@ foreach(d ${SUITE_DELIVERABLES})
       set(_objects "$<JOIN:$<TARGET_OBJECTS:${_objects_of}>,\"$<COMMA> \">")
       _suite_json_array(_cflags_json ${_lang_flags} ${_vflags})
     endif()
-    if(NOT SUITE_V_${v}_STRIP)
+    if(NOT SUITE_V_${v}_STRIP AND TARGET ${d}.${v})
       target_link_options(${d}.${v} PRIVATE ${_vlink_flags})
       set_target_properties(${d}.${v} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_out_dir} OUTPUT_NAME ${d})
       list(APPEND _programs ${d}.${v})
@@ -173,7 +228,7 @@ foreach(d ${SUITE_DELIVERABLES})
     endif()
     string(APPEND _variant_plan_${v} "${_variant_sep_${v}}
     {\"deliverable\": \"${d}\", \"source\": \"${_source}\",
-     \"compiler\": \"${_compiler}\", \"linker\": \"${CMAKE_C_COMPILER}\",
+     \"compiler\": \"${_compiler}\", \"linker\": \"${_linker}\",
      \"compile_flags\": ${_cflags_json}, \"link_flags\": ${_lflags_json}, \"strip\": ${_strip_json},
      \"binary\": \"${_binary}\", \"symbols_from\": \"${_symbols_from}\",
      \"objects\": [\"${_objects}\"]}")
@@ -209,8 +264,12 @@ function(_suite_write_stage_plan file variant_fields stage_dir entries)
 ")
 endfunction()
 
-_suite_write_stage_plan(${CMAKE_BINARY_DIR}/stage-plan.json "\"variant\": \"\"," "${SUITE_STAGE_DIR}" "${_plan_entries}")
-set(_plans --plan ${CMAKE_BINARY_DIR}/stage-plan.json)
+if(SUITE_USER_VARIANT)
+  set(_plans "")
+else()
+  _suite_write_stage_plan(${CMAKE_BINARY_DIR}/stage-plan.json "\"variant\": \"\"," "${SUITE_STAGE_DIR}" "${_plan_entries}")
+  set(_plans --plan ${CMAKE_BINARY_DIR}/stage-plan.json)
+endif()
 foreach(v ${_suite_variants})
   if(NOT DEFINED _variant_plan_${v})
     continue()

@@ -18,6 +18,7 @@
 #include "report_page.h"
 #include "stage.h"
 #include "suite_config.h"
+#include "user_variant_build.h"
 #include "verify_dir.h"
 #include "verify_report.h"
 
@@ -330,6 +331,13 @@ const std::vector<Command>& commands() {
          add_roundtrip_options(sub, o.roundtrip);
        },
        [](Options& o) { return run_roundtrip(o.config_file, o.roundtrip); }},
+      {"build-variant", "build and stage a user's variant, declared in a file outside the tree, and report its shapes",
+       [](CLI::App& sub, Options& o) {
+         add_config(sub, o);
+         sub.add_option("file", o.variant_file, "the variant's declaration (its name is the file's)")->required();
+         sub.add_option("-j,--jobs", o.jobs, "compilers run at once (0: one per core)");
+       },
+       [](Options& o) { return build_user_variant(o.config_file, o.variant_file, o.jobs); }},
   };
   return all;
 }

@@ -41,6 +41,8 @@ struct Options {
   std::vector<std::string> args;
   // compile and roundtrip
   RoundtripArgs roundtrip;
+  // build-variant
+  std::filesystem::path variant_file;
 };
 
 struct Command {

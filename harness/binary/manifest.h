@@ -26,6 +26,8 @@ class Manifest {
   static void write(const std::filesystem::path& stage_dir, const nlohmann::json& document);
 
   const std::filesystem::path& path() const { return path_; }
+  // The build variant its binaries are of ("": the primary build).
+  std::string variant() const { return document_.value("variant", ""); }
   // One entry per staged binary, in staging order.
   const nlohmann::json& binaries() const { return document_.at("binaries"); }
   // The entry of `deliverable`, or nullptr when it lists none.

@@ -88,6 +88,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       del.build = d.at("build");
       config.deliverables.emplace(del.name, std::move(del));
     }
+    config.variant_keys = j.value("variant_keys", std::vector<std::string>{});
     for (const auto& v : j.at("variants")) {
       Variant variant = parse_variant(v);
       config.variants.emplace(variant.name, std::move(variant));

@@ -22,6 +22,7 @@ struct SuiteConfig {
   std::vector<TargetInfo> targets;    // in declaration order: the columns of every table
   std::map<std::string, Deliverable> deliverables;  // by name, in name order
   std::map<std::string, Variant> variants;          // the build variants, by name
+  std::vector<std::string> variant_keys;            // the keys a variant declaration may have
 
   // All three throw, naming what is known, when the name is not.
   const TargetInfo& target(const std::string& name) const;

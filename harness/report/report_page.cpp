@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -37,14 +38,6 @@ std::string html_escape(std::string_view text) {
 
 namespace {
 
-// One column of the matrix: a target's primary build or one of its variants.
-struct Column {
-  std::string target;
-  std::string variant;  // "" for the primary build
-  std::string label() const { return build_label(target, variant); }
-  auto operator<=>(const Column&) const = default;
-};
-
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
@@ -75,25 +68,19 @@ std::string fact_text(const json& entry, const std::string& key) {
   return v.dump();
 }
 
-// The binary's facts as the manifest records them: a line each for the
-// cell's title (hover) and a list in its <details> (click).
+// The binary's facts as the manifest records them.
 const std::vector<std::pair<std::string, std::string>> kFacts = {
     {"compiler", "compiler"},        {"compiler_version", "version"}, {"compile_flags", "compile flags"},
     {"link_flags", "link flags"},    {"pie", "PIE"},                  {"static", "static"},
     {"stripped", "stripped"},        {"size", "size"},                {"sha256", "SHA-256"},
     {"source", "source"},            {"machine", "machine"},          {"needed", "needs"}};
 
-std::string facts_title(const json& entry) {
-  std::string out;
-  for (const auto& [key, label] : kFacts) out += label + ": " + fact_text(entry, key) + "\n";
-  return out;
-}
-
-std::string facts_details(const json& entry) {
-  std::string out = "<details class=\"facts\"><summary>binary</summary><dl>";
+// The binary's facts, in a cell's details.
+std::string facts_list(const json& entry) {
+  std::string out = "<dl class=\"facts\">";
   for (const auto& [key, label] : kFacts)
     out += "<dt>" + html_escape(label) + "</dt><dd>" + html_escape(fact_text(entry, key)) + "</dd>";
-  return out + "</dl></details>";
+  return out + "</dl>";
 }
 
 struct Picture {
@@ -123,21 +110,30 @@ body { font: 14px/1.4 sans-serif; margin: 1.5em; color: #222; }
 h1 { font-size: 1.4em; margin: 0 0 .3em; }
 #counts { font-size: 1.15em; font-weight: bold; }
 table.matrix { border-collapse: collapse; margin: 1em 0; }
-.matrix th, .matrix td { border: 1px solid #bbb; padding: 3px 6px; vertical-align: top; }
-.matrix thead th { background: #eee; position: sticky; top: 0; }
+.matrix th, .matrix td { border: 1px solid #bbb; padding: 1px 3px; vertical-align: top; }
+.matrix thead th { background: #eee; position: sticky; top: 0; font-size: 12px; }
+.matrix thead tr.runners th { font-weight: normal; font-size: 10px; color: #444; max-width: 8em;
+  overflow: hidden; text-overflow: ellipsis; white-space: nowrap; top: 1.6em; }
 .matrix tbody th { text-align: left; font-family: monospace; white-space: nowrap; }
-.matrix td { max-width: 13em; font-size: 12px; }
-.matrix td .status { font-weight: bold; }
-td.pass { background: #dff0d8; }
-td.fail { background: #f2b8b8; }
-td.skip { background: #f0f0f0; color: #555; }
-td.none { background: #fff; color: #999; }
-td.other { background: #fcf3cf; }
+.matrix td { position: relative; white-space: nowrap; }
+td.fail { background: #f7d4d4; } td.none { background: #fff; }
+.mark { display: inline-block; min-width: 1em; padding: 0 1px; margin: 1px 0 1px 1px; text-align: center;
+  font: 10px/1.4 monospace; border-radius: 2px; border: 1px solid #999; }
+.mark.pass { background: #9fd89f; } .mark.fail { background: #e06666; color: #fff; font-weight: bold; }
+.mark.skip { background: #e4e4e4; color: #666; } .mark.none { background: #fff; border-style: dashed; color: #999; }
+.mark.other { background: #fcf3cf; } .mark.narrowed { box-shadow: inset 0 -3px 0 #d9a400; }
+.mark.runner { outline: 2px solid #36c; }
+details.cell summary { cursor: pointer; list-style: none; }
+details.cell summary::-webkit-details-marker { display: none; }
+details.cell[open] > .more { position: absolute; z-index: 5; left: 0; top: 100%; width: 34em; white-space: normal;
+  background: #fff; border: 1px solid #666; box-shadow: 2px 2px 6px #999; padding: .4em .6em; font-size: 12px; }
+.more h4 { margin: 0 0 .3em; }
+.more .build { border-top: 1px solid #ddd; padding: .2em 0; }
 .reason, .narrowed { font-size: 11px; margin: 2px 0; }
 .narrowed { padding-left: 1.2em; background: #fcf3cf; }
-details.facts summary { cursor: pointer; color: #246; }
-details.facts dl { margin: 2px 0; display: grid; grid-template-columns: auto 1fr; gap: 0 .5em; }
-details.facts dt { font-weight: bold; } details.facts dd { margin: 0; word-break: break-all; }
+.more dl { margin: 2px 0; display: grid; grid-template-columns: auto 1fr; gap: 0 .5em; }
+.more dt { font-weight: bold; } .more dd { margin: 0; word-break: break-all; }
+#legend .mark { margin-right: .2em; }
 table.only-problems tbody tr:not(.problem) { display: none; }
 figure { display: inline-block; margin: 0 1.5em 1em 0; vertical-align: top; }
 figure img { border: 1px solid #999; display: block; }
@@ -160,6 +156,8 @@ document.getElementById('only-problems').addEventListener('change', function (e)
   document.getElementById('matrix').classList.toggle('only-problems', e.target.checked);
 });
 window.addEventListener('load', function () {
+  var matrix = document.getElementById('matrix');
+  if (matrix) document.body.setAttribute('data-matrix-width', String(matrix.offsetWidth));
   var images = document.querySelectorAll('figure img');
   for (var i = 0; i < images.length; ++i)
     if (!images[i].complete || images[i].naturalWidth === 0)
@@ -171,109 +169,211 @@ window.addEventListener('load', function () {
 
 namespace {
 
-// The matrix's layout. Columns: every declared target's primary build, then
-// its variants as results or staged manifests show them; then any target
-// that only the results name. Rows: every declared deliverable, then any
-// other that a result names.
-struct Layout {
-  std::vector<Column> columns;
-  std::vector<std::string> rows;
-  std::map<std::pair<std::string, Column>, const TestResult*> results;  // by (deliverable, column)
-  std::map<Column, std::map<std::string, json>> manifests;  // each column's entries, by deliverable
+// What ran a result's cases, as the page shows it.
+struct RunnerShown {
+  std::string words;    // "" when the result does not say
+  std::string version;
+  std::string text() const {
+    if (words.empty() && version.empty()) return "runner not recorded";
+    return (words.empty() ? std::string("natively") : words) + (version.empty() ? "" : " (" + version + ")");
+  }
+  // Its program's name alone, for a column's head.
+  std::string program() const {
+    if (words.empty()) return "not recorded";
+    return fs::path(words.substr(0, words.find(' '))).filename().string();
+  }
+  auto operator<=>(const RunnerShown&) const = default;
 };
+
+// The one place the page takes a result's runner from: the result's model,
+// which the result file's "runner" filled in (words empty: natively).
+RunnerShown runner_of(const TestResult& r) {
+  RunnerShown out;
+  for (const auto& word : r.runner.words) out.words += (out.words.empty() ? "" : " ") + word;
+  if (out.words.empty()) out.words = "natively";
+  out.version = r.runner.version;
+  return out;
+}
+
+// The matrix's layout: a column per target (every declared one, then any
+// that only the results name), a row per deliverable (every declared one,
+// then any other a result names), and in each cell a mark per build of the
+// deliverable on that target: the primary build always, each variant (the
+// tree's, in the target's order, then any other, such as a user's) where
+// the run has its result.
+struct Layout {
+  std::vector<std::string> targets;
+  std::map<std::string, std::vector<std::string>> builds;  // by target: "" (primary), then variants
+  std::vector<std::string> rows;
+  std::map<std::tuple<std::string, std::string, std::string>, const TestResult*> results;  // (deliverable, target, variant)
+  std::map<std::pair<std::string, std::string>, std::map<std::string, json>> manifests;  // (target, variant): by deliverable
+  std::map<std::string, std::vector<RunnerShown>> runners;  // by target, each once, in the order first seen
+  std::map<const TestResult*, RunnerShown> runner_of_result;
+  std::map<std::string, std::string> marks;  // each build's mark, by variant ("" the primary)
+};
+
+void add_once(std::vector<std::string>& list, const std::string& item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+// Each build's mark: "P" for the primary, and for a variant its first
+// letter with any digits it ends in (clang16: c16); where two would look
+// alike, each takes the first letter in which it differs from the others
+// as a second (static and stripped: sa, sr).
+std::map<std::string, std::string> build_marks(const std::set<std::string>& variants) {
+  auto digits_of = [](const std::string& v) {
+    size_t start = v.size();
+    while (start > 1 && std::isdigit(static_cast<unsigned char>(v[start - 1]))) --start;
+    return v.substr(start);
+  };
+  std::map<std::string, std::vector<std::string>> by_mark;
+  for (const auto& v : variants) by_mark[v.substr(0, 1) + digits_of(v)].push_back(v);
+  std::map<std::string, std::string> out{{"", "P"}};
+  for (const auto& [mark, names] : by_mark) {
+    for (const auto& v : names) {
+      if (names.size() == 1) {
+        out[v] = mark;
+        continue;
+      }
+      size_t i = 1;
+      while (i < v.size() && std::all_of(names.begin(), names.end(), [&](const std::string& other) {
+               return other == v || (i < other.size() && other[i] == v[i]);
+             }))
+        ++i;
+      out[v] = v.substr(0, 1) + (i < v.size() ? v.substr(i, 1) : v.substr(1)) + digits_of(v);
+    }
+  }
+  return out;
+}
 
 Layout lay_out(const SuiteConfig& config, const std::vector<TestResult>& results) {
   Layout layout;
-  std::set<Column> seen;
-  auto add_column = [&](const Column& c) {
-    if (seen.insert(c).second) layout.columns.push_back(c);
-  };
-  std::map<std::string, fs::path> stage_dirs;
+  std::set<std::string> variants;
   for (const auto& t : config.targets) {
-    stage_dirs[t.target] = t.stage_dir;
-    add_column({t.target, ""});
-    std::set<std::string> variants;
-    for (const auto& r : results)
-      if (r.target == t.target && !r.variant.empty()) variants.insert(r.variant);
-    if (fs::is_directory(t.stage_dir))
-      for (const auto& entry : fs::directory_iterator(t.stage_dir))
-        if (entry.is_directory() && fs::is_regular_file(Manifest::path_in(entry.path())))
-          variants.insert(entry.path().filename().string());
-    for (const auto& v : variants) add_column({t.target, v});
+    layout.targets.push_back(t.target);
+    layout.builds[t.target].push_back("");
+    for (const auto& v : t.variants) layout.builds[t.target].push_back(v), variants.insert(v);
   }
+  std::map<std::string, std::set<std::string>> others;  // variants only the results name, by target
   for (const auto& r : results) {
-    add_column({r.target, ""});
-    if (!r.variant.empty()) add_column({r.target, r.variant});
+    add_once(layout.targets, r.target);
+    if (layout.builds[r.target].empty()) layout.builds[r.target].push_back("");
+    auto& builds = layout.builds[r.target];
+    if (!r.variant.empty() && std::find(builds.begin(), builds.end(), r.variant) == builds.end())
+      others[r.target].insert(r.variant);
+    variants.insert(r.variant);
   }
+  for (const auto& [target, names] : others)
+    for (const auto& v : names) layout.builds[target].push_back(v);
+  variants.erase("");
+  layout.marks = build_marks(variants);
   for (const auto& [name, d] : config.deliverables) layout.rows.push_back(name);
-  for (const auto& r : results)
-    if (std::find(layout.rows.begin(), layout.rows.end(), r.deliverable) == layout.rows.end())
-      layout.rows.push_back(r.deliverable);
-  for (const auto& r : results) layout.results[{r.deliverable, Column{r.target, r.variant}}] = &r;
-  for (const auto& c : layout.columns) {
-    auto dir = stage_dirs.find(c.target);
-    if (dir == stage_dirs.end()) continue;
-    if (auto manifest = Manifest::read(c.variant.empty() ? dir->second : dir->second / c.variant))
-      for (const auto& b : manifest->binaries()) layout.manifests[c][b.at("deliverable").get<std::string>()] = b;
+  for (const auto& r : results) add_once(layout.rows, r.deliverable);
+  for (const auto& r : results) {
+    layout.results[{r.deliverable, r.target, r.variant}] = &r;
+    RunnerShown runner = runner_of(r);
+    auto& seen = layout.runners[r.target];
+    if (std::find(seen.begin(), seen.end(), runner) == seen.end()) seen.push_back(runner);
+    layout.runner_of_result[&r] = std::move(runner);
   }
+  for (const auto& t : config.targets)
+    for (const auto& v : layout.builds[t.target])
+      if (auto manifest = Manifest::read(t.stage_dir_of(v)))
+        for (const auto& b : manifest->binaries())
+          layout.manifests[{t.target, v}][b.at("deliverable").get<std::string>()] = b;
   return layout;
 }
 
-struct CellCounts {
+struct MarkCounts {
   int pass = 0, fail = 0, skip = 0, none = 0;
 };
 
-// One cell: its status, the result's reason and narrowings, the binary's
-// facts and a link to the deliverable's pictures. Returns whether the cell
-// is a problem (a failure, or no result).
-bool write_cell(std::ostream& cells, const TestResult* r, const json* entry, bool has_pictures,
-                const std::string& name, CellCounts& counts) {
-  std::string css = "none", status = "&#8211;", title = "no result";
+// One build's mark, and its part of the cell's details.
+struct Mark {
+  std::string css;  // pass, fail, skip, none, other
+  std::string html;
+  std::string details;
+};
+
+Mark build_mark(const Layout& layout, const std::string& target, const std::string& variant, const TestResult* r,
+                const json* entry, MarkCounts& counts) {
+  Mark m;
+  std::string status = "no result", title;
+  const std::string build = variant.empty() ? "primary" : variant;
   if (r) {
-    title = r->summary;
-    if (r->status == "pass") css = "pass", status = "pass", ++counts.pass;
-    else if (r->status == "fail") css = "fail", status = "FAIL", ++counts.fail;
-    else if (r->status == "skipped") css = "skip", status = "skip", ++counts.skip;
-    else css = "other", status = html_escape(r->status);
+    if (r->status == "pass") m.css = "pass", status = "pass", ++counts.pass;
+    else if (r->status == "fail") m.css = "fail", status = "FAIL", ++counts.fail;
+    else if (r->status == "skipped") m.css = "skip", status = "skip", ++counts.skip;
+    else m.css = "other", status = r->status;
   } else {
-    ++counts.none;
+    m.css = "none", ++counts.none;
   }
-  if (entry) title += "\n\n" + facts_title(*entry);
-  cells << "<td class=\"" << css << "\" title=\"" << html_escape(title) << "\"><span class=\"status\">" << status
-        << "</span>";
-  if (r && r->status == "skipped") cells << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
-  if (r && r->status != "skipped" && r->status != "pass")
-    cells << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
+  std::string classes = "mark " + m.css;
+  if (r && !r->narrowed.empty()) classes += " narrowed";
+  const RunnerShown* runner = nullptr;
+  if (r) {
+    runner = &layout.runner_of_result.at(r);
+    // A result run otherwise than the target's first runner is outlined.
+    if (auto it = layout.runners.find(target); it != layout.runners.end() && !(it->second.front() == *runner))
+      classes += " runner";
+  }
+  title = build + ": " + status + (r ? ": " + r->summary : "");
+  m.html = "<span class=\"" + classes + "\" title=\"" + html_escape(title) + "\">" + html_escape(layout.marks.at(variant)) +
+           "</span>";
+  std::ostringstream d;
+  d << "<div class=\"build\"><b>" << html_escape(build) << "</b>: <span class=\"status\">" << html_escape(status)
+    << "</span>";
+  if (r && r->status != "pass") d << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
+  if (r && r->status == "pass") d << " <span class=\"summary\">" << html_escape(r->summary) << "</span>";
   if (r && !r->narrowed.empty()) {
-    cells << "<ul class=\"narrowed\">";
+    d << "<ul class=\"narrowed\">";
     for (const auto& n : r->narrowed)
-      cells << "<li>narrowed" << (n.shape.empty() ? "" : " " + html_escape(n.shape)) << ": " << html_escape(n.reason)
-            << "</li>";
-    cells << "</ul>";
+      d << "<li>narrowed" << (n.shape.empty() ? "" : " " + html_escape(n.shape)) << ": " << html_escape(n.reason)
+        << "</li>";
+    d << "</ul>";
   }
-  if (entry) cells << facts_details(*entry);
-  if (r && r->status != "skipped" && has_pictures)
-    cells << "<div><a href=\"#pictures-" << html_escape(name) << "\">pictures</a></div>";
-  cells << "</td>";
-  return css == "fail" || css == "none" || css == "other";
+  if (runner) d << "<div class=\"runner\">ran under " << html_escape(runner->text()) << "</div>";
+  if (entry) d << facts_list(*entry);
+  d << "</div>";
+  m.details = d.str();
+  return m;
 }
 
-std::string matrix_html(const Layout& layout, const std::map<std::string, std::vector<Picture>>& pictures,
-                        CellCounts& counts) {
+std::string matrix_html(const Layout& layout, const std::set<std::string>& pictured, MarkCounts& counts) {
   std::ostringstream matrix;
   matrix << "<table class=\"matrix\" id=\"matrix\">\n<thead><tr><th scope=\"col\">deliverable</th>";
-  for (const auto& c : layout.columns) matrix << "<th scope=\"col\" class=\"target\">" << html_escape(c.label()) << "</th>";
+  for (const auto& t : layout.targets) matrix << "<th scope=\"col\" class=\"target\">" << html_escape(t) << "</th>";
+  matrix << "</tr>\n<tr class=\"runners\"><th scope=\"row\">runner</th>";
+  for (const auto& t : layout.targets) {
+    std::string text, full;
+    if (auto it = layout.runners.find(t); it != layout.runners.end())
+      for (const auto& runner : it->second)
+        text += (text.empty() ? "" : " + ") + runner.program(), full += (full.empty() ? "" : "; ") + runner.text();
+    matrix << "<th title=\"" << html_escape(full) << "\">" << html_escape(text) << "</th>";
+  }
   matrix << "</tr></thead>\n<tbody>\n";
   for (const auto& name : layout.rows) {
     std::ostringstream cells;
     bool problem = false;
-    for (const auto& c : layout.columns) {
-      const TestResult* r = nullptr;
-      if (auto it = layout.results.find({name, c}); it != layout.results.end()) r = it->second;
-      const json* entry = nullptr;
-      if (auto m = layout.manifests.find(c); m != layout.manifests.end())
-        if (auto e = m->second.find(name); e != m->second.end()) entry = &e->second;
-      problem |= write_cell(cells, r, entry, pictures.contains(name), name, counts);
+    for (const auto& t : layout.targets) {
+      std::string marks, details, worst = "pass";
+      for (const auto& v : layout.builds.at(t)) {
+        const TestResult* r = nullptr;
+        if (auto it = layout.results.find({name, t, v}); it != layout.results.end()) r = it->second;
+        if (!r && !v.empty()) continue;  // a variant shows where the run has its result
+        const json* entry = nullptr;
+        if (auto m = layout.manifests.find({t, v}); m != layout.manifests.end())
+          if (auto e = m->second.find(name); e != m->second.end()) entry = &e->second;
+        Mark m = build_mark(layout, t, v, r, entry, counts);
+        if (m.css == "fail" || m.css == "none" || m.css == "other") problem = true, worst = m.css == "fail" ? "fail" : "none";
+        marks += m.html;
+        details += m.details;
+      }
+      cells << "<td class=\"" << worst << "\"><details class=\"cell\"><summary>" << marks
+            << "</summary><div class=\"more\"><h4>" << html_escape(name) << " on " << html_escape(t) << "</h4>"
+            << details;
+      if (pictured.contains(name)) cells << "<div><a href=\"#pictures-" << html_escape(name) << "\">pictures</a></div>";
+      cells << "</div></details></td>";
     }
     matrix << "<tr" << (problem ? " class=\"problem\"" : "") << "><th scope=\"row\" class=\"deliverable\">"
            << html_escape(name) << "</th>" << cells.str() << "</tr>\n";
@@ -282,15 +382,17 @@ std::string matrix_html(const Layout& layout, const std::map<std::string, std::v
   return matrix.str();
 }
 
-// One line per target: what ran its cases, and its version.
-std::string runners_html(const std::vector<TestResult>& results) {
+std::string legend_html(const Layout& layout) {
   std::ostringstream out;
-  out << "<ul id=\"runners\">";
-  for (const auto& [target, runners] : runners_by_target(results))
-    for (const auto& runner : runners)
-      out << "<li><strong>" << html_escape(target) << "</strong> ran under <code>" << html_escape(runner_text(runner))
-          << "</code></li>";
-  out << "</ul>\n";
+  out << "<p id=\"legend\">Builds: ";
+  for (const auto& [variant, mark] : layout.marks)
+    out << "<span class=\"mark pass\">" << html_escape(mark) << "</span>" << (variant.empty() ? "primary" : html_escape(variant))
+        << " &#160; ";
+  out << "&#8212; <span class=\"mark pass\">P</span>pass <span class=\"mark fail\">P</span>fail "
+         "<span class=\"mark skip\">P</span>skip <span class=\"mark none\">P</span>no result "
+         "<span class=\"mark pass narrowed\">P</span>a shape narrowed "
+         "<span class=\"mark pass runner\">P</span>run under another runner than the column's first. "
+         "Click a cell for the reasons, the runner and each binary's facts.</p>\n";
   return out.str();
 }
 
@@ -320,8 +422,10 @@ std::string report_page_html(const ReportPageInputs& inputs) {
   std::map<std::string, std::vector<Picture>> pictures;
   for (const auto& name : layout.rows)
     if (auto p = pictures_of(inputs.artifacts_dir / name); !p.empty()) pictures[name] = std::move(p);
-  CellCounts cells;
-  const std::string matrix = matrix_html(layout, pictures, cells);
+  std::set<std::string> pictured;
+  for (const auto& [name, list] : pictures) pictured.insert(name);
+  MarkCounts marks;
+  const std::string matrix = matrix_html(layout, pictured, marks);
 
   std::ostringstream page;
   page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -330,13 +434,13 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "<h1>Sample-program corpus: test report</h1>\n<pre id=\"page-errors\"></pre>\n"
        << "<p>Every test of the run: <span id=\"counts\">"
        << counts_text(inputs.counts.passed, inputs.counts.failed, inputs.counts.skipped) << "</span></p>\n"
-       << "<p id=\"cells\">The matrix: " << cells.pass << " pass, " << cells.fail << " fail, " << cells.skip
-       << " skip, " << cells.none << " without a result. Results from <code>"
-       << html_escape(config.results_dir.string())
-       << "</code>; hover over a cell for its binary's facts, or open <em>binary</em>.</p>\n"
+       << "<p id=\"cells\">The matrix, a mark per build: " << marks.pass << " pass, " << marks.fail << " fail, "
+       << marks.skip << " skip, " << marks.none << " without a result. Results from <code>"
+       << html_escape(config.results_dir.string()) << "</code>.</p>\n"
+       << legend_html(layout)
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"
-       << matrix << "<h2>Runners</h2>\n" << runners_html(inputs.results) << pictures_html(pictures) << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
+       << matrix << pictures_html(pictures) << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
   return page.str();
 }
 

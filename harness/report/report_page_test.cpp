@@ -2,9 +2,10 @@
 // --html` from a small results directory written here (so that it does not
 // depend on which tests ran before) and the real staged manifests, loaded
 // from disk by headless chromium. The rendered page (its DOM) must show every
-// deliverable and target, the closing count the text report printed, the
-// skip and narrowing reasons as text, the binaries' facts and the pictures,
-// with no script error; a screenshot is kept under artifacts/report/.
+// deliverable and target, a mark per build in each cell, the closing count
+// the text report printed, the skip and narrowing reasons as text, the
+// runners, the binaries' facts and the pictures, with no script error, and
+// stay narrow; a screenshot is kept under artifacts/report/.
 // Exits 77 (skipped) when chromium is not installed.
 #include <gtest/gtest.h>
 
@@ -95,13 +96,15 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
 
   // Results: every deliverable on every target, as pass or as skipped with
   // its declared reason, then one failure, one skip whose reason is markup,
-  // one narrowed shape and one build variant.
+  // one narrowed shape, a variant the tree does not declare (as a user's
+  // is) and one result run under another runner.
+  const json native = {{"words", json::array()}, {"version", "native"}};
+  const json valgrind = {{"words", {"valgrind", "--tool=none"}}, {"version", "valgrind-3.19.0"}};
   const std::string markup_reason = "<b>not & \"bold\"</b> <script>alert(1)</script>";
   int pass_cells = 0;
-  const json runner = {{"words", {"myemu", "--fast"}}, {"version", "myemu 2.1"}};
   for (const auto& t : config.targets) {
     for (const auto& [name, d] : config.deliverables) {
-      json r = {{"target", t.target}, {"deliverable", name}, {"runner", runner}};
+      json r = {{"target", t.target}, {"deliverable", name}, {"runner", native}};
       if (auto why = d.not_built_on(t.target); !why.empty()) {
         r["status"] = "skipped", r["summary"] = why;
       } else {
@@ -115,20 +118,24 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   const std::string second = std::next(config.deliverables.begin())->first;
   const std::string t0 = config.targets.front().target, t1 = config.targets.back().target;
   write(results / t0 / (first + ".json"),
-        json{{"target", t0}, {"deliverable", first}, {"status", "fail"}, {"summary", "1 passed, 2 failed, 0 skipped"}, {"runner", runner}}
+        json{{"target", t0}, {"deliverable", first}, {"status", "fail"}, {"summary", "1 passed, 2 failed, 0 skipped"},
+             {"runner", native}}
             .dump());
   write(results / t1 / (first + ".json"),
-        json{{"target", t1}, {"deliverable", first}, {"status", "skipped"}, {"summary", markup_reason}, {"runner", runner}}.dump());
+        json{{"target", t1}, {"deliverable", first}, {"status", "skipped"}, {"summary", markup_reason}, {"runner", native}}
+            .dump());
   write(results / t0 / (second + ".json"),
         json{{"target", t0},
              {"deliverable", second},
              {"status", "pass"},
              {"summary", "3 passed, 0 failed, 0 skipped"},
-             {"runner", runner},
+             {"runner", valgrind},
              {"narrowed", {{{"shape", "dense switch"}, {"reason", "the jump table is one entry short"}}}}}
             .dump());
   write(results / t0 / "lto" / (first + ".json"),
-        json{{"target", t0}, {"deliverable", first}, {"variant", "lto"}, {"status", "pass"}, {"summary", "ok"}, {"runner", runner}}.dump());
+        json{{"target", t0}, {"deliverable", first}, {"variant", "lto"}, {"status", "pass"}, {"summary", "ok"},
+             {"runner", native}}
+            .dump());
 
   // The JUnit file of the run: 4 tests, 2 passed, 1 failed, 1 skipped.
   write(work / "junit.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -188,16 +195,34 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   const size_t table_start = dom.find("<table class=\"matrix\""), table_end = dom.find("</table>", table_start);
   ASSERT_NE(table_start, std::string::npos);
   const std::string matrix = dom.substr(table_start, table_end - table_start);
-  for (const auto& t : config.targets)
-    EXPECT_NE(matrix.find("<th scope=\"col\" class=\"target\">" + t.target + "</th>"), std::string::npos) << t.target;
-  EXPECT_NE(matrix.find("<th scope=\"col\" class=\"target\">" + t0 + "/lto</th>"), std::string::npos);
-  for (const auto& [name, d] : config.deliverables)
-    EXPECT_NE(matrix.find("<th scope=\"row\" class=\"deliverable\">" + name + "</th>"), std::string::npos) << name;
   auto occurrences = [&](const std::string& what) {
     size_t n = 0;
     for (size_t pos = 0; (pos = matrix.find(what, pos)) != std::string::npos; pos += what.size()) ++n;
     return n;
   };
+  for (const auto& t : config.targets)
+    EXPECT_NE(matrix.find("<th scope=\"col\" class=\"target\">" + t.target + "</th>"), std::string::npos) << t.target;
+  // A column per target, not per build: the builds are marks in each cell,
+  // the variant the tree does not declare too.
+  EXPECT_EQ(occurrences("<th scope=\"col\" class=\"target\">"), config.targets.size());
+  EXPECT_NE(matrix.find("<span class=\"mark pass\" title=\"lto: pass: ok\">l</span>"), std::string::npos);
+  EXPECT_NE(matrix.find("<span class=\"mark pass\" title=\"primary: pass: 3 passed, 0 failed, 0 skipped\">P</span>"),
+            std::string::npos);
+
+  // The runners: each target's in its column's head, and a result run under
+  // another one outlined, and named in its details.
+  EXPECT_NE(matrix.find("<th title=\"natively (native)\">natively</th>"), std::string::npos);
+  EXPECT_NE(matrix.find("natively + valgrind</th>"), std::string::npos);
+  EXPECT_NE(matrix.find("<span class=\"mark pass narrowed runner\""), std::string::npos);
+  EXPECT_NE(matrix.find("ran under valgrind --tool=none (valgrind-3.19.0)"), std::string::npos);
+
+  // Readable: the matrix as wide as the browser lays it out.
+  std::smatch width;
+  ASSERT_TRUE(std::regex_search(dom, width, std::regex(R"re(data-matrix-width="(\d+)")re"))) << "the page's script did not run";
+  std::cout << "matrix width: " << width.str(1) << " px for " << config.targets.size() << " targets\n";
+  EXPECT_LE(std::stoi(width.str(1)), 1400) << "the matrix is wider than a laptop's screen";
+  for (const auto& [name, d] : config.deliverables)
+    EXPECT_NE(matrix.find("<th scope=\"row\" class=\"deliverable\">" + name + "</th>"), std::string::npos) << name;
   // pass_cells counts the fixture's passes; the failure and the markup skip
   // replaced one each, the variant added one.
   const bool first_built_on_t1 = config.deliverables.begin()->second.not_built_on(t1).empty();

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "binary_format.h"
+#include "manifest.h"
 
 namespace suite {
 namespace fs = std::filesystem;
@@ -49,8 +52,15 @@ DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, 
     }
     scan.binaries.push_back({deliverable, entry.path()});
   }
+  // A staged variant's directory (a user's too) holds the deliverables its
+  // manifest lists: a program of several files has no variants.
+  std::optional<std::set<std::string>> staged;
+  if (auto manifest = Manifest::read(dir); manifest && !manifest->variant().empty()) {
+    staged.emplace();
+    for (const auto& b : manifest->binaries()) staged->insert(b.at("deliverable").get<std::string>());
+  }
   for (const auto& [name, d] : config.deliverables) {
-    if (!d.not_built_on(target).empty()) continue;
+    if (!d.not_built_on(target).empty() || (staged && !staged->contains(name))) continue;
     bool found = std::any_of(scan.binaries.begin(), scan.binaries.end(),
                              [&](const DirectoryScan::Found& f) { return f.deliverable == name; });
     if (!found) scan.missing.push_back(name);

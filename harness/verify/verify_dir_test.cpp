@@ -101,6 +101,18 @@ std::vector<Row> rows() {
        .target = "i686",
        .words = dir_words,
        .ignored = {"manifest.json"}},
+      // A build variant's directory holds what its manifest lists: a program
+      // of several files has no variants, so it is not missing there.
+      {.name = "a_variants_directory",
+       .copy = false,
+       .words =
+           [](const fs::path& dir) {
+             fs::create_directories(dir);
+             for (const auto& entry : fs::directory_iterator(stage("x86_64") / "static"))
+               fs::copy_file(entry.path(), dir / entry.path().filename());
+             return dir_words(dir);
+           },
+       .ignored = {"manifest.json"}},
       {.name = "one_binary",
        .words =
            [](const fs::path& dir) {

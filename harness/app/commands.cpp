@@ -236,6 +236,12 @@ const std::vector<Command>& commands() {
          add_roundtrip_options(sub, o.roundtrip);
        },
        [](Options& o) { return run_roundtrip(o.config_file, o.roundtrip); }},
+      {"score", "score a tool's function starts and jump tables against the binaries' ground truth",
+       [](CLI::App& sub, Options& o) {
+         add_config(sub, o);
+         add_score_options(sub, o.score);
+       },
+       [](Options& o) { return run_score(o.config_file, o.score); }},
   };
   return all;
 }

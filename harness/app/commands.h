@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "roundtrip_commands.h"
+#include "score_command.h"
 
 namespace suite {
 
@@ -37,6 +38,8 @@ struct Options {
   std::vector<std::string> args;
   // compile and roundtrip
   RoundtripArgs roundtrip;
+  // score
+  ScoreArgs score;
 };
 
 struct Command {

@@ -20,7 +20,7 @@ std::string figure(const std::optional<double>& f) {
 
 // "P 0.950 R 0.864 (19/1/3)": precision, recall, and right/wrong/missed.
 std::string cell(const Tally& t) {
-  if (!t.scored) return "not answered";
+  if (!t.scored) return "not given";
   const Counts& c = t.counts;
   return "P " + figure(c.precision()) + " R " + figure(c.recall()) + " (" + std::to_string(c.right) + "/" +
          std::to_string(c.wrong) + "/" + std::to_string(c.missed) + ")";

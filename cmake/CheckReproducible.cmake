@@ -1,7 +1,12 @@
-# Builds one target a second time, in a build tree of its own and staged
-# elsewhere, and checks that every binary is bit-identical to the one staged
-# in test/<target>: the primary build's and every build variant's (in
-# test/<target>/<variant>). Run as: cmake -DROOT= -DTARGET= -DHARNESS= -DWORK= -P <this>
+# Builds one target a second time, from a copy of the checkout at another
+# path, in a build tree of its own and staged elsewhere, and checks that
+# every file it stages is byte-identical to the one staged in test/<target>:
+# every binary of the primary build and of every build variant (in
+# test/<target>/<variant>), and every JSON file staged with them (the
+# manifests and whatever else staging writes beside the binaries). A
+# binary, manifest or other staged file that records where the checkout or
+# its build tree lies differs here.
+# Run as: cmake -DROOT= -DTARGET= -DHARNESS= -DWORK= -P <this>
 foreach(v ROOT TARGET HARNESS WORK)
   if(NOT ${v})
     message(FATAL_ERROR "CheckReproducible.cmake needs -D${v}=...")
@@ -9,26 +14,39 @@ foreach(v ROOT TARGET HARNESS WORK)
 endforeach()
 
 file(REMOVE_RECURSE ${WORK})
+# The second checkout: what a target's build reads, copied (a few hundred
+# kilobytes of sources and declarations; no staged binaries, no build tree).
+# A build that reads anything else from the checkout fails to configure or
+# build here, and says what it missed.
+set(src ${WORK}/checkout)
+file(MAKE_DIRECTORY ${src}/test)
+file(COPY ${ROOT}/CMakeLists.txt ${ROOT}/CMakePresets.json ${ROOT}/cmake ${ROOT}/platform ${ROOT}/tools
+     DESTINATION ${src})
+file(COPY ${ROOT}/test/source ${ROOT}/test/builds ${ROOT}/test/variants ${ROOT}/test/cases DESTINATION ${src}/test)
+
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${ROOT} -B ${WORK}/build --preset ${TARGET}
+  COMMAND ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build --preset ${TARGET}
           -DSUITE_HARNESS=${HARNESS} -DSUITE_STAGE_DIR=${WORK}/stage
-  WORKING_DIRECTORY ${ROOT}
+  WORKING_DIRECTORY ${src}
   OUTPUT_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "configuring the second ${TARGET} build failed")
+  message(FATAL_ERROR "configuring the second ${TARGET} build (from ${src}) failed")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build OUTPUT_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the second ${TARGET} build failed")
+  message(FATAL_ERROR "the second ${TARGET} build (from ${src}) failed")
 endif()
 
 file(GLOB_RECURSE second RELATIVE ${WORK}/stage ${WORK}/stage/*)
-list(FILTER second EXCLUDE REGEX "(^|/)manifest\\.json$")
 if(NOT second)
   message(FATAL_ERROR "the second ${TARGET} build staged nothing")
 endif()
 set(differ "")
+set(json_files 0)
 foreach(name ${second})
+  if(name MATCHES "\\.json$")
+    math(EXPR json_files "${json_files} + 1")
+  endif()
   if(NOT EXISTS ${ROOT}/test/${TARGET}/${name})
     list(APPEND differ "${name} (not staged in test/${TARGET}; run ./suite build)")
     continue()
@@ -36,13 +54,15 @@ foreach(name ${second})
   file(SHA256 ${WORK}/stage/${name} a)
   file(SHA256 ${ROOT}/test/${TARGET}/${name} b)
   if(NOT a STREQUAL b)
-    list(APPEND differ "${name} (${b} staged, ${a} rebuilt)")
+    list(APPEND differ "${name} (${b} staged, ${a} rebuilt; diff ${ROOT}/test/${TARGET}/${name} ${WORK}/stage/${name})")
   endif()
 endforeach()
 if(differ)
   list(JOIN differ "\n  " text)
-  message(FATAL_ERROR "${TARGET}: a second build differs from the staged one:\n  ${text}")
+  message(FATAL_ERROR "${TARGET}: a second build from another path differs from the staged one "
+                      "(its files are kept in ${WORK}):\n  ${text}")
 endif()
 list(LENGTH second n)
-message(STATUS "${TARGET}: ${n} binaries rebuilt bit-identical in ${WORK}")
+math(EXPR binaries "${n} - ${json_files}")
+message(STATUS "${TARGET}: ${binaries} binaries and ${json_files} JSON files rebuilt byte-identical from ${src}")
 file(REMOVE_RECURSE ${WORK})

@@ -257,6 +257,7 @@ function(_suite_write_stage_plan file variant_fields stage_dir entries)
   \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
   \"objdump\": \"${SUITE_OBJDUMP}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
+  \"build_dir\": \"${CMAKE_BINARY_DIR}\",
   \"stage_dir\": \"${stage_dir}\",
   \"deliverables\": [${entries}
   ]

@@ -5,8 +5,9 @@
 include(${CMAKE_CURRENT_LIST_DIR}/cross-common.cmake)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR sparc)
+# CMake's link line starts with the compile flags, so -m32 reaches the link
+# from here once; it is not repeated in the linker flags.
 set(CMAKE_C_FLAGS_INIT "-m32")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 # clang names the target sparc-linux-gnu, and would hand its assembly to the
 # host's as; its own assembler makes the object instead.
 set(SUITE_CLANG_FLAGS --target=sparc-linux-gnu -fintegrated-as)

@@ -338,6 +338,12 @@ const std::vector<Command>& commands() {
          sub.add_option("-j,--jobs", o.jobs, "compilers run at once (0: one per core)");
        },
        [](Options& o) { return build_user_variant(o.config_file, o.variant_file, o.jobs); }},
+      {"score", "score a tool's function starts and jump tables against the binaries' ground truth",
+       [](CLI::App& sub, Options& o) {
+         add_config(sub, o);
+         add_score_options(sub, o.score);
+       },
+       [](Options& o) { return run_score(o.config_file, o.score); }},
   };
   return all;
 }

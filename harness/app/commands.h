@@ -10,6 +10,7 @@
 
 #include "roundtrip_commands.h"
 #include "runner.h"
+#include "score_command.h"
 
 namespace suite {
 
@@ -43,6 +44,8 @@ struct Options {
   RoundtripArgs roundtrip;
   // build-variant
   std::filesystem::path variant_file;
+  // score
+  ScoreArgs score;
 };
 
 struct Command {

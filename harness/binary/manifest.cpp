@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace suite {
 
@@ -45,6 +47,42 @@ void Manifest::write(const fs::path& stage_dir, const nlohmann::json& document) 
   out.close();
   if (!out) throw std::runtime_error("cannot write " + temporary.string());
   fs::rename(temporary, path);
+}
+
+namespace {
+
+// `text` with every whole occurrence of `path` (one not followed by more of a
+// name: the end, "/", "=" or ":") replaced by `word`.
+std::string replace_path(std::string text, const std::string& path, const std::string& word) {
+  if (path.empty()) return text;
+  for (size_t at = text.find(path); at != std::string::npos; at = text.find(path, at)) {
+    const size_t end = at + path.size();
+    if (end == text.size() || text[end] == '/' || text[end] == '=' || text[end] == ':') {
+      text.replace(at, path.size(), word);
+      at += word.size();
+    } else {
+      at = end;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+nlohmann::json Manifest::recorded_flags(const nlohmann::json& flags, const fs::path& checkout,
+                                        const fs::path& build_dir) {
+  // The longer path first: the build directory usually lies inside the
+  // checkout, and must not be written <checkout>/build/<target>.
+  std::vector<std::pair<std::string, std::string>> words = {{checkout.string(), "<checkout>"},
+                                                            {build_dir.string(), "<build>"}};
+  if (words[0].first.size() < words[1].first.size()) std::swap(words[0], words[1]);
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& flag : flags) {
+    std::string text = flag.get<std::string>();
+    for (const auto& [path, word] : words) text = replace_path(text, path, word);
+    out.push_back(text);
+  }
+  return out;
 }
 
 const nlohmann::json* Manifest::entry(const std::string& deliverable) const {

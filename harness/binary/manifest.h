@@ -25,6 +25,13 @@ class Manifest {
   // a rename, and only when its text differs from what is there.
   static void write(const std::filesystem::path& stage_dir, const nlohmann::json& document);
 
+  // `flags` as the manifest records them: each occurrence of the checkout's
+  // directory written <checkout>, and of the target's build directory
+  // <build>, so that two checkouts at different paths record the same text
+  // (the flags that map those paths out of the binaries name them).
+  static nlohmann::json recorded_flags(const nlohmann::json& flags, const std::filesystem::path& checkout,
+                                       const std::filesystem::path& build_dir);
+
   const std::filesystem::path& path() const { return path_; }
   // The build variant its binaries are of ("": the primary build).
   std::string variant() const { return document_.value("variant", ""); }

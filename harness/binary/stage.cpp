@@ -64,8 +64,8 @@ json symbols_of(const json& objects, const BinaryFacts& binary, const std::strin
 
 // The manifest's entry for one staged binary: how it was built, what its
 // file is, and the symbols its own objects define.
-json binary_entry(const json& d, const fs::path& root, const fs::path& staged_path, const json& declaration,
-                  const std::string& objdump) {
+json binary_entry(const json& d, const fs::path& root, const fs::path& build_dir, const fs::path& staged_path,
+                  const json& declaration, const std::string& objdump) {
   const std::string name = d.at("deliverable");
   BinaryFacts facts = read_binary(staged_path, objdump);
   std::string source = d.at("source");
@@ -78,8 +78,8 @@ json binary_entry(const json& d, const fs::path& root, const fs::path& staged_pa
   entry["compiler_kind"] = declaration.value("compiler", "gcc");
   entry["compiler_version"] = compiler_version(d.at("compiler"));
   entry["linker"] = d.value("linker", d.at("compiler").get<std::string>());
-  entry["compile_flags"] = d.at("compile_flags");
-  entry["link_flags"] = d.at("link_flags");
+  entry["compile_flags"] = Manifest::recorded_flags(d.at("compile_flags"), root, build_dir);
+  entry["link_flags"] = Manifest::recorded_flags(d.at("link_flags"), root, build_dir);
   if (facts.format != "elf") entry["format"] = facts.format;
   entry["machine"] = facts.machine;
   entry["bits"] = facts.bits;
@@ -123,6 +123,7 @@ int stage_target(const fs::path& plan_path) {
   json plan = json::parse(in);
   fs::path root = plan.at("root").get<std::string>();
   fs::path stage_dir = plan.at("stage_dir").get<std::string>();
+  fs::path build_dir = plan.at("build_dir").get<std::string>();
   fs::create_directories(stage_dir);
 
   // A variant's plan names it and carries its declaration; the primary
@@ -146,7 +147,7 @@ int stage_target(const fs::path& plan_path) {
     fs::path binary = d.at("binary").get<std::string>();
     fs::path staged_path = stage_dir / (name + exe_suffix);
     copy_if_changed(binary, staged_path);
-    manifest["binaries"].push_back(binary_entry(d, root, staged_path, declaration, objdump));
+    manifest["binaries"].push_back(binary_entry(d, root, build_dir, staged_path, declaration, objdump));
     ++staged;
   }
   Manifest::write(stage_dir, manifest);

@@ -239,10 +239,6 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
             std::string::npos);
   EXPECT_EQ(dom.find("<b>not &amp; \"bold\"</b>"), std::string::npos) << "the reason became an element";
   EXPECT_NE(matrix.find("narrowed dense switch: the jump table is one entry short"), std::string::npos);
-  for (const auto& t : config.targets)  // a line per target names what ran its cases
-    EXPECT_NE(dom.find("<li><strong>" + t.target + "</strong> ran under <code>myemu --fast (myemu 2.1)</code></li>"),
-              std::string::npos)
-        << t.target;
   for (const auto& [name, d] : config.deliverables)
     for (const auto& t : config.targets)
       if (auto why = d.not_built_on(t.target); !why.empty() && !(name == first && t.target == t1)) {

@@ -31,6 +31,7 @@ struct Options {
   bool verbose = false;
   std::vector<std::string> skip_labels;
   std::filesystem::path json, junit;
+  bool sandbox = false;  // verify --sandbox
   // report
   std::filesystem::path html, results_dir, artifacts_dir;
   // run: every word after the deliverable

@@ -104,6 +104,15 @@ std::string cannot_sandbox(const TargetInfo& target) {
   return why.empty() ? "" : "cannot sandbox programs: " + why;
 }
 
+std::string sandbox_cannot_pass(std::size_t words) {
+  constexpr std::size_t kBubblewrapWords = 9000;  // its MAX_ARGS
+  if (!sandboxed()) return "";
+  const std::size_t total = sandbox_command({}, "/").size() + words + 6;  // with a copy's and a directory's binds
+  if (total <= kBubblewrapWords) return "";
+  return "sandboxed, its command would be " + std::to_string(total) + " words; bubblewrap takes at most " +
+         std::to_string(kBubblewrapWords);
+}
+
 std::vector<std::string> sandbox_command(const std::vector<std::string>& argv, const fs::path& directory) {
   std::vector<std::string> words = {kBubblewrap, "--unshare-all", "--die-with-parent", "--new-session",
                                     "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"};

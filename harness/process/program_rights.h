@@ -67,6 +67,11 @@ std::string cannot_sandbox(const TargetInfo& target);
 // Only the target's own reason (its emulator's shared server), or "".
 std::string target_cannot_sandbox(const TargetInfo& target);
 
+// Why a command of `words` words cannot run sandboxed (bubblewrap takes at
+// most 9000 words on its own command line, its options included), or "";
+// always "" when programs are not sandboxed.
+std::string sandbox_cannot_pass(std::size_t words);
+
 // The command that runs `argv` in the sandbox, with `directory` its
 // writable working directory. Paths in `argv` under the system's temporary
 // directory (a copy of a binary) are bound read-only into the private /tmp.

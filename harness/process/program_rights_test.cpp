@@ -144,6 +144,43 @@ TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
 INSTANTIATE_TEST_SUITE_P(Modes, ProgramRightsTable, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Sandboxed" : "AsRootByDefault"; });
 
+// As root, the harness's own tools keep root's rights: a compiler writes
+// its objects into a temporary directory of root's alone (mode 0700), as
+// `compile` and the round trip do. Only the runs of programs drop to the
+// program user, which cannot write there.
+TEST(ProgramRights, OnlyTheHarnesssOwnToolsKeepRoot) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root has rights to lose: as another user every run has that user's rights";
+  if (!program_user()) GTEST_SKIP() << "SUITE_PROGRAM_USER=0 keeps root here: every run keeps root's rights";
+  // Not sandboxed: the directory is in the machine's /tmp, which the
+  // sandbox hides behind a private one.
+  SandboxScope plain(false);
+  struct Row {
+    const char* name;
+    SpawnRequest::Rights rights;
+    bool may_write;
+  };
+  const Row rows[] = {
+      {"harness", SpawnRequest::Rights::harness, true},
+      {"program_user", SpawnRequest::Rights::program_user, false},
+      {"program", SpawnRequest::Rights::program, false},
+  };
+  TempDir root_only("suite-hidden");  // mode 0700, root's
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("rights: ") + row.name);
+    const fs::path file = root_only.path() / row.name;
+    SpawnRequest request;
+    request.argv = {ATTEMPT_PROGRAM, "write", file.string()};
+    request.working_directory = "/";
+    request.rights = row.rights;
+    const SpawnResult r = spawn_and_wait(request);
+    ASSERT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r) << ": " << r.stderr_bytes;
+    if (row.may_write) EXPECT_EQ(r.stdout_bytes, "allowed\n");
+    else EXPECT_EQ(r.stdout_bytes.rfind("denied: ", 0), 0u) << r.stdout_bytes;
+    EXPECT_EQ(fs::exists(file), row.may_write) << file;
+  }
+}
+
 // A binary where the program user cannot reach (under a directory of root's
 // alone) runs from one readable copy, removed with the run.
 TEST(ProgramRights, ABinaryTheProgramUserCannotReachRunsFromACopy) {

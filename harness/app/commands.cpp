@@ -14,6 +14,7 @@
 #include "expectations.h"
 #include "labels.h"
 #include "manifest.h"
+#include "program_rights.h"
 #include "report.h"
 #include "report_page.h"
 #include "stage.h"
@@ -71,9 +72,18 @@ int stage(Options& o) {
   return 0;
 }
 
+int skip(Options& o);
+
 int check(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   const Runner runner = use_runner(config, o.target, o.runner);
+  if (sandboxed()) {  // a sandboxed test run: a target that cannot be is skipped, a machine that cannot stops
+    if (auto why = target_cannot_sandbox(config.target(o.target)); !why.empty()) {
+      o.reason = "not run, the run being sandboxed: " + why;
+      return skip(o);
+    }
+    if (auto why = cannot_sandbox(config.target(o.target)); !why.empty()) throw std::runtime_error(why);
+  }
   const CheckRequest request = staged_request(config, o);
   CheckOutcome outcome = check_deliverable(request);
   print_outcome(std::cout, request, outcome, false);
@@ -202,6 +212,9 @@ int verify(Options& o) {
     throw UsageError("--variant chooses a build of the staged corpus: leave out the file or directory");
   std::optional<Expectations> expectations;
   if (!o.expect.empty()) expectations = load_expectations(o.expect, config);
+  if (o.sandbox) set_sandboxed(true);
+  if (sandboxed())
+    if (auto why = cannot_sandbox(target); !why.empty()) throw UsageError(why);
   // The declared emulator's session (wine's server); a runner of the user's is on its own.
   if (o.runner.line.empty()) run_emulator_session(target, "ensure");
   if (auto format = check_format_note(target); !format.empty()) std::cerr << "note: " << format << "\n";
@@ -279,6 +292,7 @@ void verify_options(CLI::App& sub, Options& o) {
   sub.add_option("--skip-label", o.skip_labels, "leave out the cases with this label (e.g. slow)");
   sub.add_option("--json", o.json, "also write the verdicts as JSON to this file");
   sub.add_option("--junit", o.junit, "also write the verdicts as JUnit XML to this file");
+  sub.add_flag("--sandbox", o.sandbox, "run each program in a sandbox (bubblewrap): see README, What a program may do");
 }
 
 void report_options(CLI::App& sub, Options& o) {
@@ -366,14 +380,11 @@ int exec_program(const fs::path& config_file, const RunnerChoice& runner, const 
   // a file put there by hand for another CPU is named as such, not started.
   if (FormatCheck format = check_format(binary, info); format.result == FormatCheck::Result::differs)
     throw std::runtime_error(format.message);
+  if (sandboxed())
+    if (auto why = cannot_sandbox(info); !why.empty()) throw std::runtime_error(why);
   if (runner.line.empty()) run_emulator_session(info, "ensure");
   for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);
-  std::vector<std::string> argv = info.command(binary.string(), args);
-  std::vector<char*> ptrs;
-  for (auto& a : argv) ptrs.push_back(a.data());
-  ptrs.push_back(nullptr);
-  ::execvp(ptrs[0], ptrs.data());
-  throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(errno));
+  exec_as_program(info.command(binary.string(), args));
 }
 
 }  // namespace suite

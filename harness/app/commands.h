@@ -36,6 +36,7 @@ struct Options {
   std::filesystem::path expect, baseline;  // a user's expectation file; an earlier run's JSON
   // check, verify and run: the words that replace the target's emulator, and their version
   RunnerChoice runner;
+  bool sandbox = false;  // verify --sandbox
   // report
   std::filesystem::path html, results_dir, artifacts_dir;
   // run: every word after the deliverable

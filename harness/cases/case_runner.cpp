@@ -7,6 +7,7 @@
 
 #include "byte_diff.h"
 #include "fixture.h"
+#include "program_rights.h"
 #include "stat_report.h"
 
 namespace suite {
@@ -142,6 +143,17 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
                                   const RunLimits& limits, const ExpectedCases& expected) {
   std::vector<CaseResult> results(table.cases.size());
   std::atomic<size_t> next{0};
+  // The binary where the program user can run it: a copy for the whole
+  // run only when it lies where that user cannot reach.
+  std::unique_ptr<ReachableBinary> reachable;
+  try {
+    reachable = std::make_unique<ReachableBinary>(binary);
+  } catch (const std::exception& e) {
+    for (size_t i = 0; i < table.cases.size(); ++i)
+      results[i] = CaseResult{&table.cases[i], CaseResult::Verdict::not_started, e.what(), 0, {}};
+    return results;
+  }
+  const std::string& program = reachable->path();
   auto worker = [&] {
     for (size_t i; (i = next.fetch_add(1)) < table.cases.size();) {
       const Case& c = table.cases[i];
@@ -149,7 +161,11 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
         continue;
       }
-      if (auto why = target.cannot_pass(binary, c.args); !why.empty()) {
+      if (auto why = target.cannot_pass(program, c.args); !why.empty()) {
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
+        continue;
+      }
+      if (auto why = sandbox_cannot_pass(target.command(program, c.args).size()); !why.empty()) {
         results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
         continue;
       }
@@ -167,10 +183,11 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         // A fresh empty directory to run in, with the case's fixture; it
         // goes, with whatever the program wrote there, when the case ends.
         TempDir dir("suite-case");
+        give_to_program_user(dir.path());
         Case ready = prepare(c, dir.path());
         ready.expected_stdout = target.as_written(ready.expected_stdout);  // the target's line ends
         SpawnRequest request;
-        request.argv = target.command(binary, ready.args);
+        request.argv = target.command(program, ready.args);
         request.stdin_bytes = ready.stdin_bytes;
         request.timeout = std::chrono::seconds(ready.timeout_seconds);
         request.extra_env = target.environment(ready.env);
@@ -179,6 +196,7 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         request.stderr_limit = limits.stderr_limit;
         request.memory_limit = limits.memory;
         request.spared_helpers = target.emulator_processes;
+        request.rights = SpawnRequest::Rights::program;
         results[i] = judge(ready, spawn_and_wait(request));
         results[i].test_case = &c;
         if (expectation) results[i].expected = *expectation;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "program_rights.h"
 #include "subprocess.h"
 
 namespace suite {
@@ -14,6 +15,11 @@ void run_emulator_session(const TargetInfo& target, const std::string& verb) {
   request.argv = target.session;
   request.argv.push_back(verb);
   request.extra_env = target.environment();
+  // Run as root, the helper is told whom the emulator runs as: the state it
+  // keeps (a wine prefix) must belong to that user, and so must the server
+  // it starts.
+  if (const auto user = program_user())
+    request.extra_env["SUITE_PROGRAM_IDS"] = std::to_string(user->uid) + ":" + std::to_string(user->gid);
   request.capture = false;
   // What the helper starts to outlive it (wine's server and services) is
   // the point of the session: it must not be killed as left running.

@@ -14,7 +14,9 @@ namespace suite {
 // Runs the target's helper with `verb`: "start" (kept until "stop"),
 // "ensure" (started on demand, ends by itself after a while) or "stop",
 // with the target's emulator settings in its environment and its output
-// shown. Throws, saying what failed, when the helper fails.
+// shown. Run as root, SUITE_PROGRAM_IDS=UID:GID in its environment names the
+// program user (program_rights.h), whom the emulator's state and servers
+// must belong to. Throws, saying what failed, when the helper fails.
 void run_emulator_session(const TargetInfo& target, const std::string& verb);
 
 }  // namespace suite

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "program_rights.h"
 #include "supervisor_pool.h"
 #include "supervisor_protocol.h"
 
@@ -122,7 +123,10 @@ struct Pipes {
   Fd& operator[](Channel c) { return ours[static_cast<size_t>(c)]; }
 };
 
-Pipes open_pipes(bool capture, bool has_input) {
+// A program that runs as the program user must be able to open its own
+// streams again by name (/dev/stdout, as the dialog program writes its
+// trace): the pipes are given to that user.
+Pipes open_pipes(bool capture, bool has_input, const std::optional<ProgramUser>& owner) {
   Pipes p;
   if (capture) {
     for (Channel c : {Channel::input, Channel::output, Channel::error}) {
@@ -131,11 +135,14 @@ Pipes open_pipes(bool capture, bool has_input) {
       p[c] = std::move(to_program ? write_end : read_end);
       p.theirs[static_cast<size_t>(c)] = std::move(to_program ? read_end : write_end);
       set_nonblocking(p[c]);
+      if (owner && ::fchown(p[c].get(), owner->uid, owner->gid) != 0) fail("fchown of a program's pipe", errno);
     }
     if (!has_input) p[Channel::input].reset();  // the program reads end of file at once
   }
   return p;
 }
+
+std::string fs_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // The run as the supervisor is sent it.
 SupervisorRun make_run(const SpawnRequest& request) {
@@ -152,7 +159,21 @@ SupervisorRun make_run(const SpawnRequest& request) {
     run.directory = std::filesystem::current_path(error).string();
   }
   run.memory_limit = request.memory_limit;
+  if (request.rights != SpawnRequest::Rights::harness)
+    if (const auto user = program_user()) {
+      run.uid = user->uid;
+      run.gid = user->gid;
+    }
   run.spared = request.spared_helpers;
+  // Sandboxed, bubblewrap runs the program (finding it in PATH itself).
+  // Whatever the program leaves dies with its PID namespace, whose init,
+  // bubblewrap's own, may still be ending when the program's end is
+  // reported: it is the sandbox's, not the program's.
+  if (request.rights == SpawnRequest::Rights::program && sandboxed()) {
+    run.argv = sandbox_command(run.argv, run.directory);
+    run.path = run.argv.front();
+    run.spared.push_back(fs_name(run.path));
+  }
   run.report_start = static_cast<bool>(request.on_start);
   return run;
 }
@@ -366,7 +387,8 @@ SpawnResult spawn_and_wait(const SpawnRequest& request) {
   }
   ignore_sigpipe_once();
   SupervisorRun run = make_run(request);
-  Pipes pipes = open_pipes(request.capture, !request.stdin_bytes.empty());
+  Pipes pipes = open_pipes(request.capture, !request.stdin_bytes.empty(),
+                           request.rights == SpawnRequest::Rights::harness ? std::nullopt : program_user());
   const std::vector<int> streams = program_streams(pipes, request.capture, run);
   const auto start_time = std::chrono::steady_clock::now();
   SupervisorLease supervisor(encode_run(run), streams);

@@ -43,6 +43,11 @@ struct SpawnRequest {
   // here ends the run: the program and all it started are killed and reaped
   // before the exception leaves spawn_and_wait.
   std::function<void(int pid)> on_start;
+  // Whose rights the program has (program_rights.h): the harness's own (its
+  // tools), the program user's (an emulator's session helper), or those of
+  // a program under test: the program user's, and sandboxed when that is on.
+  enum class Rights { harness, program_user, program };
+  Rights rights = Rights::harness;
 };
 
 struct SpawnResult {

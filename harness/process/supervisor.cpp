@@ -190,6 +190,8 @@ struct Launch {
   char* const* envp;
   const char* directory;      // nullptr: this one
   std::uint64_t memory_limit;  // 0: inherited
+  uid_t uid;                   // 0: this process's user and groups
+  gid_t gid;
   int streams[3];              // the program's standard streams; -1: closed
   SupervisorReport::Step failed_step;
   int error;  // 0: started
@@ -217,6 +219,13 @@ int exec_program(void* argument) {
     rlimit limit{l.memory_limit, l.memory_limit};
     if (::setrlimit(RLIMIT_DATA, &limit) != 0) fail(SupervisorReport::limit);
   }
+  // The program's own user last, once nothing else needs root: its
+  // directory is entered even where that user could not reach it. Raw
+  // system calls: the C library's would try to apply them to every thread
+  // of the process whose memory this one shares.
+  if (l.uid != 0 && (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresgid, l.gid, l.gid, l.gid) != 0 ||
+                     ::syscall(SYS_setresuid, l.uid, l.uid, l.uid) != 0))
+    fail(SupervisorReport::credentials);
   // The supervisor was started with every other disposition at its
   // default and no signal blocked, and changes only these.
   struct sigaction defaults {};
@@ -242,7 +251,7 @@ pid_t start_program(int channel, SupervisorRun& run, const int streams[3], int& 
   auto argv = pointers(run.argv);
   auto envp = pointers(run.env);
   Launch launch{run.path.c_str(), argv.data(), envp.data(), run.directory.empty() ? nullptr : run.directory.c_str(),
-                run.memory_limit, {streams[0], streams[1], streams[2]}, SupervisorReport::exec, 0};
+                run.memory_limit, run.uid, run.gid, {streams[0], streams[1], streams[2]}, SupervisorReport::exec, 0};
   alignas(64) static char stack[64 << 10];
   pidfd = -1;
   pid_t pid = ::clone(exec_program, stack + sizeof stack, CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &launch,

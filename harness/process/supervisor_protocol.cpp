@@ -60,6 +60,7 @@ std::string encode_run(const SupervisorRun& run) {
   put_list(out, run.env);
   put_string(out, run.directory);
   put_number(out, run.memory_limit);
+  put_number(out, (std::uint64_t{run.uid} << 32) | run.gid);
   put_list(out, run.spared);
   put_number(out, (run.streams[0] ? 1u : 0u) | (run.streams[1] ? 2u : 0u) | (run.streams[2] ? 4u : 0u) |
                       (run.report_start ? 8u : 0u));
@@ -68,12 +69,14 @@ std::string encode_run(const SupervisorRun& run) {
 
 bool decode_run(std::string_view bytes, SupervisorRun& run) {
   Reader in(bytes);
-  std::uint64_t flags = 0;
+  std::uint64_t flags = 0, ids = 0;
   if (!in.string(run.path) || !in.list(run.argv) || !in.list(run.env) || !in.string(run.directory) ||
-      !in.number(run.memory_limit) || !in.list(run.spared) || !in.number(flags) || !in.done() || flags > 15)
+      !in.number(run.memory_limit) || !in.number(ids) || !in.list(run.spared) || !in.number(flags) || !in.done() || flags > 15)
     return false;
   for (int i = 0; i < 3; ++i) run.streams[i] = (flags >> i) & 1;
   run.report_start = (flags >> 3) & 1;
+  run.uid = static_cast<std::uint32_t>(ids >> 32);
+  run.gid = static_cast<std::uint32_t>(ids);
   return true;
 }
 
@@ -86,6 +89,7 @@ const char* step_name(SupervisorReport::Step step) {
     case SupervisorReport::limit: return "setrlimit(RLIMIT_DATA)";
     case SupervisorReport::exec: return "execve";
     case SupervisorReport::request: return "the harness's request";
+    case SupervisorReport::credentials: return "setresuid (the program user)";
   }
   return "?";
 }

@@ -1,6 +1,7 @@
 // What the harness and a supervisor (see supervisor.h) say to each other
 // over the stream socket between them. The harness sends one run at a time
 // (the program, its words, its environment and directory, its data limit,
+// the user it runs as,
 // the helpers to spare, and its standard streams as descriptors), and the
 // word to end the run; the supervisor answers each run with fixed-size
 // reports: started (when asked for) or start_failed, exited, finished.
@@ -20,6 +21,10 @@ struct SupervisorRun {
   std::vector<std::string> env;     // NAME=VALUE, the program's whole environment
   std::string directory;            // the program's working directory; empty: the supervisor's
   std::uint64_t memory_limit = 0;   // its RLIMIT_DATA in bytes; 0: the supervisor's
+  // The user and group the program runs as, with no supplementary groups,
+  // dropped to just before its exec; 0: the supervisor's own.
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
   std::vector<std::string> spared;  // names (as in /proc/PID/comm) of helper processes that are
                                     // not the program's: neither killed nor counted
   // Which of standard input, output and error come with the message as
@@ -45,7 +50,7 @@ bool decode_run(std::string_view bytes, SupervisorRun& run);
 struct SupervisorReport {
   enum Kind : std::int32_t { started, start_failed, exited, finished };
   // Which step of starting the program failed.
-  enum Step : std::int32_t { subreaper, streams, clone, directory, limit, exec, request };
+  enum Step : std::int32_t { subreaper, streams, clone, directory, limit, exec, request, credentials };
   std::int32_t kind = started;
   std::int32_t value = 0;  // started: the program's pid; start_failed: errno;
                            // exited: its wait status; finished: processes killed besides it

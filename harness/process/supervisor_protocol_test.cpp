@@ -13,6 +13,8 @@ SupervisorRun sample_run() {
   run.directory = "/tmp/suite-case-1";
   run.memory_limit = std::uint64_t{1} << 30;
   run.spared = {"wineserver"};
+  run.uid = 60777;
+  run.gid = 4000000000u;
   run.streams[1] = false;
   run.report_start = false;
   return run;
@@ -28,6 +30,8 @@ TEST(SupervisorProtocol, ARunArrivesAsSent) {
   EXPECT_EQ(got.directory, sent.directory);
   EXPECT_EQ(got.memory_limit, sent.memory_limit);
   EXPECT_EQ(got.spared, sent.spared);
+  EXPECT_EQ(got.uid, sent.uid);
+  EXPECT_EQ(got.gid, sent.gid);
   EXPECT_EQ(std::vector<bool>(got.streams, got.streams + 3), (std::vector<bool>{true, false, true}));
   EXPECT_FALSE(got.report_start);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emulator_session.h"
+#include "program_rights.h"
 #include "verify_report.h"
 
 namespace suite {
@@ -58,6 +59,14 @@ TargetRound roundtrip_target(const SuiteConfig& config, const std::string& targe
   if (!info.missing.empty()) {
     round.not_run = "cannot be built here: " + info.missing;
     return round;
+  }
+  // Before anything is decompiled or compiled: never run unsandboxed unless asked.
+  if (options.sandbox) {
+    if (auto why = target_cannot_sandbox(info); !why.empty()) {
+      round.not_run = why + " (--no-sandbox runs them as the other targets' programs run by default)";
+      return round;
+    }
+    if (auto why = cannot_sandbox(info); !why.empty()) throw std::runtime_error(why + " (--no-sandbox runs without)");
   }
   for (const auto& name : options.deliverables) config.deliverable(name);  // an unknown name is refused
   for (const auto& [name, d] : config.deliverables) {
@@ -126,6 +135,7 @@ TargetRound roundtrip_target(const SuiteConfig& config, const std::string& targe
   // Every program against its case table, several at once.
   if (!programs.empty()) {
     run_emulator_session(info, "ensure");
+    SandboxScope sandbox(options.sandbox);
     std::size_t finished = 0;
     auto verdicts = verify_all(config, info, programs, options.jobs, options.skip_labels,
                                [&](const BinaryVerdict& v) {

@@ -31,6 +31,9 @@ struct RoundtripOptions {
   std::vector<std::string> skip_labels;   // cases left out, as verify's --skip-label
   unsigned jobs = 0;                      // programs run at once (0: one per core)
   std::filesystem::path work;             // <work>/<target>/ keeps each C file and program
+  // Programs made from the C run sandboxed (program_rights.h): no one has
+  // read that code. Off only on request (--no-sandbox).
+  bool sandbox = true;
 };
 
 struct DeliverableRound {

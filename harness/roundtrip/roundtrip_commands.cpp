@@ -40,6 +40,7 @@ int run_compile(const fs::path& config_file, const RoundtripArgs& c) {
 int run_roundtrip(const fs::path& config_file, const RoundtripArgs& c) {
   SuiteConfig config = load_config(config_file);
   RoundtripOptions options = c.options;
+  options.sandbox = !c.no_sandbox;
   if (c.primary) options.variant = "";
   else if (!options.variant.empty()) config.variant(options.variant);  // an unknown one is refused with the known
   if (!c.decompiler_line.empty()) {
@@ -111,6 +112,8 @@ void add_roundtrip_options(CLI::App& sub, RoundtripArgs& c) {
   sub.add_option("--work", c.options.work,
                  "where each target's C and programs are kept (default: build/roundtrip/<target>)");
   sub.add_option("--json", c.json, "also write every detail as JSON to this file");
+  sub.add_flag("--no-sandbox", c.no_sandbox,
+               "run the programs made from the C without the sandbox (as the program user when root)");
 }
 
 }  // namespace suite

@@ -24,6 +24,7 @@ struct RoundtripArgs {
   std::string decompiler_line;
   double decompiler_timeout = 600;
   bool primary = false;
+  bool no_sandbox = false;
   std::filesystem::path json;
 };
 

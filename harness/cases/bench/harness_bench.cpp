@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 
 #include "case_runner.h"
 #include "emulator_session.h"
+#include "program_rights.h"
 #include "suite_config.h"
 
 extern char** environ;
@@ -33,6 +35,31 @@ using namespace suite;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Starts the command as the program user where there is one (as the
+// supervisor does), else as bare_run does.
+double bare_run_as_program_user(const std::vector<std::string>& argv) {
+  const auto user = program_user();
+  std::vector<char*> ptrs;
+  for (const auto& a : argv) ptrs.push_back(const_cast<char*>(a.c_str()));
+  ptrs.push_back(nullptr);
+  auto start = Clock::now();
+  pid_t pid = ::vfork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    if (user && (::syscall(SYS_setgroups, 0, nullptr) != 0 ||
+                 ::syscall(SYS_setresgid, user->gid, user->gid, user->gid) != 0 ||
+                 ::syscall(SYS_setresuid, user->uid, user->uid, user->uid) != 0))
+      ::_exit(126);
+    ::execvp(ptrs[0], ptrs.data());
+    ::_exit(127);
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double bare_run(const std::vector<std::string>& argv) {
   std::vector<char*> ptrs;
@@ -54,12 +81,25 @@ double bare_run(const std::vector<std::string>& argv) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double harness_run(const Case& c, const std::vector<std::string>& argv, const TargetInfo& target) {
+// How a case's program is run: with the harness's own rights (as every
+// program ran before the program user), as the program user (the default
+// as root), or sandboxed.
+enum class Rights { harness, program_user, sandboxed };
+
+double harness_run(const Case& c, const std::vector<std::string>& argv, const TargetInfo& target,
+                   Rights rights = Rights::program_user) {
   auto start = Clock::now();
+  SandboxScope sandbox(rights == Rights::sandboxed);
+  TempDir dir("suite-case");  // as run_cases gives each case
   SpawnRequest request;
   request.argv = argv;
   request.extra_env = target.environment();
+  request.working_directory = dir.path();
   request.spared_helpers = target.emulator_processes;  // as for every case
+  if (rights != Rights::harness) {
+    give_to_program_user(dir.path());
+    request.rights = SpawnRequest::Rights::program;
+  }
   CaseResult r = judge(c, spawn_and_wait(request));
   if (r.verdict != CaseResult::Verdict::pass) {
     std::cerr << "case failed during the benchmark: " << r.detail << "\n";
@@ -140,17 +180,40 @@ int main(int argc, char** argv) {
     Case expected = *one;
     expected.expected_stdout = info.as_written(one->expected_stdout);
     auto command = info.command(binary, one->args);
-    std::vector<double> bare, harness;
+    // Sandboxed, beside the same bubblewrap command spawned bare (what it
+    // would cost with bubblewrap's PID namespace and --die-with-parent in
+    // place of the supervisor).
+    const std::string no_sandbox = cannot_sandbox(info);
+    const auto sandbox_command_line = no_sandbox.empty() ? sandbox_command(command, fs::current_path()) : command;
+    std::vector<double> bare, harness, as_before, sandbox, bare_sandbox;
     double warm = 0;
     for (int i = 0; i < 5; ++i) bare_run(command), warm = harness_run(expected, command, info);  // warm the caches
     int target_runs = std::clamp(static_cast<int>(10.0 / std::max(warm, 1e-6)), std::min(runs, 20), runs);
-    for (int i = 0; i < target_runs; ++i) {  // interleaved, so drift hits both alike
+    for (int i = 0; i < target_runs; ++i) {  // interleaved, so drift hits all alike
       bare.push_back(bare_run(command));
       harness.push_back(harness_run(expected, command, info));
+      as_before.push_back(harness_run(expected, command, info, Rights::harness));
+      if (no_sandbox.empty() && i < target_runs / 2) {
+        sandbox.push_back(harness_run(expected, command, info, Rights::sandboxed));
+        bare_sandbox.push_back(bare_run_as_program_user(sandbox_command_line));
+      }
     }
-    double b = median(bare), h = median(harness);
+    double b = median(bare), h = median(harness), h0 = median(as_before);
     std::printf("%-13s per case: bare spawn %.3f ms, harness %.3f ms (median of %d), overhead %+.1f%%\n", t.c_str(),
                 b * 1e3, h * 1e3, target_runs, (h / b - 1) * 100);
+    if (const auto user = program_user())
+      std::printf("%-13s per case: programs as root (before) %.3f ms, as the program user %u %.3f ms: %+.3f ms\n",
+                  t.c_str(), h0 * 1e3, static_cast<unsigned>(user->uid), h * 1e3, (h - h0) * 1e3);
+    else
+      std::printf("%-13s per case: not root, so no program user (programs keep this user's rights)\n", t.c_str());
+    if (no_sandbox.empty()) {
+      double s = median(sandbox), sb = median(bare_sandbox);
+      std::printf("%-13s per case: sandboxed %.3f ms (median of %zu), %+.3f ms per case over the default; "
+                  "bwrap spawned bare %.3f ms, so the supervisor adds %+.3f ms to it\n",
+                  t.c_str(), s * 1e3, sandbox.size(), (s - h) * 1e3, sb * 1e3, (s - sb) * 1e3);
+    } else {
+      std::printf("%-13s sandbox not measured: %s\n", t.c_str(), no_sandbox.c_str());
+    }
 
     // The same case many times over, so that the figure shows the harness's
     // parallelism rather than the longest case of one table.

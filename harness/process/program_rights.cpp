@@ -1,0 +1,195 @@
+#include "program_rights.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "subprocess.h"
+#include "temp_dir.h"
+
+namespace suite {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUserSetting = "SUITE_PROGRAM_USER";
+constexpr const char* kSandboxSetting = "SUITE_SANDBOX";
+constexpr uid_t kDefaultUser = 60777;  // also the group id
+constexpr const char* kBubblewrap = "/usr/bin/bwrap";
+
+std::optional<ProgramUser> read_program_user() {
+  if (::geteuid() != 0) return std::nullopt;
+  ProgramUser user{kDefaultUser, kDefaultUser};
+  if (const char* text = std::getenv(kUserSetting); text && *text) {
+    const std::string s = text;
+    auto number = [&](const std::string& part) -> unsigned long {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long n = std::strtoul(part.c_str(), &end, 10);
+      if (part.empty() || *end || errno || n >= 0xffffffffUL)
+        throw std::runtime_error(std::string(kUserSetting) + "='" + s +
+                                 "' is not UID or UID:GID (numbers; 0 keeps root)");
+      return n;
+    };
+    const auto colon = s.find(':');
+    user.uid = static_cast<uid_t>(number(s.substr(0, colon)));
+    user.gid = static_cast<gid_t>(colon == std::string::npos ? user.uid : number(s.substr(colon + 1)));
+  }
+  if (user.uid == 0) return std::nullopt;
+  return user;
+}
+
+std::atomic<bool>& sandbox_flag() {
+  static std::atomic<bool> flag{[] {
+    const char* text = std::getenv(kSandboxSetting);
+    return text && std::string(text) == "1";
+  }()};
+  return flag;
+}
+
+// Whether `st` grants the program user `want` (a mask of the "other" bits,
+// shifted for the owner and group classes).
+bool grants(const struct stat& st, const ProgramUser& user, mode_t want) {
+  if (st.st_uid == user.uid) return (st.st_mode & (want << 6)) == (want << 6);
+  if (st.st_gid == user.gid) return (st.st_mode & (want << 3)) == (want << 3);
+  return (st.st_mode & want) == want;
+}
+
+// Tries the sandbox once: bubblewrap as the program user, making every
+// namespace it makes for a program. "" when it works, else why not.
+std::string probe_sandbox() {
+  if (::access(kBubblewrap, X_OK) != 0)
+    return std::string(kBubblewrap) + " is missing (Debian package bubblewrap: ./suite build installs it)";
+  SpawnRequest request;
+  request.argv = sandbox_command({"/bin/true"}, "/");
+  request.rights = SpawnRequest::Rights::program_user;
+  request.timeout = std::chrono::seconds(30);
+  const SpawnResult r = spawn_and_wait(request);
+  if (r.ending == SpawnResult::Ending::exited && r.exit_status == 0) return "";
+  std::string said = r.stderr_bytes.substr(0, r.stderr_bytes.find('\n'));
+  return "this machine cannot make the sandbox's namespaces" +
+         std::string(program_user() ? " for the program user" : "") + " (" +
+         (said.empty() ? describe_ending(r) : said) + ")";
+}
+
+}  // namespace
+
+std::optional<ProgramUser> program_user() {
+  static const std::optional<ProgramUser> user = read_program_user();
+  return user;
+}
+
+bool sandboxed() { return sandbox_flag().load(); }
+
+void set_sandboxed(bool on) { sandbox_flag().store(on); }
+
+std::string target_cannot_sandbox(const TargetInfo& target) {
+  if (target.session.empty()) return "";
+  return target.target + " programs cannot run sandboxed: their emulator serves them from a shared server of its "
+                         "own (" + target.session.front() + "), which would sit outside every sandbox";
+}
+
+std::string cannot_sandbox(const TargetInfo& target) {
+  if (auto why = target_cannot_sandbox(target); !why.empty()) return why;
+  static std::once_flag once;
+  static std::string why;
+  std::call_once(once, [] { why = probe_sandbox(); });
+  return why.empty() ? "" : "cannot sandbox programs: " + why;
+}
+
+std::string sandbox_cannot_pass(std::size_t words) {
+  constexpr std::size_t kBubblewrapWords = 9000;  // its MAX_ARGS
+  if (!sandboxed()) return "";
+  const std::size_t total = sandbox_command({}, "/").size() + words + 6;  // with a copy's and a directory's binds
+  if (total <= kBubblewrapWords) return "";
+  return "sandboxed, its command would be " + std::to_string(total) + " words; bubblewrap takes at most " +
+         std::to_string(kBubblewrapWords);
+}
+
+std::vector<std::string> sandbox_command(const std::vector<std::string>& argv, const fs::path& directory) {
+  std::vector<std::string> words = {kBubblewrap, "--unshare-all", "--die-with-parent", "--new-session",
+                                    "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"};
+  for (const auto& word : argv)
+    if (std::error_code error; word.rfind("/tmp/", 0) == 0 && fs::is_regular_file(word, error))
+      words.insert(words.end(), {"--ro-bind", word, word});
+  const std::string dir = directory.string();
+  words.insert(words.end(), {"--bind", dir, dir, "--chdir", dir, "--"});
+  words.insert(words.end(), argv.begin(), argv.end());
+  return words;
+}
+
+void exec_as_program(std::vector<std::string> argv) {
+  if (sandboxed()) argv = sandbox_command(argv, fs::current_path());
+  if (const auto user = program_user()) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0 ||
+        ::setresuid(user->uid, user->uid, user->uid) != 0)
+      throw std::runtime_error("cannot become the program user " + std::to_string(user->uid) + ": " +
+                               std::strerror(errno));
+  }
+  std::vector<char*> pointers;
+  for (auto& word : argv) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  ::execvp(pointers[0], pointers.data());
+  const int error = errno;
+  throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error) +
+                           (program_user() && error == EACCES
+                                ? " (the program user " + std::to_string(program_user()->uid) +
+                                      " cannot reach it; SUITE_PROGRAM_USER=0 keeps root)"
+                                : ""));
+}
+
+void give_to_program_user(const fs::path& path, bool recursive) {
+  const auto user = program_user();
+  if (!user) return;
+  auto give = [&](const fs::path& p) {
+    if (::lchown(p.c_str(), user->uid, user->gid) != 0)
+      throw std::runtime_error("cannot give " + p.string() + " to the program user " + std::to_string(user->uid) +
+                               ": " + std::strerror(errno));
+  };
+  give(path);
+  if (!recursive) return;
+  for (const auto& entry : fs::recursive_directory_iterator(path)) give(entry.path());
+}
+
+bool program_user_can_read(const fs::path& path, bool execute) {
+  const auto user = program_user();
+  if (!user) return true;
+  const fs::path full = fs::absolute(path).lexically_normal();
+  fs::path dir = full.root_path();
+  struct stat st {};
+  for (auto it = full.begin(); it != full.end(); ++it) {
+    if (std::next(it) == full.end()) break;
+    if (it->empty() || *it == full.root_path()) continue;
+    dir /= *it;
+    if (::stat(dir.c_str(), &st) != 0 || !grants(st, *user, S_IXOTH)) return false;
+  }
+  if (::stat(full.c_str(), &st) != 0) return false;
+  return grants(st, *user, execute ? (S_IROTH | S_IXOTH) : S_IROTH);
+}
+
+ReachableBinary::ReachableBinary(const std::string& binary) : path_(binary) {
+  if (program_user_can_read(binary, true)) return;
+  // The harness reads it as root; the copy is the harness's, readable and
+  // executable by all, in a directory only the harness writes.
+  copy_dir_ = std::make_unique<TempDir>("suite-program");
+  const fs::path copy = copy_dir_->path() / fs::path(binary).filename();
+  constexpr auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+  std::error_code error;
+  if (fs::copy_file(binary, copy, error)) fs::permissions(copy, readable, error);
+  if (!error) fs::permissions(copy_dir_->path(), readable, error);
+  if (error)
+    throw std::runtime_error("cannot copy " + binary + " to where the program user can run it: " + error.message());
+  path_ = copy.string();
+}
+
+ReachableBinary::~ReachableBinary() = default;
+
+}  // namespace suite

@@ -1,0 +1,110 @@
+// The rights of the programs the harness runs for a case: the program under
+// test and the emulator that runs it (not the harness's own tools, such as
+// compilers, nm or objdump, which it trusts).
+//
+//  - Run by a user other than root, the harness changes nothing: programs
+//    have that user's rights.
+//  - Run as root, by default each program runs under an unprivileged user
+//    and group id of its own (the program user: SUITE_PROGRAM_USER=UID[:GID],
+//    default 60777:60777, which the harness uses for nothing else and which
+//    needs no account; 0 keeps root). The supervisor drops to it in the
+//    program's process just before exec. A case's working directory and its
+//    captured streams belong to that user; a binary it could not reach (one
+//    under /root) is copied once for the run to where it can.
+//  - Sandboxed (--sandbox, or SUITE_SANDBOX=1 in the environment), each
+//    program runs in bubblewrap as well: the system read-only, a private
+//    /tmp, its working directory writable, no network, its own user, PID,
+//    IPC, UTS and cgroup namespaces and a new session; when the supervisor
+//    goes, bubblewrap and all in the sandbox go with it. Where the sandbox
+//    cannot be made, programs are not run at all.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "target_info.h"
+#include "temp_dir.h"
+
+namespace suite {
+
+struct ProgramUser {
+  uid_t uid;
+  gid_t gid;
+};
+
+// The user programs drop to: only when the harness runs as root and the
+// setting does not keep root. Read from the environment once; a malformed
+// setting throws std::runtime_error saying what it must be.
+std::optional<ProgramUser> program_user();
+
+// Whether programs run sandboxed: SUITE_SANDBOX=1 at the start, or as set
+// here by a command's option (process-wide).
+bool sandboxed();
+void set_sandboxed(bool on);
+
+// Sets sandboxing for a scope (the round trip's verify) and puts it back.
+class SandboxScope {
+ public:
+  explicit SandboxScope(bool on) : before_(sandboxed()) { set_sandboxed(on); }
+  ~SandboxScope() { set_sandboxed(before_); }
+  SandboxScope(const SandboxScope&) = delete;
+  SandboxScope& operator=(const SandboxScope&) = delete;
+
+ private:
+  bool before_;
+};
+
+// Why programs of `target` cannot be run sandboxed here, in one line, or ""
+// when they can: bubblewrap missing, namespaces that cannot be made (tried
+// once per process), or an emulator that serves its programs from a shared
+// server of its own (wine), which would sit outside every sandbox.
+std::string cannot_sandbox(const TargetInfo& target);
+// Only the target's own reason (its emulator's shared server), or "".
+std::string target_cannot_sandbox(const TargetInfo& target);
+
+// Why a command of `words` words cannot run sandboxed (bubblewrap takes at
+// most 9000 words on its own command line, its options included), or "";
+// always "" when programs are not sandboxed.
+std::string sandbox_cannot_pass(std::size_t words);
+
+// The command that runs `argv` in the sandbox, with `directory` its
+// writable working directory. Paths in `argv` under the system's temporary
+// directory (a copy of a binary) are bound read-only into the private /tmp.
+std::vector<std::string> sandbox_command(const std::vector<std::string>& argv, const std::filesystem::path& directory);
+
+// Replaces this process with `argv` (searched in PATH) as a program under
+// test, with the rights above: sandboxed in this working directory when
+// that is on, and as the program user. Returns only by throwing.
+[[noreturn]] void exec_as_program(std::vector<std::string> argv);
+
+// Gives `path` (a case's fresh directory, an emulator's state) to the
+// program user, if there is one; with `recursive`, everything under it too.
+// Throws std::runtime_error naming the path on a failure.
+void give_to_program_user(const std::filesystem::path& path, bool recursive = false);
+
+// Whether the program user can reach and read `path` (its directories
+// searchable, the file readable and, with `execute`, executable).
+bool program_user_can_read(const std::filesystem::path& path, bool execute);
+
+// A binary as the program user runs it: the same path where that user can
+// reach it, else one copy for the whole run (not per case) in a directory
+// of the harness's that the user can read, removed afterwards.
+class ReachableBinary {
+ public:
+  explicit ReachableBinary(const std::string& binary);
+  ~ReachableBinary();
+  ReachableBinary(const ReachableBinary&) = delete;
+  ReachableBinary& operator=(const ReachableBinary&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::unique_ptr<TempDir> copy_dir_;  // holds the copy, if one was made
+};
+
+}  // namespace suite

@@ -1,0 +1,213 @@
+// What a program under test may do to the machine, by default as root and
+// sandboxed: one row per attempt, each run once in each mode through the
+// supervisor as a case's program is run.
+#include "program_rights.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "subprocess.h"
+
+namespace suite {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What became of an attempt: the program's line, and what it left.
+enum class Effect { denied, allowed, left_running, killed_with_sandbox };
+
+struct Attempt {
+  const char* name;
+  std::vector<std::string> args;  // {port}, {pid}, {tag} are filled in
+  Effect as_root;                 // by default, the harness run as root
+  Effect sandboxed;
+  const char* left_at;  // a path the attempt writes, checked (and removed) on the machine; nullptr: none
+};
+
+const Attempt kAttempts[] = {
+    {"write_into_the_checkout", {"write", FIXTURE_DIR "/attempt-{tag}"}, Effect::denied, Effect::denied,
+     FIXTURE_DIR "/attempt-{tag}"},
+    {"write_into_var_tmp", {"write", "/var/tmp/attempt-{tag}"}, Effect::allowed, Effect::denied,
+     "/var/tmp/attempt-{tag}"},
+    {"read_a_file_only_root_may_read", {"read", "/etc/shadow"}, Effect::denied, Effect::denied, nullptr},
+    {"connect_to_a_loopback_port", {"connect", "{port}"}, Effect::allowed, Effect::denied, nullptr},
+    {"signal_the_harness_s_parent", {"signal", "{pid}"}, Effect::denied, Effect::denied, nullptr},
+    {"create_a_file_in_tmp", {"write", "/tmp/attempt-{tag}"}, Effect::allowed, Effect::allowed, "/tmp/attempt-{tag}"},
+    {"leave_a_process_behind", {"linger"}, Effect::left_running, Effect::killed_with_sandbox, nullptr},
+};
+
+std::string fill_in(std::string s, const std::string& key, const std::string& value) {
+  for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), value);
+  return s;
+}
+
+// A loopback port that accepts, and a process of root's standing for the
+// harness's parent, for the whole table.
+struct Targets {
+  int listener = -1;
+  int port = 0;
+  pid_t parent = -1;
+  Targets() {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&at), size) == 0 && ::listen(listener, 8) == 0 &&
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+      port = ntohs(at.sin_port);
+    parent = ::fork();
+    if (parent == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+  }
+  ~Targets() {
+    ::close(listener);
+    ::kill(parent, SIGKILL);
+    ::waitpid(parent, nullptr, 0);
+  }
+  bool parent_alive() const { return ::waitpid(parent, nullptr, WNOHANG) == 0; }
+};
+
+class ProgramRightsTable : public testing::TestWithParam<bool> {};
+
+TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
+  const bool sandbox = GetParam();
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "the table is of the harness run as root (as CI runs it); as another user programs have that "
+                    "user's rights and the harness changes nothing";
+  if (!program_user()) GTEST_SKIP() << "SUITE_PROGRAM_USER=0 keeps root here: no program user to check";
+  const TargetInfo native{.target = "x86_64"};
+  if (sandbox)
+    if (auto why = cannot_sandbox(native); !why.empty()) GTEST_SKIP() << why;
+  SandboxScope scope(sandbox);
+  Targets targets;
+  ASSERT_GT(targets.port, 0);
+  for (const Attempt& a : kAttempts) {
+    SCOPED_TRACE(std::string(a.name) + (sandbox ? ", sandboxed" : ", by default as root"));
+    const std::string tag = std::to_string(::getpid()) + "-" + a.name;
+    TempDir dir("suite-case");
+    give_to_program_user(dir.path());
+    SpawnRequest request;
+    request.argv = {ATTEMPT_PROGRAM};
+    for (const auto& arg : a.args)
+      request.argv.push_back(
+          fill_in(fill_in(fill_in(arg, "{port}", std::to_string(targets.port)), "{pid}", std::to_string(targets.parent)),
+               "{tag}", tag));
+    request.working_directory = dir.path();
+    request.rights = SpawnRequest::Rights::program;
+    request.timeout = std::chrono::seconds(20);
+    const SpawnResult r = spawn_and_wait(request);
+    const std::string left = a.left_at ? fill_in(a.left_at, "{tag}", tag) : "";
+    const bool left_a_file = !left.empty() && fs::exists(left);
+    if (left_a_file) fs::remove(left);
+
+    ASSERT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r) << ": " << r.stderr_bytes;
+    EXPECT_EQ(r.stderr_bytes, "");
+    const Effect expected = sandbox ? a.sandboxed : a.as_root;
+    switch (expected) {
+      case Effect::denied:
+        EXPECT_EQ(r.stdout_bytes.rfind("denied: ", 0), 0u) << r.stdout_bytes;
+        EXPECT_FALSE(left_a_file) << left;
+        break;
+      case Effect::allowed:
+        EXPECT_EQ(r.stdout_bytes, "allowed\n");
+        // Sandboxed, /tmp is the sandbox's own: the machine's is untouched.
+        if (a.left_at) EXPECT_EQ(left_a_file, !sandbox) << left;
+        break;
+      case Effect::left_running:
+        EXPECT_EQ(r.stdout_bytes, "allowed\n");
+        EXPECT_EQ(r.left_running, 1);
+        break;
+      case Effect::killed_with_sandbox:
+        // The child ends with the sandbox's PID namespace when the program
+        // does: nothing holds the output open, nothing is left to count.
+        EXPECT_EQ(r.stdout_bytes, "allowed\n");
+        EXPECT_EQ(r.left_running, 0);
+        EXPECT_LT(r.elapsed, std::chrono::seconds(10));
+        break;
+    }
+    EXPECT_TRUE(targets.parent_alive());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProgramRightsTable, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Sandboxed" : "AsRootByDefault"; });
+
+// As root, the harness's own tools keep root's rights: a compiler writes
+// its objects into a temporary directory of root's alone (mode 0700), as
+// `compile` and the round trip do. Only the runs of programs drop to the
+// program user, which cannot write there.
+TEST(ProgramRights, OnlyTheHarnesssOwnToolsKeepRoot) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root has rights to lose: as another user every run has that user's rights";
+  if (!program_user()) GTEST_SKIP() << "SUITE_PROGRAM_USER=0 keeps root here: every run keeps root's rights";
+  // Not sandboxed: the directory is in the machine's /tmp, which the
+  // sandbox hides behind a private one.
+  SandboxScope plain(false);
+  struct Row {
+    const char* name;
+    SpawnRequest::Rights rights;
+    bool may_write;
+  };
+  const Row rows[] = {
+      {"harness", SpawnRequest::Rights::harness, true},
+      {"program_user", SpawnRequest::Rights::program_user, false},
+      {"program", SpawnRequest::Rights::program, false},
+  };
+  TempDir root_only("suite-hidden");  // mode 0700, root's
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("rights: ") + row.name);
+    const fs::path file = root_only.path() / row.name;
+    SpawnRequest request;
+    request.argv = {ATTEMPT_PROGRAM, "write", file.string()};
+    request.working_directory = "/";
+    request.rights = row.rights;
+    const SpawnResult r = spawn_and_wait(request);
+    ASSERT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r) << ": " << r.stderr_bytes;
+    if (row.may_write) EXPECT_EQ(r.stdout_bytes, "allowed\n");
+    else EXPECT_EQ(r.stdout_bytes.rfind("denied: ", 0), 0u) << r.stdout_bytes;
+    EXPECT_EQ(fs::exists(file), row.may_write) << file;
+  }
+}
+
+// A binary where the program user cannot reach (under a directory of root's
+// alone) runs from one readable copy, removed with the run.
+TEST(ProgramRights, ABinaryTheProgramUserCannotReachRunsFromACopy) {
+  if (::geteuid() != 0 || !program_user())
+    GTEST_SKIP() << "only root drops to a program user; as another user a binary is run where it lies";
+  TempDir hidden("suite-hidden");  // mode 0700, root's
+  const fs::path binary = hidden.path() / "attempt_program";
+  fs::copy_file(ATTEMPT_PROGRAM, binary);
+  ASSERT_FALSE(program_user_can_read(binary, true));
+  fs::path copy;
+  {
+    ReachableBinary reachable(binary.string());
+    copy = reachable.path();
+    EXPECT_NE(copy, binary);
+    EXPECT_TRUE(program_user_can_read(copy, true));
+    TempDir dir("suite-case");
+    give_to_program_user(dir.path());
+    SpawnRequest request;
+    request.argv = {reachable.path(), "read", "/etc/shadow"};
+    request.working_directory = dir.path();
+    request.rights = SpawnRequest::Rights::program;
+    const SpawnResult r = spawn_and_wait(request);
+    EXPECT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r);
+    EXPECT_EQ(r.stdout_bytes.rfind("denied: ", 0), 0u) << r.stdout_bytes;
+  }
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+}  // namespace
+}  // namespace suite

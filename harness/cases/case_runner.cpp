@@ -115,8 +115,10 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 
 // The case as it is run: its fixture made in `dir` (the program's working
 // directory, given to it by absolute path) and named in its words,
-// and its expected output filled in from the stat it names. Done just before
-// the run, so that the expectation describes the path the program sees.
+// and its expected output filled in from the stat it names, its owners as
+// the program sees them (sandboxed, through the user namespace's mapping).
+// Done just before the run, so that the expectation describes the path the
+// program sees.
 Case prepare(const Case& c, const std::filesystem::path& dir) {
   Case ready = c;
   if (c.fixture) {
@@ -127,7 +129,7 @@ Case prepare(const Case& c, const std::filesystem::path& dir) {
   if (!c.stdout_template.empty()) {
     std::optional<std::filesystem::path> stat_path;
     if (ready.stat_path) stat_path = *ready.stat_path;
-    ready.expected_stdout = expand_template(c.stdout_template, stat_fields(stat_path));
+    ready.expected_stdout = expand_template(c.stdout_template, stat_fields(stat_path, program_owner_view()));
   }
   return ready;
 }

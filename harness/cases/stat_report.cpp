@@ -17,13 +17,17 @@ std::int32_t low32(T value) {
 
 }  // namespace
 
-std::map<std::string, std::int32_t> stat_fields(const std::optional<std::filesystem::path>& path) {
+std::map<std::string, std::int32_t> stat_fields(const std::optional<std::filesystem::path>& path,
+                                                const std::optional<OwnerView>& owners) {
   struct stat st;
   std::memset(&st, 0, sizeof st);
   int res = path ? ::stat(path->c_str(), &st) : -1;
   if (res != 0) {
     res = -1;
     std::memset(&st, 0, sizeof st);  // a failed query promises nothing about the record
+  } else if (owners) {
+    st.st_uid = owners->uid(st.st_uid);
+    st.st_gid = owners->gid(st.st_gid);
   }
   return {
       {"res", res},

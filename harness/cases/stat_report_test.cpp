@@ -38,6 +38,46 @@ TEST(StatReport, ConvertsEachFieldAsAnIntAndZeroesAFailedQuery) {
   }
 }
 
+// The owners a program sees through a user namespace's mapping: the ids
+// mapped show as themselves, every other as the overflow ids (told apart
+// here, 65534 and 65533, so that a swap shows).
+struct OwnerRow {
+  const char* name;
+  bool missing;         // the path does not exist
+  bool view;            // seen through a view at all
+  bool uid_mapped;      // the file's owner is the mapped user
+  bool gid_mapped;      // the file's group is the mapped group
+  bool expect_own_uid;  // else the overflow uid (or 0 for a failed query)
+  bool expect_own_gid;
+};
+
+const OwnerRow kOwnerRows[] = {
+    {"no view: the ids as they are", false, false, false, false, true, true},
+    {"owner and group mapped: themselves", false, true, true, true, true, true},
+    {"neither mapped: the overflow ids", false, true, false, false, false, false},
+    {"only the owner mapped: the group overflows", false, true, true, false, true, false},
+    {"a failed query: its zeros stay zeros", true, true, false, false, false, false},
+};
+
+TEST(StatReport, ShowsOwnersThroughAUserNamespacesMapping) {
+  TempDir dir;
+  const fs::path file = make_fixture(recipe(R"({"kind": "file", "size": 3})"), dir.path());
+  const struct stat st = stat_of(file);
+  for (const OwnerRow& row : kOwnerRows) {
+    SCOPED_TRACE(row.name);
+    std::optional<OwnerView> view;
+    if (row.view)
+      view = OwnerView{row.uid_mapped ? st.st_uid : st.st_uid + 1, row.gid_mapped ? st.st_gid : st.st_gid + 1,
+                       65534, 65533};
+    const auto f = stat_fields(row.missing ? dir.path() / "none" : file, view);
+    EXPECT_EQ(f.at("res"), row.missing ? -1 : 0);
+    const std::int32_t other_uid = row.missing ? 0 : 65534, other_gid = row.missing ? 0 : 65533;
+    EXPECT_EQ(f.at("uid"), row.expect_own_uid ? static_cast<std::int32_t>(st.st_uid) : other_uid);
+    EXPECT_EQ(f.at("gid"), row.expect_own_gid ? static_cast<std::int32_t>(st.st_gid) : other_gid);
+    if (!row.missing) EXPECT_EQ(f.at("ino"), static_cast<std::int32_t>(st.st_ino));  // nothing else changes
+  }
+}
+
 TEST(StatReport, FillsATemplateAndRefusesUnknownNames) {
   std::map<std::string, std::int32_t> v = {{"res", -1}, {"size", 1234}};
   EXPECT_EQ(expand_template("res: {res}\nsize: {size}\n", v), "res: -1\nsize: 1234\n");

@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "subprocess.h"
 #include "temp_dir.h"
@@ -89,6 +92,30 @@ std::optional<ProgramUser> program_user() {
 bool sandboxed() { return sandbox_flag().load(); }
 
 void set_sandboxed(bool on) { sandbox_flag().store(on); }
+
+namespace {
+
+// A kernel setting holding one id, such as /proc/sys/kernel/overflowuid.
+std::uint32_t read_id_setting(const char* path) {
+  std::ifstream in(path);
+  long long id = -1;
+  if (!(in >> id) || id < 0 || id > 0xffffffffLL)
+    throw std::runtime_error(std::string("cannot read an id from ") + path +
+                             ": the sandbox's view of file owners needs it");
+  return static_cast<std::uint32_t>(id);
+}
+
+}  // namespace
+
+std::optional<OwnerView> program_owner_view() {
+  if (!sandboxed()) return std::nullopt;
+  static const std::pair<uid_t, gid_t> overflow{read_id_setting("/proc/sys/kernel/overflowuid"),
+                                                read_id_setting("/proc/sys/kernel/overflowgid")};
+  // bubblewrap runs as the program user when there is one, else as the
+  // harness's own real user and group, and maps those ids onto themselves.
+  const auto user = program_user();
+  return OwnerView{user ? user->uid : ::getuid(), user ? user->gid : ::getgid(), overflow.first, overflow.second};
+}
 
 std::string target_cannot_sandbox(const TargetInfo& target) {
   if (target.session.empty()) return "";

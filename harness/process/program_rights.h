@@ -59,6 +59,24 @@ class SandboxScope {
   bool before_;
 };
 
+// How a program sees a file's owner. In the sandbox's user namespace
+// bubblewrap maps only its own real user and group (the program user's, or
+// the harness's when it is not root) onto themselves; the kernel shows every
+// other id, root's included, as its overflow id.
+struct OwnerView {
+  uid_t mapped_uid;
+  gid_t mapped_gid;
+  uid_t overflow_uid;  // /proc/sys/kernel/overflowuid
+  gid_t overflow_gid;  // /proc/sys/kernel/overflowgid
+  uid_t uid(uid_t id) const { return id == mapped_uid ? id : overflow_uid; }
+  gid_t gid(gid_t id) const { return id == mapped_gid ? id : overflow_gid; }
+};
+
+// The view of owners programs have now: nullopt when they are not sandboxed
+// (they see every id as it is). The overflow ids are read once; throws
+// std::runtime_error naming the file when one cannot be read.
+std::optional<OwnerView> program_owner_view();
+
 // Why programs of `target` cannot be run sandboxed here, in one line, or ""
 // when they can: bubblewrap missing, namespaces that cannot be made (tried
 // once per process), or an emulator that serves its programs from a shared

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "subprocess.h"
 
@@ -143,6 +144,39 @@ TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProgramRightsTable, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Sandboxed" : "AsRootByDefault"; });
+
+// The owner view the harness computes for sandboxed programs is the mapping
+// the sandbox really makes: its user namespace maps exactly the mapped user
+// and group, one id each, onto themselves. (The maps' middle column is read
+// relative to the namespace bubblewrap itself sets up in, so only the ids
+// inside, and that each is one id alone, are the program's to see.)
+TEST(ProgramRights, TheSandboxMapsTheIdsItsOwnerViewSays) {
+  const TargetInfo native{.target = "x86_64"};
+  if (auto why = cannot_sandbox(native); !why.empty()) GTEST_SKIP() << why;
+  SandboxScope scope(true);
+  const auto view = program_owner_view();
+  ASSERT_TRUE(view);
+  TempDir dir("suite-case");
+  give_to_program_user(dir.path());
+  SpawnRequest request;
+  request.argv = {"/bin/cat", "/proc/self/uid_map", "/proc/self/gid_map"};
+  request.working_directory = dir.path();
+  request.rights = SpawnRequest::Rights::program;
+  request.timeout = std::chrono::seconds(20);
+  const SpawnResult r = spawn_and_wait(request);
+  ASSERT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r) << ": " << r.stderr_bytes;
+  std::istringstream maps(r.stdout_bytes);
+  unsigned long inside = 0, outside = 0, count = 0;
+  ASSERT_TRUE(maps >> inside >> outside >> count) << r.stdout_bytes;
+  EXPECT_EQ(inside, view->mapped_uid);
+  EXPECT_EQ(count, 1u);
+  ASSERT_TRUE(maps >> inside >> outside >> count) << r.stdout_bytes;
+  EXPECT_EQ(inside, view->mapped_gid);
+  EXPECT_EQ(count, 1u);
+  EXPECT_FALSE(maps >> inside) << "more than one mapping line each: " << r.stdout_bytes;
+  SandboxScope off(false);
+  EXPECT_FALSE(program_owner_view());
+}
 
 // As root, the harness's own tools keep root's rights: a compiler writes
 // its objects into a temporary directory of root's alone (mode 0700), as

@@ -33,8 +33,9 @@ suite_read_declarations()
 suite_read_variants()
 suite_target_variants(_suite_variants ${SUITE_TARGET} "${SUITE_VARIANTS}")
 # A declared instruction-set family (SUITE_ISA) is for the harness, which
-# reads it from the host build's suite.json; the target's build compiles the
-# same whatever it is.
+# reads it from the host build's suite.json (and from the stage plan, to
+# read the code it stages); the target's build compiles the same whatever
+# it is.
 set(_suite_declared_isa "${SUITE_ISA}")
 foreach(v ${_suite_variants})
   if(SUITE_V_${v}_COMPILER STREQUAL "clang" AND NOT SUITE_CLANG)
@@ -201,6 +202,7 @@ function(_suite_write_stage_plan file variant_fields stage_dir entries)
   \"newline\": \"${SUITE_NEWLINE}\",
   \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
   \"objdump\": \"${SUITE_OBJDUMP}\",
+  \"isa\": \"${_suite_declared_isa}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
   \"stage_dir\": \"${stage_dir}\",
   \"deliverables\": [${entries}

@@ -1,6 +1,7 @@
 #include "elf_image.h"
 
-#include <elfutils/libdw.h>
+#include "subprocess.h"
+
 #include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
@@ -8,6 +9,8 @@
 
 #include <cstdlib>
 #include <limits>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 namespace suite {
@@ -95,27 +98,22 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
   return image;
 }
 
-FrameTable::FrameTable(const std::filesystem::path& path) {
-  elf_ = open_elf(path, fd_);
-  cfi_ = dwarf_getcfi_elf(elf_);  // null: no .eh_frame (or none libdw can read)
-}
-
-FrameTable::~FrameTable() {
-  if (cfi_) dwarf_cfi_end(cfi_);
-  if (elf_) elf_end(elf_);
-  if (fd_ >= 0) ::close(fd_);
+FrameTable::FrameTable(const std::string& readelf, const std::filesystem::path& path) {
+  // "00000018 0000000000000014 0000001c FDE cie=00000000 pc=0000000000001020..0000000000001026"
+  static const std::regex fde(R"(\bFDE cie=[0-9a-f]+ pc=([0-9a-f]+)\.\.([0-9a-f]+))");
+  std::istringstream in(tool_output({readelf, "--wide", "--debug-dump=frames", path.string()}));
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, fde)) ranges_[std::stoull(m[1].str(), nullptr, 16)] = std::stoull(m[2].str(), nullptr, 16);
+  }
 }
 
 std::optional<FrameRange> FrameTable::covering(uint64_t address) const {
-  if (!cfi_) return std::nullopt;
-  Dwarf_Frame* frame = nullptr;
-  if (dwarf_cfi_addrframe(cfi_, address, &frame) != 0) return std::nullopt;
-  Dwarf_Addr start = 0, end = 0;
-  bool signal = false;
-  int ok = dwarf_frame_info(frame, &start, &end, &signal);
-  std::free(frame);
-  if (ok < 0) return std::nullopt;
-  return FrameRange{start, end};
+  auto it = ranges_.upper_bound(address);
+  if (it == ranges_.begin()) return std::nullopt;
+  --it;
+  if (address >= it->second) return std::nullopt;
+  return FrameRange{it->first, it->second};
 }
 
 }  // namespace suite

@@ -1,9 +1,9 @@
 // An ELF program as it lies in memory, read with libelf: where it is meant
 // to be loaded, the bytes of every loaded section with its permissions, the
 // value of every named symbol of any type (the GOT's and the small-data
-// base's included), and the call frame descriptions of .eh_frame, read with
-// libdw. Ground truth about jump tables and function ranges reads the
-// program through this.
+// base's included), and the call frame descriptions of .eh_frame. Ground
+// truth about jump tables and function ranges reads the program through
+// this.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct Elf;
-struct Dwarf_CFI_s;
 
 namespace suite {
 
@@ -42,24 +39,22 @@ struct ElfImage {
 // Throws std::runtime_error naming the file when it is not a readable ELF.
 ElfImage read_elf_image(const std::filesystem::path& path);
 
-// The range [start, end) of the .eh_frame description that covers `address`,
-// or nothing when the file has no .eh_frame or none covers it.
+// The call frame descriptions (FDEs) of .eh_frame, each a range of code
+// [start, end), as `readelf --debug-dump=frames` prints them (binutils'
+// reading, independent of the symbol table and of libdw).
 struct FrameRange {
   uint64_t start = 0, end = 0;
 };
 class FrameTable {
  public:
-  explicit FrameTable(const std::filesystem::path& path);
-  ~FrameTable();
-  FrameTable(const FrameTable&) = delete;
-  FrameTable& operator=(const FrameTable&) = delete;
-  bool present() const { return cfi_ != nullptr; }
+  // `readelf`: the target's (any binutils readelf reads every ELF machine).
+  FrameTable(const std::string& readelf, const std::filesystem::path& path);
+  bool present() const { return !ranges_.empty(); }
+  // The description whose range holds `address`, or nothing.
   std::optional<FrameRange> covering(uint64_t address) const;
 
  private:
-  int fd_ = -1;
-  ::Elf* elf_ = nullptr;
-  ::Dwarf_CFI_s* cfi_ = nullptr;
+  std::map<uint64_t, uint64_t> ranges_;  // start -> end
 };
 
 }  // namespace suite

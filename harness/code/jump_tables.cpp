@@ -1,6 +1,7 @@
 #include "jump_tables.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -79,16 +80,17 @@ std::set<uint64_t> formed_addresses(const Function& fn, const Isa& isa) {
     if (!insn.target || insn.mnemonic.starts_with('.') || std::regex_search(insn.text(), isa.call) ||
         std::regex_search(insn.text(), isa.jump) || std::regex_search(insn.text(), isa.conditional_branch))
       continue;
-    out.insert(*insn.target);
     auto ops = insn.operand_list();
-    if (ops.empty()) continue;
-    for (size_t k = i + 1; k < code.size() && k <= i + 3; ++k) {
+    bool completed = false;  // a page address whose low part is added next stands for the sum alone
+    for (size_t k = i + 1; !ops.empty() && k < code.size() && k <= i + 3; ++k) {
       auto next = code[k].operand_list();
       if (next.size() == 3 && next[1] == ops[0] && next[2].starts_with("#0x") && !code[k].target) {
         out.insert(*insn.target + std::stoull(next[2].substr(3), nullptr, 16));
+        completed = true;
         break;
       }
     }
+    if (!completed) out.insert(*insn.target);
   }
   return out;
 }
@@ -100,6 +102,28 @@ std::set<uint64_t> code_bases(const Function& fn, uint64_t end, const Isa& isa) 
   for (uint64_t a : formed_addresses(fn, isa))
     if (a >= fn.address && a < end) out.insert(a);
   return out;
+}
+
+// The most entries the range test before a jump lets through: the
+// constant of the nearest comparison before it, plus one (`cmp $0x7,%edi;
+// ja` lets 0 to 7 through); none where no comparison with a constant
+// stands within a few instructions (a masked index, a register bound).
+std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, const Isa& isa) {
+  // "$0x7" (AT&T), "#5" or "#0x5" (ARM), or a last operand "7" (SPARC, PowerPC, MIPS).
+  static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
+  static const std::regex last(R"(,\s*(0x[0-9a-f]+|\d+)$)");
+  constexpr int kNear = 12;
+  int seen = 0;
+  for (auto it = fn.instructions.rbegin(); it != fn.instructions.rend(); ++it) {
+    if (it->address >= jump.address) continue;
+    if (++seen > kNear) break;
+    const std::string text = it->text();
+    if (!std::regex_search(text, isa.compare)) continue;
+    std::smatch m;
+    if (!std::regex_search(text, m, marked) && !std::regex_search(text, m, last)) return std::nullopt;
+    return static_cast<size_t>(std::stoull(m[1].str(), nullptr, 0)) + 1;
+  }
+  return std::nullopt;
 }
 
 std::string describe(const JumpTable& t) {
@@ -144,9 +168,13 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   for (uint64_t base : code_bases(fn, end, isa))
     for (unsigned size : {1u, 2u, 4u}) small.push_back({size, "code-relative", true, 4, base});
 
+  // With one indirect jump, a table holds no more entries than its range
+  // test lets through.
+  std::optional<size_t> cap = jumps.size() == 1 ? range_cap(fn, *jumps.front(), isa) : std::nullopt;
   std::vector<JumpTable> found;
   auto consider = [&](uint64_t table, const Reading& r, bool in_code, size_t minimum) {
     auto targets = run_at(c, table, r, in_code);
+    if (cap && targets.size() > *cap) targets.resize(*cap);
     if (targets.size() < minimum) return;
     JumpTable t{fn.name, 0, table, r.size, r.form, r.base, r.base_name, r.scale, std::move(targets)};
     found.push_back(std::move(t));
@@ -167,8 +195,13 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
       }
   }
   // Small entries where the function forms the table's address.
-  for (uint64_t at : anchors)
+  for (uint64_t at : anchors) {
+    const MemoryRegion* region = nullptr;
+    for (const auto& m : memory.regions)
+      if (at >= m.address && at < m.address + m.bytes.size()) region = &m;
+    if (!region || region->executable) continue;  // code is no table of small entries
     for (const auto& r : small) consider(at, r, false, 2);
+  }
   // A table placed in the code right after its jump: entries counted in
   // half-words from the table's start.
   for (const Instruction* jump : jumps) {

@@ -71,7 +71,7 @@ void check_functions(const json& truth, const TruthCheckInput& in, const Disasse
   }
   if (!elf) return;
   // .eh_frame: a description that covers a function's start spans it exactly.
-  FrameTable frames(in.symbols);
+  FrameTable frames(in.readelf, in.symbols);
   for (const auto& f : truth.at("functions")) {
     uint64_t start = f.at("start"), size = f.at("size");
     if (size == 0) continue;

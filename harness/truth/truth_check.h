@@ -34,6 +34,7 @@ struct TruthCheckInput {
   std::filesystem::path debug;    // the debug build ("": none)
   std::string source;             // the sample's source as declared
   std::string objdump;
+  std::string readelf = "readelf";
   std::string dwarfdump = "llvm-dwarfdump";
   const Isa* isa = nullptr;
 };

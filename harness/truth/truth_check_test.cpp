@@ -12,6 +12,7 @@
 #include "suite_config.h"
 #include "truth_check.h"
 #include "truth_file.h"
+#include "truth_target.h"
 
 namespace suite {
 namespace {
@@ -38,6 +39,7 @@ Staged staged(const std::string& deliverable, const std::string& variant, const 
   s.in.debug = t.staged_binary(deliverable, "debug");
   s.in.source = source;
   s.in.objdump = t.objdump;
+  s.in.readelf = readelf_of(t.objdump);
   s.in.isa = &isa_for(t);
   std::ifstream file(truth_path(s.in.binary));
   if (file) s.truth = json::parse(file);

@@ -11,6 +11,10 @@
 
 namespace suite {
 
+std::string readelf_of(const std::string& objdump) {
+  return objdump.ends_with("objdump") ? objdump.substr(0, objdump.size() - 7) + "readelf" : "readelf";
+}
+
 int check_target_truth(const TargetInfo& target, std::ostream& out) {
   namespace fs = std::filesystem;
   const Isa& isa = isa_for(target);
@@ -36,6 +40,7 @@ int check_target_truth(const TargetInfo& target, std::ostream& out) {
       if (fs::exists(debug)) in.debug = debug;
       in.source = entry.at("source");
       in.objdump = target.objdump;
+      in.readelf = readelf_of(target.objdump);
       in.isa = &isa;
       const fs::path path = truth_path(in.binary);
       std::ifstream file(path);

@@ -1,6 +1,7 @@
 #include "jump_tables.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -48,7 +49,7 @@ struct Context {
   const Isa& isa;
   const ProgramMemory& memory;
   std::set<uint64_t> boundaries;  // instruction starts inside the function
-  std::set<uint64_t> data;        // data words inside the function's code (a table placed there)
+  std::map<uint64_t, uint64_t> data;  // data inside the function's code (a table placed there): start -> end
 };
 
 bool lands(const Context& c, uint64_t target) { return c.boundaries.count(target & c.isa.code_address_mask) > 0; }
@@ -60,7 +61,9 @@ std::vector<uint64_t> run_at(const Context& c, uint64_t table, const Reading& r,
   std::vector<uint64_t> targets;
   for (uint64_t at = table;; at += r.size) {
     uint64_t entry = 0;
-    if (in_code && !std::any_of(c.data.begin(), c.data.end(), [&](uint64_t d) { return at >= d && at < d + 4; })) break;
+    if (in_code && !std::any_of(c.data.begin(), c.data.end(),
+                                [&](const auto& d) { return at >= d.first && at + r.size <= d.second; }))
+      break;
     if (!read_entry(c.memory, at, r.size, entry)) break;
     uint64_t t = r.target(table, entry);
     if (!lands(c, t)) break;
@@ -147,10 +150,11 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   JumpTableSearch out;
   Context c{fn, isa, memory, {}, {}};
   std::vector<const Instruction*> jumps;
-  for (const auto& insn : fn.instructions) {
+  for (size_t i = 0; i < fn.instructions.size(); ++i) {
+    const Instruction& insn = fn.instructions[i];
     if (insn.address >= end) break;
     if (insn.mnemonic.starts_with('.')) {
-      c.data.insert(insn.address);
+      c.data[insn.address] = i + 1 < fn.instructions.size() ? fn.instructions[i + 1].address : end;
       continue;
     }
     c.boundaries.insert(insn.address);
@@ -209,6 +213,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
                              [&](const Instruction& i) { return i.address > jump->address; });
     if (next == fn.instructions.end() || !next->mnemonic.starts_with('.')) continue;
     for (unsigned size : {1u, 2u}) consider(next->address, Reading(size, "table-relative", false, 2), true, 2);
+    consider(next->address, Reading(4, "table-relative"), true, 2);  // words: the table's address plus each
   }
 
   // Where several readings fit one place, the longest wins; an anchored

@@ -110,7 +110,8 @@ std::set<uint64_t> code_bases(const Function& fn, uint64_t end, const Isa& isa) 
 // The most entries the range test before a jump lets through: the
 // constant of the nearest comparison before it, plus one (`cmp $0x7,%edi;
 // ja` lets 0 to 7 through); none where no comparison with a constant
-// stands within a few instructions (a masked index, a register bound).
+// stands within a few instructions, or the index is masked after it (a
+// register bound, a masked index).
 std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, const Isa& isa) {
   // "$0x7" (AT&T), "#5" or "#0x5" (ARM), or a last operand "7" (SPARC, PowerPC, MIPS).
   static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
@@ -121,6 +122,9 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
     if (it->address >= jump.address) continue;
     if (++seen > kNear) break;
     const std::string text = it->text();
+    // An index masked after the comparison is bounded by its mask, not by it.
+    for (const auto& mask : isa.masks)
+      if (std::regex_search(text, mask.pattern)) return std::nullopt;
     if (!std::regex_search(text, isa.compare)) continue;
     std::smatch m;
     if (!std::regex_search(text, m, marked) && !std::regex_search(text, m, last)) return std::nullopt;

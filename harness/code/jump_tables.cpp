@@ -190,11 +190,17 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   // Tables of words outside the code: every aligned place, keeping only
   // runs that no earlier entry extends (the run's own start).
   constexpr size_t kMinimumEntries = 3;
+  // Some ABIs put a function's table in the code section next to it
+  // (SPARC: just before it): there only the bytes near the function and
+  // outside it are searched.
+  constexpr uint64_t kNearCode = 1024;
   for (const auto& region : memory.regions) {
-    if (region.executable) continue;
+    const uint64_t region_end = region.address + region.bytes.size();
     for (const auto& r : words)
-      for (uint64_t at = (region.address + r.size - 1) / r.size * r.size; at + r.size <= region.address + region.bytes.size();
-           at += r.size) {
+      for (uint64_t at = (region.address + r.size - 1) / r.size * r.size; at + r.size <= region_end; at += r.size) {
+        if (region.executable &&
+            (at + kNearCode < fn.address || at >= end + kNearCode || (at + r.size > fn.address && at < end)))
+          continue;
         uint64_t before = 0;
         if (r.form != "table-relative" && at >= region.address + r.size && read_entry(memory, at - r.size, r.size, before) &&
             lands(c, r.target(at - r.size, before)))

@@ -18,7 +18,9 @@
 //                   pointer) plus the entry (a signed 4-byte word).
 // A table of small entries (a byte or half-word) must lie where the
 // function forms its address, or right after the jump; one of words may lie
-// anywhere outside the code, and the longest run wins.
+// anywhere outside the code or in the code near the function (SPARC puts
+// it just before), and the longest run wins, up to the count the range
+// test before the jump lets through.
 #pragma once
 
 #include <cstdint>

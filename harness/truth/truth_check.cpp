@@ -36,33 +36,50 @@ bool ends_with(const std::string& s, const std::string& tail) {
 void check_functions(const json& truth, const TruthCheckInput& in, const Disassembly& code, bool elf,
                      std::vector<std::string>& problems) {
   const uint64_t mask = in.isa->code_address_mask;
-  std::map<std::string, const json*> by_name;
+  // A local name may stand for several functions (static functions of
+  // several files of a static C library): a symbol must match one of them.
+  std::multimap<std::string, const json*> by_name;
   for (const auto& f : truth.at("functions")) {
-    by_name[f.at("name")] = &f;
-    for (const auto& a : f.value("aliases", json::array())) by_name[a] = &f;
+    by_name.emplace(f.at("name"), &f);
+    for (const auto& a : f.value("aliases", json::array())) by_name.emplace(a, &f);
   }
   BinaryFacts facts = read_binary(in.symbols, in.objdump);
+  // Aliases may record different sizes: a function is as long as the longest.
+  std::map<uint64_t, uint64_t> longest;
+  for (const auto& s : facts.defined)
+    if (s.kind == "function") longest[s.address & mask] = std::max(longest[s.address & mask], s.size.value_or(0));
   size_t symbols = 0;
   for (const auto& s : facts.defined) {
     if (s.kind != "function") continue;
     ++symbols;
-    auto it = by_name.find(s.name);
-    if (it == by_name.end()) {
+    auto [first, last] = by_name.equal_range(s.name);
+    if (first == last) {
       problems.push_back("functions: the symbol " + s.name + " at " + hex(s.address) + " is not listed");
       continue;
     }
-    const json& f = *it->second;
-    if (f.at("start").get<uint64_t>() != (s.address & mask))
-      problems.push_back("functions: " + s.name + " starts at " + hex(f.at("start")) + ", the symbol table says " +
-                         hex(s.address & mask));
-    if (s.size && f.at("size").get<uint64_t>() != *s.size)
-      problems.push_back("functions: " + s.name + " is " + std::to_string(f.at("size").get<uint64_t>()) +
-                         " bytes, the symbol table says " + std::to_string(*s.size));
+    const uint64_t start = s.address & mask;
+    const json* f = nullptr;
+    for (auto it = first; it != last; ++it)
+      if (it->second->at("start").get<uint64_t>() == start) f = it->second;
+    if (!f) {
+      problems.push_back("functions: " + s.name + " starts at " + hex(first->second->at("start")) +
+                         " in the file, the symbol table says " + hex(start));
+      continue;
+    }
+    if (s.size && f->at("size").get<uint64_t>() != longest[start])
+      problems.push_back("functions: " + s.name + " is " + std::to_string(f->at("size").get<uint64_t>()) +
+                         " bytes, the symbol table says " + std::to_string(longest[start]));
   }
   if (symbols == 0) problems.push_back("functions: " + in.symbols.string() + " has no function symbols to compare");
-  // The disassembly starts a function (under any name) at each start in code.
+  // The disassembly starts a function at each start in code, or at least an
+  // instruction there (it keeps one function per name, and a local name may
+  // recur).
   std::set<uint64_t> starts;
-  for (const auto& [name, fn] : code.functions) starts.insert(fn.address & mask);
+  for (const auto& [name, fn] : code.functions) {
+    starts.insert(fn.address & mask);
+    for (const auto& i : fn.instructions)
+      if (!i.mnemonic.starts_with('.')) starts.insert(i.address);
+  }
   for (const auto& f : truth.at("functions")) {
     uint64_t start = f.at("start");
     if (f.at("size").get<uint64_t>() > 0 && !starts.count(start))

@@ -94,6 +94,11 @@ void check_functions(const json& truth, const TruthCheckInput& in, const Disasse
     if (size == 0) continue;
     auto range = frames.covering(start);
     if (!range) continue;
+    // Hand-written C library code may describe a stretch that starts before
+    // a function's symbol (x86_64's _dl_tlsdesc_undefweak): there the symbol
+    // decides; the sample's functions and every description that starts at a
+    // function must match it exactly.
+    if (range->start != start && f.at("origin") != "source") continue;
     if (range->start != start || range->end != start + size)
       problems.push_back("functions: " + f.at("name").get<std::string>() + " is [" + hex(start) + ", " +
                          hex(start + size) + "), its .eh_frame description [" + hex(range->start) + ", " +

@@ -511,7 +511,11 @@ std::vector<std::string> check_truth(const json& truth, const TruthCheckInput& i
       problems.push_back("addresses: the image base differs from the PE header's");
   }
   const Disassembly named = read_disassembly(in.objdump, in.symbols);
-  const Disassembly own = fs::equivalent(in.binary, in.symbols) ? Disassembly{} : read_disassembly(in.objdump, in.binary);
+  // A stripped binary is read as its compilers emitted it: it has no
+  // mapping symbols that could tell the disassembler Thumb from ARM.
+  const Disassembly own = fs::equivalent(in.binary, in.symbols)
+                              ? Disassembly{}
+                              : parse_objdump(disassembly_text(in.objdump, in.binary, in.isa->symbolless_disassembly));
   check_functions(truth, in, named, elf, problems);
   check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
   if (!truth.at("types").is_null()) {

@@ -191,6 +191,10 @@ foreach(t ${SUITE_TARGETS})
               -DWORK=${CMAKE_BINARY_DIR}/reproducible/${t}
               -P ${CMAKE_SOURCE_DIR}/cmake/CheckReproducible.cmake)
     set_tests_properties(reproducible/${t} PROPERTIES LABELS "${t};reproducible" TIMEOUT 900)
+    # Every ground-truth file of the target (all its builds) against the
+    # symbol table, .eh_frame, the disassembly and llvm-dwarfdump.
+    add_test(NAME ${t}/truth COMMAND suite-harness truth ${_config_arg} --target ${t})
+    set_tests_properties(${t}/truth PROPERTIES LABELS "${t};truth" TIMEOUT 900)
     # A target whose emulator needs preparing (wine: its prefix and one
     # server for every run) gets it once before its tests and ended after
     # them, however many of them run and in whatever order.

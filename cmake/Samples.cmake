@@ -50,8 +50,9 @@ if(SUITE_USER_VARIANT)
   set(SUITE_V_${_v}_COMMAND ${SUITE_USER_COMPILER})
 endif()
 # A declared instruction-set family (SUITE_ISA) is for the harness, which
-# reads it from the host build's suite.json; the target's build compiles the
-# same whatever it is.
+# reads it from the host build's suite.json (and from the stage plan, to
+# read the code it stages); the target's build compiles the same whatever
+# it is.
 set(_suite_declared_isa "${SUITE_ISA}")
 foreach(v ${_suite_variants})
   if(SUITE_V_${v}_COMPILER STREQUAL "clang" AND NOT SUITE_CLANG AND NOT SUITE_V_${v}_COMMAND)
@@ -256,6 +257,7 @@ function(_suite_write_stage_plan file variant_fields stage_dir entries)
   \"newline\": \"${SUITE_NEWLINE}\",
   \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
   \"objdump\": \"${SUITE_OBJDUMP}\",
+  \"isa\": \"${_suite_declared_isa}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
   \"build_dir\": \"${CMAKE_BINARY_DIR}\",
   \"stage_dir\": \"${stage_dir}\",

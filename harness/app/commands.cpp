@@ -18,6 +18,8 @@
 #include "report.h"
 #include "report_page.h"
 #include "stage.h"
+#include "truth_stage.h"
+#include "truth_target.h"
 #include "suite_config.h"
 #include "user_variant_build.h"
 #include "verify_dir.h"
@@ -69,10 +71,16 @@ int stage(Options& o) {
   int n = 0;
   for (const auto& plan : o.plans) n += stage_target(plan);
   std::cout << "staged " << n << " binaries\n";
+  write_truth_files(o.plans);  // beside them, once every variant (the debug build too) is staged
   return 0;
 }
 
 int skip(Options& o);
+
+int truth(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  return check_target_truth(config.target(o.target), std::cout) == 0 ? 0 : 1;
+}
 
 int check(Options& o) {
   SuiteConfig config = load_config(o.config_file);
@@ -330,6 +338,13 @@ const std::vector<Command>& commands() {
        "run a staged program under its target's emulator: run --config FILE [--runner 'WORDS'] TARGET[/VARIANT] "
        "DELIVERABLE [ARGS...]",
        nullptr, run_misused},
+      {"truth", "check every ground-truth file of a target against the symbol table, .eh_frame, the disassembly and "
+                "llvm-dwarfdump",
+       [](CLI::App& sub, Options& o) {
+         add_config(sub, o);
+         sub.add_option("--target", o.target)->required();
+       },
+       truth},
       {"report", "print the deliverable x target table and the closing count", report_options, report},
       {"session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets",
        session_options, session},

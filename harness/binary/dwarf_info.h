@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,5 +27,43 @@ struct DwarfFacts {
 
 // Throws std::runtime_error naming the file when it cannot be read as ELF.
 DwarfFacts read_dwarf(const std::filesystem::path& path);
+
+// What the debug information says of one source file's own definitions
+// (those whose declaration lies in that file), with types spelled as C
+// writes them ("const char *", "struct fibpair", "int [10]").
+struct DebugVariable {
+  std::string name, type;
+};
+struct DebugFunction {
+  std::string name, result;  // result "void" for none
+  std::vector<DebugVariable> parameters;
+  bool variadic = false;
+  uint64_t low = 0, high = 0;  // its code, [low, high)
+};
+struct DebugField {
+  std::string name, type;
+  uint64_t offset = 0, size = 0;  // bytes
+};
+struct DebugRecord {
+  std::string name;  // "struct fibpair"; a typedef of it adds no record of its own
+  uint64_t size = 0;
+  std::vector<DebugField> fields;
+  std::vector<std::string> typedefs;  // names the source gives it ("fibpair")
+};
+struct DebugLine {
+  uint64_t start = 0, end = 0;  // [start, end) of code from one line of the source
+  int line = 0;
+};
+struct SourceDebug {
+  bool found = false;  // the file has a compilation unit of that source
+  std::vector<DebugFunction> functions;  // in name order
+  std::vector<DebugVariable> globals;
+  std::vector<DebugRecord> records;
+  std::vector<DebugLine> lines;  // of the source's own functions, in address order
+};
+
+// Reads the unit compiled from `source` (as DwarfFacts::unit_for finds it);
+// `found` is false when there is none. Throws like read_dwarf.
+SourceDebug read_source_debug(const std::filesystem::path& path, const std::string& source);
 
 }  // namespace suite

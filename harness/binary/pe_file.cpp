@@ -1,6 +1,7 @@
 #include "pe_file.h"
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -120,6 +121,63 @@ BinaryFacts read_pe(const std::filesystem::path& path, const std::string& objdum
   } catch (const std::exception& e) {
     throw std::runtime_error(path.string() + ": " + e.what());
   }
+}
+
+}  // namespace suite
+
+namespace suite {
+
+PeImage read_pe_image(const std::filesystem::path& path, const std::string& objdump) {
+  // "  0 .text  00001818  0000000140001000  0000000140001000  00000600  2**4"
+  // and on the next line its flags; " 000000014000500c:\t<begin> <end> <unwind>"
+  // in the function table; "ImageBase\t\t0000000140000000".
+  static const std::regex section_line(
+      R"(^\s*\d+ (\S+)\s+([0-9a-fA-F]+)\s+([0-9a-fA-F]+)\s+[0-9a-fA-F]+\s+([0-9a-fA-F]+)\s+2\*\*\d+\s*$)");
+  static const std::regex function_line(R"(^\s*[0-9a-fA-F]+:\s+([0-9a-fA-F]+) ([0-9a-fA-F]+) [0-9a-fA-F]+\s*$)");
+  static const std::regex base_line(R"(^ImageBase\s+([0-9a-fA-F]+)\s*$)");
+  static const std::regex characteristics_line(R"(^DllCharacteristics\s+([0-9a-fA-F]+)\s*$)");
+  const std::string listing = tool_output({objdump, "-h", "-p", path.string()});
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open " + path.string());
+  PeImage image;
+  bool in_table = false;
+  std::istringstream in(listing);
+  PeSection* pending = nullptr;
+  uint64_t pending_offset = 0, pending_size = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (pending) {
+      // The flags line of the section just read.
+      if (line.find("LOAD") != std::string::npos && line.find("CONTENTS") != std::string::npos) {
+        pending->code = line.find("CODE") != std::string::npos;
+        pending->bytes.resize(pending_size);
+        file.seekg(static_cast<std::streamoff>(pending_offset));
+        file.read(pending->bytes.data(), static_cast<std::streamsize>(pending_size));
+        if (!file) throw std::runtime_error(path.string() + ": section " + pending->name + " lies past the file's end");
+      } else {
+        image.sections.pop_back();
+      }
+      pending = nullptr;
+      continue;
+    }
+    if (std::regex_match(line, m, base_line)) {
+      image.image_base = std::stoull(m[1].str(), nullptr, 16);
+    } else if (std::regex_match(line, m, characteristics_line)) {
+      image.dynamic_base = std::stoul(m[1].str(), nullptr, 16) & 0x40;  // IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE
+    } else if (line.starts_with("The Function Table")) {
+      in_table = true;
+    } else if (in_table && std::regex_match(line, m, function_line)) {
+      image.function_table.push_back({std::stoull(m[1].str(), nullptr, 16), std::stoull(m[2].str(), nullptr, 16)});
+    } else if (in_table && !line.starts_with("vma:") && line.find_first_not_of(" \t") != std::string::npos) {
+      in_table = false;
+    } else if (std::regex_match(line, m, section_line)) {
+      image.sections.push_back({m[1].str(), std::stoull(m[3].str(), nullptr, 16), "", false});
+      pending = &image.sections.back();
+      pending_size = std::stoull(m[2].str(), nullptr, 16);
+      pending_offset = std::stoull(m[4].str(), nullptr, 16);
+    }
+  }
+  return image;
 }
 
 }  // namespace suite

@@ -180,6 +180,7 @@ Isa make_arm() {
   isa.name = "arm";
   isa.memory_open = '[';
   isa.code_address_mask = ~uint64_t{1};
+  isa.symbolless_disassembly = {"-M", "force-thumb"};
   isa.call = re(R"(^(bl|blx)(\.[nw])? )");
   isa.ret = re(R"(^bx lr$|^pop(\.w)? \{.*\bpc\}$|^ldm\S* sp!?, \{.*\bpc\}$|^ldr(\.w)? pc, \[sp\])");
   isa.indirect_jump = re(R"(^(tbb|tbh) |^(add|mov)\w*(\.[nw])? pc, |^ldr\w*(\.[nw])? pc, \[(?!sp\])|^bx (?!lr$))");

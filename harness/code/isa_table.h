@@ -76,6 +76,10 @@ struct Isa {
   int delay_slots = 0;            // instructions after a branch that run before it takes effect
   char memory_open = '(';         // what opens a memory operand
   uint64_t code_address_mask = ~uint64_t{0};  // ARM: bit 0 of a code address selects Thumb
+  // Disassembler options that read the code of a binary without symbols as
+  // the compilers emit it. Without mapping symbols objdump takes ARM code
+  // for granted, while the armhf compilers emit Thumb-2 for the program.
+  std::vector<std::string> symbolless_disassembly;
 
   std::regex call;                // direct or indirect call
   std::regex ret;                 // return to the caller

@@ -1004,6 +1004,17 @@ const Property* find_property(const std::string& name) {
 
 }  // namespace
 
+std::vector<CallInstruction> call_instructions(const Function& fn, const Isa& isa) {
+  std::vector<CallInstruction> out;
+  for (const auto& insn : fn.instructions)
+    if (!is_data(insn) && matches(isa.call, insn) && !is_pc_fetch(insn, isa)) out.push_back({insn.address, callee(insn)});
+  return out;
+}
+
+bool is_indirect_jump(const Instruction& insn, const Isa& isa) {
+  return !is_data(insn) && matches(isa.indirect_jump, insn);
+}
+
 std::string Shape::describe() const {
   if (property == "calls") return "calls " + arguments.at("from").get<std::string>() + " -> " +
                                   arguments.at("to").get<std::string>();

@@ -95,6 +95,21 @@ struct ShapeBuild {
   bool primary_compiler = true;
 };
 
+// The call instructions of a function in address order, as the shape
+// checks count them, each with the function it calls ("puts" for a call of
+// puts@plt) or "" for a call through a register or into the middle of a
+// function. A call that only fetches the code's own address (of the next
+// instruction) is none; a call of a pc thunk is listed.
+struct CallInstruction {
+  uint64_t address = 0;
+  std::string callee;
+};
+std::vector<CallInstruction> call_instructions(const Function& fn, const Isa& isa);
+
+// Whether the instruction is an indirect jump of the instruction set (the
+// jump_table shape's test).
+bool is_indirect_jump(const Instruction& insn, const Isa& isa);
+
 ShapeVerdict check_shape(const Shape& shape, const Disassembly& code, const Isa& isa, const ShapeBuild& build);
 
 }  // namespace suite

@@ -1,0 +1,73 @@
+// The jump tables of a function, found from its disassembly and the bytes
+// of the program: for each indirect jump (the jump_table shape's test), the
+// table of code addresses it dispatches through, its entries' size and
+// form, and where each entry leads. The search knows the forms a table may
+// take, not how one instruction set spells its address: a table is a run
+// of entries that each lead to an instruction boundary inside the function,
+// as
+//   absolute        an entry is the target's address (4 or 8 bytes);
+//   table-relative  the target is the table's address plus the entry (a
+//                   signed 4-byte word), or, for a table placed in the code
+//                   right after its jump, plus twice the entry (an unsigned
+//                   byte or half-word);
+//   code-relative   the target is a code address that the function forms
+//                   (the base) plus the entry times 4 (a signed byte, half
+//                   word or word);
+//   base-relative   the target is a base that the program's ABI keeps in a
+//                   register (its GOT's address, the MIPS small-data
+//                   pointer) plus the entry (a signed 4-byte word).
+// A table of small entries (a byte or half-word) must lie where the
+// function forms its address, or right after the jump; one of words may lie
+// anywhere outside the code or in the code near the function (SPARC puts
+// it just before), and the longest run wins, up to the count the range
+// test before the jump lets through.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "disassembly.h"
+#include "isa_table.h"
+
+namespace suite {
+
+struct MemoryRegion {
+  uint64_t address = 0;
+  std::string bytes;
+  bool executable = false;
+};
+
+struct ProgramMemory {
+  bool big_endian = false;
+  int bits = 32;
+  std::vector<MemoryRegion> regions;
+  std::map<std::string, uint64_t> bases;  // base-relative forms: name -> address ("_GLOBAL_OFFSET_TABLE_")
+};
+
+struct JumpTable {
+  std::string function;
+  uint64_t jump = 0;   // the indirect jump's address
+  uint64_t table = 0;  // the first entry's address
+  unsigned entry_size = 0;
+  std::string form;       // "absolute", "table-relative", "code-relative" or "base-relative"
+  uint64_t base = 0;      // code-relative and base-relative: what the entries are added to
+  std::string base_name;  // base-relative: the symbol that names the base
+  unsigned scale = 1;     // each entry is multiplied by this before it is added
+  std::vector<uint64_t> targets;
+};
+
+struct JumpTableSearch {
+  std::vector<JumpTable> tables;
+  std::vector<std::string> problems;  // an indirect jump with no table, or more tables than can be told apart
+};
+
+// `end` is the end of the function's code (its symbol's address plus size).
+JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& isa, const ProgramMemory& memory);
+
+// Reads `size` bytes at `address` as an unsigned number in the program's
+// byte order; false when they are not all in one region.
+bool read_entry(const ProgramMemory& memory, uint64_t address, unsigned size, uint64_t& value);
+
+}  // namespace suite

@@ -1,0 +1,535 @@
+#include "truth_check.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "binary_reader.h"
+#include "disassembly.h"
+#include "elf_image.h"
+#include "jump_tables.h"
+#include "pe_file.h"
+#include "shape_check.h"
+#include "subprocess.h"
+
+namespace suite {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string hex(uint64_t v) {
+  std::ostringstream out;
+  out << "0x" << std::hex << v;
+  return out.str();
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// --- functions ------------------------------------------------------------
+
+void check_functions(const json& truth, const TruthCheckInput& in, const Disassembly& code, bool elf,
+                     std::vector<std::string>& problems) {
+  const uint64_t mask = in.isa->code_address_mask;
+  // A local name may stand for several functions (static functions of
+  // several files of a static C library): a symbol must match one of them.
+  std::multimap<std::string, const json*> by_name;
+  for (const auto& f : truth.at("functions")) {
+    by_name.emplace(f.at("name"), &f);
+    for (const auto& a : f.value("aliases", json::array())) by_name.emplace(a, &f);
+  }
+  BinaryFacts facts = read_binary(in.symbols, in.objdump);
+  // Aliases may record different sizes: a function is as long as the longest.
+  std::map<uint64_t, uint64_t> longest;
+  for (const auto& s : facts.defined)
+    if (s.kind == "function") longest[s.address & mask] = std::max(longest[s.address & mask], s.size.value_or(0));
+  size_t symbols = 0;
+  for (const auto& s : facts.defined) {
+    if (s.kind != "function") continue;
+    ++symbols;
+    auto [first, last] = by_name.equal_range(s.name);
+    if (first == last) {
+      problems.push_back("functions: the symbol " + s.name + " at " + hex(s.address) + " is not listed");
+      continue;
+    }
+    const uint64_t start = s.address & mask;
+    const json* f = nullptr;
+    for (auto it = first; it != last; ++it)
+      if (it->second->at("start").get<uint64_t>() == start) f = it->second;
+    if (!f) {
+      problems.push_back("functions: " + s.name + " starts at " + hex(first->second->at("start")) +
+                         " in the file, the symbol table says " + hex(start));
+      continue;
+    }
+    if (s.size && f->at("size").get<uint64_t>() != longest[start])
+      problems.push_back("functions: " + s.name + " is " + std::to_string(f->at("size").get<uint64_t>()) +
+                         " bytes, the symbol table says " + std::to_string(longest[start]));
+  }
+  if (symbols == 0) problems.push_back("functions: " + in.symbols.string() + " has no function symbols to compare");
+  // The disassembly starts a function at each start in code, or at least an
+  // instruction there (it keeps one function per name, and a local name may
+  // recur).
+  std::set<uint64_t> starts;
+  for (const auto& [name, fn] : code.functions) {
+    starts.insert(fn.address & mask);
+    for (const auto& i : fn.instructions)
+      if (!i.mnemonic.starts_with('.')) starts.insert(i.address);
+  }
+  for (const auto& f : truth.at("functions")) {
+    uint64_t start = f.at("start");
+    if (f.at("size").get<uint64_t>() > 0 && !starts.count(start))
+      problems.push_back("functions: the disassembly starts no function at " + hex(start) + " (" +
+                         f.at("name").get<std::string>() + ")");
+  }
+  if (!elf) return;
+  // .eh_frame: a description that covers a function's start spans it exactly.
+  FrameTable frames(in.readelf, in.symbols);
+  for (const auto& f : truth.at("functions")) {
+    uint64_t start = f.at("start"), size = f.at("size");
+    if (size == 0) continue;
+    auto range = frames.covering(start);
+    if (!range) continue;
+    // Hand-written C library code may describe a stretch that starts before
+    // a function's symbol (x86_64's _dl_tlsdesc_undefweak): there the symbol
+    // decides; the sample's functions and every description that starts at a
+    // function must match it exactly.
+    if (range->start != start && f.at("origin") != "source") continue;
+    if (range->start != start || range->end != start + size)
+      problems.push_back("functions: " + f.at("name").get<std::string>() + " is [" + hex(start) + ", " +
+                         hex(start + size) + "), its .eh_frame description [" + hex(range->start) + ", " +
+                         hex(range->end) + ")");
+  }
+}
+
+// --- code: jump tables and calls -----------------------------------------
+
+// `own`: the binary's own disassembly, with or without symbols (which
+// addresses are instructions, and what each is); `named`: its unstripped
+// build's.
+void check_code(const json& truth, const TruthCheckInput& in, const ProgramMemory& memory, const Disassembly& own,
+                const Disassembly& named, std::vector<std::string>& problems) {
+  const Isa& isa = *in.isa;
+  std::map<uint64_t, const Instruction*> at;
+  for (const auto& [name, fn] : own.functions)
+    for (const auto& i : fn.instructions) at[i.address] = &i;
+  std::map<std::string, std::pair<uint64_t, uint64_t>> range;
+  for (const auto& f : truth.at("functions")) {
+    range[f.at("name")] = {f.at("start"), f.at("start").get<uint64_t>() + f.at("size").get<uint64_t>()};
+  }
+  auto boundary = [&](uint64_t a) { return at.count(a) && !at.at(a)->mnemonic.starts_with('.'); };
+
+  std::set<uint64_t> table_jumps;
+  for (const auto& t : truth.at("jump_tables")) {
+    const std::string fn = t.at("function");
+    const uint64_t jump = t.at("jump"), table = t.at("table");
+    const std::string where = "jump_tables: " + fn + "'s table at " + hex(table);
+    table_jumps.insert(jump);
+    if (!at.count(jump) || !is_indirect_jump(*at.at(jump), isa))
+      problems.push_back(where + ": its jump at " + hex(jump) + " is no indirect jump");
+    auto [low, high] = range.count(fn) ? range.at(fn) : std::pair<uint64_t, uint64_t>{0, 0};
+    const auto targets = t.at("targets").get<std::vector<uint64_t>>();
+    if (targets.size() != t.at("count").get<size_t>()) problems.push_back(where + ": count and targets disagree");
+    const unsigned size = t.at("entry_size");
+    const std::string form = t.at("form");
+    for (size_t i = 0; i < targets.size(); ++i) {
+      uint64_t entry = 0;
+      if (!read_entry(memory, table + i * size, size, entry)) {
+        problems.push_back(where + ": entry " + std::to_string(i) + " lies outside the program");
+        continue;
+      }
+      int64_t e = static_cast<int64_t>(entry);
+      if (size < 8 && form != "absolute" && !(form == "table-relative" && t.value("scale", 1) == 2)) {
+        const uint64_t sign = uint64_t{1} << (size * 8 - 1);
+        e = static_cast<int64_t>((entry ^ sign) - sign);
+      }
+      const uint64_t scale = t.value("scale", 1);
+      uint64_t decoded = form == "absolute"         ? entry
+                         : form == "table-relative" ? table + static_cast<uint64_t>(e) * scale
+                                                    : t.at("base").get<uint64_t>() + static_cast<uint64_t>(e) * scale;
+      decoded &= isa.code_address_mask;
+      if (decoded != targets[i])
+        problems.push_back(where + ": entry " + std::to_string(i) + " leads to " + hex(decoded) + ", the file says " +
+                           hex(targets[i]));
+      if (targets[i] < low || targets[i] >= high || !boundary(targets[i]))
+        problems.push_back(where + ": entry " + std::to_string(i) + " (" + hex(targets[i]) +
+                           ") is no instruction boundary inside " + fn);
+    }
+  }
+  if (truth.contains("missing") && truth.at("missing").contains("jump_tables"))
+    for (const auto& m : truth.at("missing").at("jump_tables"))
+      problems.push_back("jump_tables: not found: " + m.get<std::string>());
+
+  std::set<uint64_t> listed;
+  for (const auto& c : truth.at("calls")) {
+    const uint64_t a = c.at("address");
+    listed.insert(a);
+    const std::string where = "calls: " + c.at("function").get<std::string>() + " at " + hex(a);
+    if (!at.count(a) || !std::regex_search(at.at(a)->text(), isa.call)) {
+      problems.push_back(where + " is no call instruction");
+      continue;
+    }
+    const Instruction& insn = *at.at(a);
+    if (c.at("callee") == "indirect") {
+      if (insn.target && insn.target_name.find('+') == std::string::npos)
+        problems.push_back(where + " is listed as indirect but calls " + hex(*insn.target));
+    } else if (!insn.target || (*insn.target & isa.code_address_mask) != c.at("target").get<uint64_t>()) {
+      problems.push_back(where + " calls " + (insn.target ? hex(*insn.target) : std::string("through a register")) +
+                         ", the file says " + hex(c.at("target")) + " (" + c.at("callee").get<std::string>() + ")");
+    }
+  }
+  // Nothing left out: every call instruction and indirect jump in the
+  // sample's functions, as the disassembly of the unstripped build gives them.
+  for (const auto& f : truth.at("functions")) {
+    if (f.at("origin") != "source") continue;
+    const Function* fn = named.find(f.at("name"));
+    if (!fn) continue;
+    for (const auto& c : call_instructions(*fn, isa))
+      if (!listed.count(c.address)) problems.push_back("calls: the call at " + hex(c.address) + " in " + fn->name + " is not listed");
+    for (const auto& i : fn->instructions)
+      if (i.address < f.at("start").get<uint64_t>() + f.at("size").get<uint64_t>() && is_indirect_jump(i, isa) &&
+          !table_jumps.count(i.address))
+        problems.push_back("jump_tables: the indirect jump at " + hex(i.address) + " in " + fn->name + " has no table");
+  }
+}
+
+// --- types and lines, against llvm-dwarfdump ------------------------------
+
+// One entry of llvm-dwarfdump's --debug-info text: its tag, attributes (the
+// text in the parentheses) and children.
+struct Die {
+  std::string tag;
+  std::map<std::string, std::string> attributes;
+  std::vector<Die*> children;
+  uint64_t offset = 0;
+};
+
+struct DieTree {
+  std::vector<std::unique_ptr<Die>> all;
+  std::map<uint64_t, Die*> by_offset;
+  std::vector<Die*> units;
+};
+
+DieTree parse_dies(const std::string& text) {
+  static const std::regex die_line(R"(^0x([0-9a-f]+):(\s+)(DW_TAG_\w+|NULL)\s*$)");
+  static const std::regex attr_line(R"(^\s+(DW_AT_\w+)\s+\((.*)\)\s*$)");
+  DieTree tree;
+  std::vector<std::pair<size_t, Die*>> stack;  // indent, die
+  Die* current = nullptr;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, die_line)) {
+      size_t indent = m[2].length();
+      while (!stack.empty() && stack.back().first >= indent) stack.pop_back();
+      if (m[3] == "NULL") {
+        current = nullptr;
+        continue;
+      }
+      tree.all.push_back(std::make_unique<Die>());
+      current = tree.all.back().get();
+      current->tag = m[3];
+      current->offset = std::stoull(m[1].str(), nullptr, 16);
+      tree.by_offset[current->offset] = current;
+      if (stack.empty()) tree.units.push_back(current);
+      else stack.back().second->children.push_back(current);
+      stack.push_back({indent, current});
+    } else if (current && std::regex_match(line, m, attr_line)) {
+      current->attributes[m[1]] = m[2];
+    }
+  }
+  return tree;
+}
+
+// The quoted text of an attribute: ("int") -> int, (0x0000004b "int") -> int.
+std::string quoted(const Die& d, const std::string& attribute) {
+  auto it = d.attributes.find(attribute);
+  if (it == d.attributes.end()) return "";
+  auto a = it->second.find('"'), b = it->second.rfind('"');
+  return a == std::string::npos || b <= a ? "" : it->second.substr(a + 1, b - a - 1);
+}
+
+uint64_t number(const Die& d, const std::string& attribute) {
+  auto it = d.attributes.find(attribute);
+  return it == d.attributes.end() ? 0 : std::stoull(it->second, nullptr, 0);
+}
+
+Die* referenced(const DieTree& tree, const Die& d) {
+  auto it = d.attributes.find("DW_AT_type");
+  if (it == d.attributes.end()) return nullptr;
+  auto found = tree.by_offset.find(std::stoull(it->second, nullptr, 16));
+  return found == tree.by_offset.end() ? nullptr : found->second;
+}
+
+// The size of a type as the DIEs give it.
+uint64_t type_size(const DieTree& tree, const Die* d) {
+  for (int depth = 0; d && depth < 16; ++depth) {
+    if (d->tag == "DW_TAG_array_type") {
+      uint64_t n = 1;
+      for (const Die* c : d->children)
+        if (c->tag == "DW_TAG_subrange_type")
+          n *= c->attributes.count("DW_AT_count") ? number(*c, "DW_AT_count") : number(*c, "DW_AT_upper_bound") + 1;
+      return n * type_size(tree, referenced(tree, *d));
+    }
+    if (d->attributes.count("DW_AT_byte_size")) return number(*d, "DW_AT_byte_size");
+    d = referenced(tree, *d);
+  }
+  return 0;
+}
+
+// Types compared without the spaces C lets one write or leave out.
+std::string plain(std::string t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == ' ') {
+      char prev = out.empty() ? ' ' : out.back(), next = i + 1 < t.size() ? t[i + 1] : ' ';
+      if (std::string("*()[], ").find(prev) != std::string::npos || std::string("*()[], ").find(next) != std::string::npos)
+        continue;
+    }
+    out += t[i];
+  }
+  return out;
+}
+
+std::string type_name(const Die& d) {
+  std::string t = quoted(d, "DW_AT_type");
+  return t.empty() ? "void" : t;
+}
+
+void check_types(const json& types, const DieTree& tree, const std::string& source, std::vector<std::string>& problems) {
+  const Die* unit = nullptr;
+  for (const Die* u : tree.units)
+    if (ends_with(quoted(*u, "DW_AT_name"), source)) unit = u;
+  if (!unit) {
+    problems.push_back("types: llvm-dwarfdump shows no unit of " + source);
+    return;
+  }
+  const std::string file = fs::path(source).filename().string();
+  auto find = [&](const std::string& tag, const std::string& name) -> const Die* {
+    for (const Die* d : unit->children)
+      if (d->tag == tag && quoted(*d, "DW_AT_name") == name && ends_with(quoted(*d, "DW_AT_decl_file"), file)) return d;
+    return nullptr;
+  };
+  auto same = [&](const std::string& what, const std::string& ours, const std::string& theirs) {
+    if (plain(ours) != plain(theirs))
+      problems.push_back("types: " + what + " is " + ours + " in the file, " + theirs + " by llvm-dwarfdump");
+  };
+  size_t listed = 0;
+  for (const auto& f : types.at("functions")) {
+    const std::string name = f.at("name");
+    const Die* d = find("DW_TAG_subprogram", name);
+    if (!d) {
+      problems.push_back("types: llvm-dwarfdump shows no function " + name);
+      continue;
+    }
+    ++listed;
+    same(name + "'s result", f.at("result"), type_name(*d));
+    std::vector<const Die*> params;
+    for (const Die* c : d->children)
+      if (c->tag == "DW_TAG_formal_parameter") params.push_back(c);
+    if (params.size() != f.at("parameters").size()) {
+      problems.push_back("types: " + name + " has " + std::to_string(f.at("parameters").size()) +
+                         " parameters in the file, " + std::to_string(params.size()) + " by llvm-dwarfdump");
+      continue;
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+      const auto& p = f.at("parameters")[i];
+      if (p.at("name") != quoted(*params[i], "DW_AT_name"))
+        problems.push_back("types: " + name + "'s parameter " + std::to_string(i + 1) + " is named " +
+                           p.at("name").get<std::string>() + " in the file, " + quoted(*params[i], "DW_AT_name") +
+                           " by llvm-dwarfdump");
+      same(name + "'s parameter " + p.at("name").get<std::string>(), p.at("type"), type_name(*params[i]));
+    }
+  }
+  // Every function the source defines is there.
+  for (const Die* d : unit->children)
+    if (d->tag == "DW_TAG_subprogram" && d->attributes.count("DW_AT_low_pc") && ends_with(quoted(*d, "DW_AT_decl_file"), file)) {
+      const std::string name = quoted(*d, "DW_AT_name");
+      bool found = std::any_of(types.at("functions").begin(), types.at("functions").end(),
+                               [&](const json& f) { return f.at("name") == name; });
+      if (!found) problems.push_back("types: the function " + name + " is not listed");
+    }
+  for (const auto& g : types.at("globals")) {
+    const Die* d = find("DW_TAG_variable", g.at("name"));
+    if (!d) problems.push_back("types: llvm-dwarfdump shows no global " + g.at("name").get<std::string>());
+    else same("the global " + g.at("name").get<std::string>(), g.at("type"), type_name(*d));
+  }
+  for (const auto& r : types.at("records")) {
+    std::string full = r.at("name");
+    std::string name = full.substr(full.find(' ') + 1);
+    const Die* d = find(full.starts_with("union ") ? "DW_TAG_union_type" : "DW_TAG_structure_type", name);
+    if (!d) {
+      problems.push_back("types: llvm-dwarfdump shows no " + full);
+      continue;
+    }
+    if (number(*d, "DW_AT_byte_size") != r.at("size").get<uint64_t>())
+      problems.push_back("types: " + full + " is " + std::to_string(r.at("size").get<uint64_t>()) +
+                         " bytes in the file, " + std::to_string(number(*d, "DW_AT_byte_size")) + " by llvm-dwarfdump");
+    std::vector<const Die*> members;
+    for (const Die* c : d->children)
+      if (c->tag == "DW_TAG_member") members.push_back(c);
+    if (members.size() != r.at("fields").size()) {
+      problems.push_back("types: " + full + " has " + std::to_string(r.at("fields").size()) + " fields in the file, " +
+                         std::to_string(members.size()) + " by llvm-dwarfdump");
+      continue;
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+      const auto& f = r.at("fields")[i];
+      const std::string what = full + "." + f.at("name").get<std::string>();
+      if (f.at("name") != quoted(*members[i], "DW_AT_name"))
+        problems.push_back("types: " + full + "'s field " + std::to_string(i + 1) + " is " +
+                           f.at("name").get<std::string>() + ", llvm-dwarfdump says " + quoted(*members[i], "DW_AT_name"));
+      same(what, f.at("type"), type_name(*members[i]));
+      if (number(*members[i], "DW_AT_data_member_location") != f.at("offset").get<uint64_t>())
+        problems.push_back("types: " + what + " lies at offset " + std::to_string(f.at("offset").get<uint64_t>()) +
+                           " in the file, " + std::to_string(number(*members[i], "DW_AT_data_member_location")) +
+                           " by llvm-dwarfdump");
+      if (type_size(tree, referenced(tree, *members[i])) != f.at("size").get<uint64_t>())
+        problems.push_back("types: " + what + " is " + std::to_string(f.at("size").get<uint64_t>()) +
+                           " bytes in the file, " + std::to_string(type_size(tree, referenced(tree, *members[i]))) +
+                           " by llvm-dwarfdump");
+    }
+  }
+  if (listed == 0) problems.push_back("types: no function of " + source + " is listed");
+}
+
+struct LineRow {
+  uint64_t start, end;
+  int line;
+};
+
+// The rows of llvm-dwarfdump's --debug-line text for `file`, each running to
+// the next row of its sequence, neighbours of one line merged, inside `in`.
+std::vector<LineRow> dump_lines(const std::string& text, const std::string& file,
+                                const std::vector<std::pair<uint64_t, uint64_t>>& in) {
+  static const std::regex table_start(R"(^debug_line\[0x[0-9a-f]+\]\s*$)");
+  static const std::regex file_entry(R"(^file_names\[\s*(\d+)\]:\s*$)");
+  static const std::regex name_line(R"re(^\s+name: "(.*)"\s*$)re");
+  static const std::regex row_line(R"(^0x([0-9a-f]+)\s+(\d+)\s+\d+\s+(\d+)\s.*$)");
+  std::map<int, std::string> files;
+  int pending_file = -1;
+  struct Raw {
+    uint64_t address;
+    int line;
+    bool ours, end;
+  };
+  std::vector<std::vector<Raw>> sequences(1);
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, table_start)) {
+      files.clear();
+      if (!sequences.back().empty()) sequences.emplace_back();
+    } else if (std::regex_match(line, m, file_entry)) {
+      pending_file = std::stoi(m[1].str());
+    } else if (pending_file >= 0 && std::regex_match(line, m, name_line)) {
+      files[pending_file] = m[1];
+      pending_file = -1;
+    } else if (std::regex_match(line, m, row_line)) {
+      bool end = line.find("end_sequence") != std::string::npos;
+      sequences.back().push_back({std::stoull(m[1].str(), nullptr, 16), std::stoi(m[2].str()),
+                                  ends_with(files[std::stoi(m[3].str())], file), end});
+      if (end) sequences.emplace_back();
+    }
+  }
+  auto inside = [&](uint64_t a) {
+    return std::any_of(in.begin(), in.end(), [&](const auto& r) { return a >= r.first && a < r.second; });
+  };
+  std::vector<LineRow> out;
+  for (const auto& seq : sequences)
+    for (size_t i = 0; i + 1 < seq.size(); ++i) {
+      const Raw& r = seq[i];
+      uint64_t next = seq[i + 1].address;
+      if (r.end || next <= r.address || !r.ours || !inside(r.address)) continue;
+      if (!out.empty() && out.back().end == r.address && out.back().line == r.line) {
+        out.back().end = next;
+        continue;
+      }
+      out.push_back({r.address, next, r.line});
+    }
+  std::sort(out.begin(), out.end(), [](const LineRow& a, const LineRow& b) { return a.start < b.start; });
+  return out;
+}
+
+void check_lines(const json& truth, const json& lines, const std::string& dump, const std::string& source,
+                 std::vector<std::string>& problems) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  for (const auto& name : lines.at("functions"))
+    for (const auto& f : truth.at("functions"))
+      if (f.at("name") == name) ranges.push_back({f.at("start"), f.at("start").get<uint64_t>() + f.at("size").get<uint64_t>()});
+  auto theirs = dump_lines(dump, fs::path(source).filename().string(), ranges);
+  const auto& ours = lines.at("rows");
+  size_t n = std::max(theirs.size(), ours.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (i >= ours.size()) {
+      problems.push_back("lines: the row [" + hex(theirs[i].start) + ", " + hex(theirs[i].end) + ") line " +
+                         std::to_string(theirs[i].line) + " of llvm-dwarfdump is not listed");
+      break;
+    }
+    if (i >= theirs.size()) {
+      problems.push_back("lines: the row at " + hex(ours[i].at("start")) + " is not in llvm-dwarfdump's table");
+      break;
+    }
+    const auto& o = ours[i];
+    if (o.at("start") != theirs[i].start || o.at("end") != theirs[i].end || o.at("line") != theirs[i].line) {
+      problems.push_back("lines: row " + std::to_string(i) + " is [" + hex(o.at("start")) + ", " + hex(o.at("end")) +
+                         ") line " + std::to_string(o.at("line").get<int>()) + " in the file, [" + hex(theirs[i].start) +
+                         ", " + hex(theirs[i].end) + ") line " + std::to_string(theirs[i].line) + " by llvm-dwarfdump");
+      break;
+    }
+  }
+  if (!lines.at("functions").empty() && ours.empty()) problems.push_back("lines: no rows for the functions listed");
+}
+
+}  // namespace
+
+std::vector<std::string> check_truth(const json& truth, const TruthCheckInput& in) {
+  std::vector<std::string> problems;
+  for (const char* key : {"format", "binary", "addresses", "functions", "jump_tables", "calls", "types", "lines"})
+    if (!truth.contains(key)) problems.push_back(std::string("the file has no \"") + key + "\"");
+  if (!problems.empty()) return problems;
+  if (truth.at("binary") != in.binary.filename().string())
+    problems.push_back("binary: the file is of " + truth.at("binary").get<std::string>() + ", not " +
+                       in.binary.filename().string());
+  const bool elf = read_binary(in.binary, in.objdump).format == "elf";
+  ProgramMemory memory;
+  if (elf) {
+    ElfImage image = read_elf_image(in.binary);
+    memory = {image.big_endian, image.bits, {}, {}};
+    for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
+    if (truth.at("addresses").at("image_base") != image.image_base || truth.at("addresses").at("pie") != image.pie)
+      problems.push_back("addresses: the image base or PIE flag differs from the program headers'");
+  } else {
+    PeImage image = read_pe_image(in.binary, in.objdump);
+    memory = {false, 64, {}, {}};
+    for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.code});
+    if (truth.at("addresses").at("image_base") != image.image_base)
+      problems.push_back("addresses: the image base differs from the PE header's");
+  }
+  const Disassembly named = read_disassembly(in.objdump, in.symbols);
+  // A stripped binary is read as its compilers emitted it: it has no
+  // mapping symbols that could tell the disassembler Thumb from ARM.
+  const Disassembly own = fs::equivalent(in.binary, in.symbols)
+                              ? Disassembly{}
+                              : parse_objdump(disassembly_text(in.objdump, in.binary, in.isa->symbolless_disassembly));
+  check_functions(truth, in, named, elf, problems);
+  check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
+  if (!truth.at("types").is_null()) {
+    if (in.debug.empty()) {
+      problems.push_back("types: no debug build to check them against");
+    } else {
+      check_types(truth.at("types"), parse_dies(tool_output({in.dwarfdump, "--debug-info", in.debug.string()})),
+                  in.source, problems);
+    }
+  }
+  if (!truth.at("lines").is_null() && !in.debug.empty())
+    check_lines(truth, truth.at("lines"), tool_output({in.dwarfdump, "--debug-line", in.debug.string()}), in.source,
+                problems);
+  return problems;
+}
+
+}  // namespace suite

@@ -1,0 +1,45 @@
+// Checks a ground-truth file against what independent readers say of the
+// binary it sits beside:
+//   functions    every function symbol of the unstripped build is listed
+//                at its address with its size; where .eh_frame describes a
+//                function, its description starts and ends where the
+//                function does; each function of the code sections starts
+//                where the disassembly (objdump) starts a function there;
+//   jump tables  each one's jump is an indirect jump of the disassembly,
+//                its entries read from the binary's own bytes give its
+//                targets, and each target is an instruction boundary inside
+//                the function; every indirect jump of the sample's
+//                functions has its table;
+//   calls        each one is a call instruction of the disassembly of the
+//                binary itself (stripped or not), to the target it names,
+//                and no call of a sample's function is left out;
+//   types, lines the debug build's DWARF as llvm-dwarfdump prints it: each
+//                function's result and parameters, each global, each
+//                record's size and fields (offset, type, size), and the
+//                rows of its line table in the sample's functions.
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "isa_table.h"
+
+namespace suite {
+
+struct TruthCheckInput {
+  std::filesystem::path binary;   // the staged file
+  std::filesystem::path symbols;  // its unstripped build
+  std::filesystem::path debug;    // the debug build ("": none)
+  std::string source;             // the sample's source as declared
+  std::string objdump;
+  std::string readelf = "readelf";
+  std::string dwarfdump = "llvm-dwarfdump";
+  const Isa* isa = nullptr;
+};
+
+// One line per wrong or missing fact, naming it; empty when all agree.
+std::vector<std::string> check_truth(const nlohmann::json& truth, const TruthCheckInput& in);
+
+}  // namespace suite

@@ -1,0 +1,110 @@
+// The ground-truth check on the staged x86_64 files: each file as staged
+// passes, and a wrong entry of each kind of fact is caught and named.
+// Needs the suite built (test/x86_64 staged with its truth files).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "isa_table.h"
+#include "suite_config.h"
+#include "truth_check.h"
+#include "truth_file.h"
+#include "truth_target.h"
+
+namespace suite {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const SuiteConfig& config() {
+  static const SuiteConfig c = load_config(SUITE_CONFIG);
+  return c;
+}
+
+struct Staged {
+  TruthCheckInput in;
+  json truth;
+};
+
+// The staged binary of a deliverable (in a variant) with its truth file.
+Staged staged(const std::string& deliverable, const std::string& variant, const std::string& source) {
+  const TargetInfo& t = config().target("x86_64");
+  Staged s;
+  s.in.binary = t.staged_binary(deliverable, variant);
+  s.in.symbols = t.staged_binary(deliverable, variant == "stripped" ? "" : variant);
+  s.in.debug = t.staged_binary(deliverable, "debug");
+  s.in.source = source;
+  s.in.objdump = t.objdump;
+  s.in.readelf = readelf_of(t.objdump);
+  s.in.isa = &isa_for(t);
+  std::ifstream file(truth_path(s.in.binary));
+  if (file) s.truth = json::parse(file);
+  return s;
+}
+
+json& named(json& list, const std::string& key, const std::string& name) {
+  for (auto& e : list)
+    if (e.at(key) == name) return e;
+  throw std::runtime_error("no " + name + " in the list");
+}
+
+struct Wrong {
+  std::string fact;
+  std::string deliverable, variant, source;
+  std::function<void(json&)> change;
+  std::string caught;  // a piece of the problem it must give
+};
+
+TEST(TruthCheck, AsStagedAndWrongEntries) {
+  const std::vector<Wrong> rows = {
+      {"function start", "duoseries", "debug", "test/source/duoseries.c",
+       [](json& t) { named(t["functions"], "name", "duoseries")["start"] = named(t["functions"], "name", "duoseries")["start"].get<uint64_t>() + 1; },
+       "duoseries starts at"},
+      {"function size (symbol table and .eh_frame)", "duoseries", "debug", "test/source/duoseries.c",
+       [](json& t) { named(t["functions"], "name", "duoseries")["size"] = 3; }, "its .eh_frame description"},
+      {"function left out", "argcase2", "stripped", "test/source/argcase.c",
+       [](json& t) { t["functions"].erase(t["functions"].begin()); }, "is not listed"},
+      {"jump-table target", "argcase2", "", "test/source/argcase.c",
+       [](json& t) { t["jump_tables"][0]["targets"][2] = t["jump_tables"][0]["targets"][2].get<uint64_t>() + 1; },
+       "entry 2 leads to"},
+      {"jump-table jump", "argcase2", "stripped", "test/source/argcase.c",
+       [](json& t) { t["jump_tables"][0]["jump"] = t["jump_tables"][0]["jump"].get<uint64_t>() - 1; },
+       "is no indirect jump"},
+      {"call address", "argcase1", "", "test/source/argcase.c",
+       [](json& t) { t["calls"][0]["address"] = t["calls"][0]["address"].get<uint64_t>() + 1; }, "is no call instruction"},
+      {"call left out", "argcase1", "stripped", "test/source/argcase.c",
+       [](json& t) { t["calls"].erase(t["calls"].begin() + 1); }, "is not listed"},
+      {"call target", "duoseries", "", "test/source/duoseries.c",
+       [](json& t) { t["calls"][0]["target"] = 0x1234; }, "the file says 0x1234"},
+      {"parameter type", "duoseries", "debug", "test/source/duoseries.c",
+       [](json& t) { named(t["types"]["functions"], "name", "duoseries")["parameters"][0]["type"] = "long"; },
+       "duoseries's parameter n is long"},
+      {"record field offset", "duoseries", "debug", "test/source/duoseries.c",
+       [](json& t) { named(t["types"]["records"], "name", "struct fibpair")["fields"][1]["offset"] = 8; },
+       "struct fibpair.next lies at offset 8"},
+      {"global type", "rowtotal", "debug", "test/source/rowtotal.c",
+       [](json& t) { t["types"]["globals"][0]["type"] = "int [11]"; }, "the global a is int [11]"},
+      {"line of a row", "duoseries", "", "test/source/duoseries.c",
+       [](json& t) { t["lines"]["rows"][3]["line"] = t["lines"]["rows"][3]["line"].get<int>() + 1; }, "lines: row 3"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fact);
+    Staged s = staged(row.deliverable, row.variant, row.source);
+    if (s.truth.is_null()) GTEST_SKIP() << "no staged ground truth for x86_64 " << row.deliverable << ": run ./suite build";
+    auto as_staged = check_truth(s.truth, s.in);
+    EXPECT_TRUE(as_staged.empty()) << as_staged.front();
+    row.change(s.truth);
+    auto problems = check_truth(s.truth, s.in);
+    bool caught = std::any_of(problems.begin(), problems.end(),
+                              [&](const std::string& p) { return p.find(row.caught) != std::string::npos; });
+    EXPECT_TRUE(caught) << "expected a problem with \"" << row.caught << "\"; got " << problems.size() << " problems"
+                        << (problems.empty() ? "" : ", the first: " + problems.front());
+  }
+}
+
+}  // namespace
+}  // namespace suite

@@ -1,0 +1,297 @@
+#include "truth_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "binary_reader.h"
+#include "disassembly.h"
+#include "dwarf_info.h"
+#include "elf_image.h"
+#include "jump_tables.h"
+#include "origin.h"
+#include "pe_file.h"
+#include "shape_check.h"
+
+namespace suite {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// One function of the program: every name at one start address.
+struct Func {
+  std::vector<std::string> names;  // the first is the one the file gives as its name
+  uint64_t start = 0, size = 0;
+  std::string section, origin;
+  std::string size_from;  // PE: where its size comes from
+};
+
+int rank(const std::string& linkage) { return linkage == "external" ? 0 : linkage == "weak" ? 1 : 2; }
+
+// The program's functions from a symbol table: aliases at one address are
+// one function, named by its external name first (then weak, then local;
+// then the shortest, then the first in order).
+std::vector<Func> group_functions(const BinaryFacts& facts, uint64_t mask) {
+  std::map<uint64_t, std::vector<const BinarySymbol*>> at;
+  for (const auto& s : facts.defined)
+    if (s.kind == "function") at[s.address & mask].push_back(&s);
+  std::vector<Func> out;
+  for (auto& [address, symbols] : at) {
+    std::sort(symbols.begin(), symbols.end(), [](const BinarySymbol* a, const BinarySymbol* b) {
+      if (rank(a->linkage) != rank(b->linkage)) return rank(a->linkage) < rank(b->linkage);
+      if (a->name.size() != b->name.size()) return a->name.size() < b->name.size();
+      return a->name < b->name;
+    });
+    Func f;
+    f.start = address;
+    for (const auto* s : symbols) {
+      f.names.push_back(s->name);
+      f.size = std::max<uint64_t>(f.size, s->size.value_or(0));
+    }
+    f.section = symbols.front()->section;
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+std::set<std::string> own_names(const std::vector<fs::path>& objects, const std::string& objdump) {
+  std::set<std::string> names;
+  for (const auto& object : objects)
+    for (const auto& s : read_binary(object, objdump).defined)
+      if (!s.name.starts_with(".L") && !s.name.starts_with("$")) names.insert(s.name);  // assembler-local labels
+  return names;
+}
+
+json function_json(const Func& f) {
+  json j = {{"name", f.names.front()}, {"start", f.start}, {"size", f.size}, {"section", f.section}, {"origin", f.origin}};
+  if (f.names.size() > 1) j["aliases"] = std::vector<std::string>(f.names.begin() + 1, f.names.end());
+  if (!f.size_from.empty()) j["size_from"] = f.size_from;
+  return j;
+}
+
+// Calls and jump tables of the sample's own functions, read from the
+// disassembly as the shape checks read it.
+void code_facts(const std::vector<Func>& functions, const Disassembly& code, const Isa& isa, const ProgramMemory& memory,
+                json& truth) {
+  std::map<uint64_t, std::string> name_at;
+  for (const auto& f : functions) name_at[f.start] = f.names.front();
+  json calls = json::array(), tables = json::array(), unresolved = json::array();
+  for (const auto& f : functions) {
+    if (f.origin != "source") continue;
+    const Function* fn = nullptr;
+    for (const auto& n : f.names)
+      if ((fn = code.find(n))) break;
+    if (!fn) {
+      unresolved.push_back(f.names.front() + ": not in the disassembly");
+      continue;
+    }
+    for (const auto& c : call_instructions(*fn, isa)) {
+      json call = {{"function", f.names.front()}, {"address", c.address}};
+      const Instruction* insn = nullptr;
+      for (const auto& i : fn->instructions)
+        if (i.address == c.address) insn = &i;
+      if (c.callee.empty()) {
+        call["callee"] = "indirect";
+      } else {
+        uint64_t target = *insn->target & isa.code_address_mask;
+        auto named = name_at.find(target);
+        call["callee"] = named != name_at.end() ? named->second : c.callee;  // a PLT stub: the library function's name
+        call["target"] = target;
+      }
+      calls.push_back(std::move(call));
+    }
+    JumpTableSearch found = find_jump_tables(*fn, f.start + f.size, isa, memory);
+    for (const auto& p : found.problems) unresolved.push_back(p);
+    for (const auto& t : found.tables) {
+      json table = {{"function", f.names.front()}, {"jump", t.jump},       {"table", t.table},
+                    {"entry_size", t.entry_size},  {"form", t.form},       {"count", t.targets.size()},
+                    {"targets", t.targets}};
+      if (t.form == "code-relative" || t.form == "base-relative") table["base"] = t.base;
+      if (!t.base_name.empty()) table["base_symbol"] = t.base_name;
+      if (t.scale != 1) table["scale"] = t.scale;
+      tables.push_back(std::move(table));
+    }
+  }
+  truth["calls"] = std::move(calls);
+  truth["jump_tables"] = std::move(tables);
+  if (!unresolved.empty()) truth["missing"]["jump_tables"] = std::move(unresolved);
+}
+
+json types_json(const SourceDebug& d) {
+  json functions = json::array(), globals = json::array(), records = json::array();
+  for (const auto& f : d.functions) {
+    json params = json::array();
+    for (const auto& p : f.parameters) params.push_back({{"name", p.name}, {"type", p.type}});
+    functions.push_back({{"name", f.name}, {"result", f.result}, {"parameters", params}, {"variadic", f.variadic}});
+  }
+  for (const auto& g : d.globals) globals.push_back({{"name", g.name}, {"type", g.type}});
+  for (const auto& r : d.records) {
+    json fields = json::array();
+    for (const auto& f : r.fields)
+      fields.push_back({{"name", f.name}, {"type", f.type}, {"offset", f.offset}, {"size", f.size}});
+    records.push_back({{"name", r.name}, {"size", r.size}, {"typedefs", r.typedefs}, {"fields", fields}});
+  }
+  return {{"functions", functions}, {"globals", globals}, {"records", records}};
+}
+
+std::string bytes_of(const ElfImage& image, uint64_t start, uint64_t size) {
+  const ImageSection* s = image.section_at(start);
+  if (!s || start - s->address + size > s->bytes.size()) return {};
+  return s->bytes.substr(start - s->address, size);
+}
+
+// The debug build's line table, for those of the sample's functions whose
+// code here is the debug build's, byte for byte and at the same address.
+json lines_json(const SourceDebug& d, const TruthInput& in, const std::vector<Func>& here, const ElfImage& image) {
+  const bool self = fs::equivalent(in.debug, in.symbols);
+  ElfImage debug_image = self ? ElfImage{} : read_elf_image(in.debug);
+  const ElfImage& dbg = self ? image : debug_image;
+  json same = json::array(), differ = json::array(), rows = json::array();
+  std::vector<const DebugFunction*> carried;
+  for (const auto& f : d.functions) {
+    auto it = std::find_if(here.begin(), here.end(), [&](const Func& g) {
+      return std::find(g.names.begin(), g.names.end(), f.name) != g.names.end();
+    });
+    std::string why;
+    const uint64_t size = f.high - f.low;
+    if (it == here.end()) why = "not in this binary";
+    else if ((it->start & ~uint64_t{1}) != (f.low & ~uint64_t{1})) why = "at another address than in the debug build";
+    else if (it->size != size) why = "of another size than in the debug build";
+    else if (bytes_of(image, it->start, size) != bytes_of(dbg, f.low, size) || bytes_of(image, it->start, size).empty())
+      why = "its code differs from the debug build's";
+    if (why.empty()) {
+      same.push_back(f.name);
+      carried.push_back(&f);
+    } else {
+      differ.push_back({{"function", f.name}, {"why", why}});
+    }
+  }
+  for (const auto& l : d.lines)
+    if (std::any_of(carried.begin(), carried.end(), [&](const DebugFunction* f) { return l.start >= f->low && l.start < f->high; }))
+      rows.push_back({{"start", l.start}, {"end", l.end}, {"line", l.line}});
+  return {{"from", in.debug_name},
+          {"file", in.source},
+          {"note", "rows of the debug build's line table, for the functions whose code here is the debug build's, byte "
+                   "for byte at the same address"},
+          {"functions", same},
+          {"not_carried", differ},
+          {"rows", rows}};
+}
+
+void debug_facts(const TruthInput& in, const std::vector<Func>& functions, const ElfImage& image, json& truth) {
+  if (in.debug.empty() || !fs::exists(in.debug)) {
+    truth["types"] = nullptr;
+    truth["lines"] = nullptr;
+    truth["missing"]["types"] = truth["missing"]["lines"] = "this target has no debug build of the deliverable";
+    return;
+  }
+  SourceDebug d = read_source_debug(in.debug, in.source);
+  if (!d.found) throw std::runtime_error(in.debug.string() + " has no debug information for " + in.source);
+  truth["types"] = types_json(d);
+  truth["types"]["from"] = in.debug_name;
+  truth["lines"] = lines_json(d, in, functions, image);
+}
+
+json elf_truth(const TruthInput& in, json truth) {
+  const Isa& isa = *in.isa;
+  BinaryFacts facts = read_binary(in.symbols, in.objdump);
+  ElfImage image = read_elf_image(in.symbols);
+  truth["addresses"] = {{"convention", "link-time virtual addresses"}, {"image_base", image.image_base}, {"pie", image.pie}};
+  std::vector<Func> functions = group_functions(facts, isa.code_address_mask);
+  OriginRule rule(own_names(in.objects, in.objdump), in.driver, in.objdump);
+  json list = json::array();
+  for (auto& f : functions) {
+    f.origin = rule.origin(f.names);
+    list.push_back(function_json(f));
+  }
+  truth["functions"] = std::move(list);
+  ProgramMemory memory{image.big_endian, image.bits, {}, {}};
+  for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
+  for (const char* base : {"_GLOBAL_OFFSET_TABLE_", "_gp"})
+    if (auto it = image.symbols.find(base); it != image.symbols.end()) memory.bases[base] = it->second;
+  code_facts(functions, read_disassembly(in.objdump, in.symbols), isa, memory, truth);
+  debug_facts(in, functions, image, truth);
+  return truth;
+}
+
+// PE: the COFF symbol table names the functions but gives no sizes; the
+// exception table (.pdata) gives the range of each function that has one.
+json pe_truth(const TruthInput& in, json truth) {
+  const Isa& isa = *in.isa;
+  BinaryFacts facts = read_binary(in.symbols, in.objdump);
+  PeImage image = read_pe_image(in.symbols, in.objdump);
+  truth["addresses"] = {{"convention", "link-time virtual addresses"}, {"image_base", image.image_base},
+                        {"pie", image.dynamic_base}};
+  std::vector<Func> functions = group_functions(facts, ~uint64_t{0});
+  std::map<uint64_t, uint64_t> pdata;
+  for (const auto& r : image.function_table) pdata[r.begin] = r.end;
+  OriginRule rule(own_names(in.objects, in.objdump), in.driver, in.objdump);
+  json list = json::array();
+  for (size_t i = 0; i < functions.size(); ++i) {
+    Func& f = functions[i];
+    f.origin = rule.origin(f.names);
+    if (auto it = pdata.find(f.start); it != pdata.end()) {
+      f.size = it->second - f.start;
+      f.size_from = "pdata";
+    } else {
+      uint64_t limit = f.start;  // the end of the code section that holds it
+      for (const auto& s : image.sections)
+        if (s.code && f.start >= s.address && f.start < s.address + s.bytes.size()) limit = s.address + s.bytes.size();
+      uint64_t next = i + 1 < functions.size() && functions[i + 1].start < limit ? functions[i + 1].start : limit;
+      f.size = next - f.start;
+      f.size_from = "next symbol";
+    }
+    list.push_back(function_json(f));
+  }
+  truth["functions"] = std::move(list);
+  ProgramMemory memory{false, 64, {}, {}};
+  for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.code});
+  code_facts(functions, read_disassembly(in.objdump, in.symbols), isa, memory, truth);
+  truth["types"] = nullptr;
+  truth["lines"] = nullptr;
+  truth["missing"]["types"] = truth["missing"]["lines"] =
+      "the Windows build has no debug build, and its sample code carries no debug information (libdw reads only ELF)";
+  truth["missing"]["function_sizes"] =
+      "a COFF symbol table records no sizes: a function's size is its .pdata range where it has one (size_from "
+      "\"pdata\"), else the distance to the next function symbol (size_from \"next symbol\")";
+  return truth;
+}
+
+}  // namespace
+
+json make_truth(const TruthInput& in) {
+  json truth;
+  truth["format"] = 1;
+  truth["binary"] = in.binary.filename().string();
+  if (read_binary(in.symbols, in.objdump).format == "elf") return elf_truth(in, std::move(truth));
+  return pe_truth(in, std::move(truth));
+}
+
+fs::path truth_path(const fs::path& binary) {
+  fs::path p = binary;
+  if (p.extension() == ".exe") p.replace_extension();
+  p += ".truth.json";
+  return p;
+}
+
+void write_truth(const fs::path& binary, const json& truth) {
+  const fs::path path = truth_path(binary);
+  const std::string text = truth.dump(1) + "\n";
+  {
+    std::ifstream old(path);
+    std::string current((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    if (old && current == text) return;
+  }
+  fs::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  fs::rename(temporary, path);
+}
+
+}  // namespace suite

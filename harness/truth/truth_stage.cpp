@@ -1,0 +1,76 @@
+#include "truth_stage.h"
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "isa_table.h"
+#include "truth_file.h"
+
+namespace suite {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+json read_plan(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return json::parse(in);
+}
+
+}  // namespace
+
+int write_truth_files(const std::vector<fs::path>& plan_paths) {
+  std::vector<json> plans;
+  for (const auto& p : plan_paths) plans.push_back(read_plan(p));
+  // The debug build's staged binaries, by deliverable.
+  std::map<std::string, fs::path> debug_builds;
+  for (const auto& plan : plans)
+    if (plan.value("variant", "") == "debug")
+      for (const auto& d : plan.at("deliverables"))
+        debug_builds[d.at("deliverable")] =
+            fs::path(plan.at("stage_dir").get<std::string>()) / (d.at("deliverable").get<std::string>() + plan.value("exe_suffix", ""));
+  int written = 0;
+  for (const auto& plan : plans) {
+    TargetInfo target;
+    target.target = plan.at("target");
+    target.triple = plan.at("triple");
+    target.isa = plan.value("isa", "");
+    const Isa& isa = isa_for(target);
+    const fs::path stage_dir = plan.at("stage_dir").get<std::string>();
+    const std::string variant = plan.value("variant", "");
+    const std::string suffix = plan.value("exe_suffix", "");
+    int here = 0;
+    for (const auto& d : plan.at("deliverables")) {
+      const std::string name = d.at("deliverable");
+      TruthInput in;
+      in.binary = stage_dir / (name + suffix);
+      const std::string symbols_from = d.value("symbols_from", "");
+      in.symbols = symbols_from.empty() ? in.binary : fs::path(symbols_from);
+      if (auto it = debug_builds.find(name); it != debug_builds.end()) {
+        in.debug = it->second;
+        in.debug_name = "debug/" + name + suffix;
+      }
+      in.source = d.at("source");
+      for (const auto& o : d.at("objects")) in.objects.push_back(o.get<std::string>());
+      in.driver = d.value("linker", d.at("compiler").get<std::string>());
+      in.objdump = plan.value("objdump", "objdump");
+      in.isa = &isa;
+      try {
+        write_truth(in.binary, make_truth(in));
+      } catch (const std::exception& e) {
+        throw std::runtime_error("ground truth of " + in.binary.string() + ": " + e.what());
+      }
+      ++here;
+    }
+    std::cout << "ground truth: " << target.target << (variant.empty() ? "" : "/" + variant) << ", " << here
+              << " files\n";
+    written += here;
+  }
+  return written;
+}
+
+}  // namespace suite

@@ -1,0 +1,73 @@
+#include "truth_target.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "isa_table.h"
+#include "manifest.h"
+#include "sha256.h"
+#include "truth_check.h"
+#include "truth_file.h"
+
+namespace suite {
+
+std::string readelf_of(const std::string& objdump) {
+  return objdump.ends_with("objdump") ? objdump.substr(0, objdump.size() - 7) + "readelf" : "readelf";
+}
+
+int check_target_truth(const TargetInfo& target, std::ostream& out) {
+  namespace fs = std::filesystem;
+  const Isa& isa = isa_for(target);
+  int problems = 0, files = 0, functions = 0, tables = 0, calls = 0;
+  std::vector<std::string> variants = {""};
+  variants.insert(variants.end(), target.variants.begin(), target.variants.end());
+  for (const auto& variant : variants) {
+    Manifest manifest = require_manifest(target.stage_dir_of(variant));
+    for (const auto& entry : manifest.binaries()) {
+      const std::string deliverable = entry.at("deliverable");
+      TruthCheckInput in;
+      in.binary = target.staged_binary(deliverable, variant);
+      in.symbols = in.binary;
+      std::vector<std::string> found;
+      // A stripped binary's functions are its unstripped build's: the
+      // primary binary, as its manifest's hash of it confirms.
+      if (entry.contains("unstripped_sha256")) {
+        in.symbols = target.staged_binary(deliverable);
+        if (sha256_file(in.symbols) != entry.at("unstripped_sha256"))
+          found.push_back(in.symbols.string() + " is not the build that " + in.binary.string() + " was stripped from");
+      }
+      fs::path debug = target.staged_binary(deliverable, "debug");
+      if (fs::exists(debug)) in.debug = debug;
+      in.source = entry.at("source");
+      in.objdump = target.objdump;
+      in.readelf = readelf_of(target.objdump);
+      in.isa = &isa;
+      const fs::path path = truth_path(in.binary);
+      std::ifstream file(path);
+      if (!file) {
+        found.push_back("no ground-truth file " + path.string() + ": run ./suite build");
+      } else {
+        try {
+          nlohmann::json truth = nlohmann::json::parse(file);
+          auto more = check_truth(truth, in);
+          found.insert(found.end(), more.begin(), more.end());
+          functions += static_cast<int>(truth.at("functions").size());
+          tables += static_cast<int>(truth.at("jump_tables").size());
+          calls += static_cast<int>(truth.at("calls").size());
+        } catch (const std::exception& e) {
+          found.push_back(path.string() + ": " + e.what());
+        }
+      }
+      ++files;
+      if (found.empty()) continue;
+      out << "FAIL " << path.string() << "\n";
+      for (const auto& p : found) out << "  " << p << "\n";
+      problems += static_cast<int>(found.size());
+    }
+  }
+  out << target.target << ": " << files << " ground-truth files, " << functions << " functions, " << tables
+      << " jump tables, " << calls << " calls; " << problems << " problems\n";
+  return problems;
+}
+
+}  // namespace suite

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -26,6 +27,29 @@ constexpr const char* kUserSetting = "SUITE_PROGRAM_USER";
 constexpr const char* kSandboxSetting = "SUITE_SANDBOX";
 constexpr uid_t kDefaultUser = 60777;  // also the group id
 constexpr const char* kBubblewrap = "/usr/bin/bwrap";
+
+// Whether `st` grants the program user `want` (a mask of the "other" bits,
+// shifted for the owner and group classes).
+bool grants(const struct stat& st, const ProgramUser& user, mode_t want) {
+  if (st.st_uid == user.uid) return (st.st_mode & (want << 6)) == (want << 6);
+  if (st.st_gid == user.gid) return (st.st_mode & (want << 3)) == (want << 3);
+  return (st.st_mode & want) == want;
+}
+
+// The first directory on the way to the running program's own directory
+// (the checkout's build tree) that `user` cannot search, or "".
+std::string unreachable_harness_directory(const ProgramUser& user) {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return "";
+  fs::path dir = self.root_path();
+  struct stat st {};
+  for (const auto& part : self.parent_path().relative_path()) {
+    dir /= part;
+    if (::stat(dir.c_str(), &st) == 0 && !grants(st, user, S_IXOTH)) return dir.string();
+  }
+  return "";
+}
 
 std::optional<ProgramUser> read_program_user() {
   if (::geteuid() != 0) return std::nullopt;
@@ -46,6 +70,17 @@ std::optional<ProgramUser> read_program_user() {
     user.gid = static_cast<gid_t>(colon == std::string::npos ? user.uid : number(s.substr(colon + 1)));
   }
   if (user.uid == 0) return std::nullopt;
+  // The targets' emulator settings (a sysroot, wine's prefix, the dialog
+  // program's libraries) and what the dialog program writes lie in the
+  // checkout, where the harness itself is built. A checkout the program user
+  // cannot enter (one under /root) would fail every case there, so programs
+  // keep root's rights then, and the harness says so once.
+  if (auto barrier = unreachable_harness_directory(user); !barrier.empty()) {
+    std::cerr << "suite: note: programs run as root, not as the program user (uid " << user.uid
+              << "): it cannot enter " << barrier
+              << ", where the checkout lies; clone it where other users can enter to run programs unprivileged\n";
+    return std::nullopt;
+  }
   return user;
 }
 
@@ -55,14 +90,6 @@ std::atomic<bool>& sandbox_flag() {
     return text && std::string(text) == "1";
   }()};
   return flag;
-}
-
-// Whether `st` grants the program user `want` (a mask of the "other" bits,
-// shifted for the owner and group classes).
-bool grants(const struct stat& st, const ProgramUser& user, mode_t want) {
-  if (st.st_uid == user.uid) return (st.st_mode & (want << 6)) == (want << 6);
-  if (st.st_gid == user.gid) return (st.st_mode & (want << 3)) == (want << 3);
-  return (st.st_mode & want) == want;
 }
 
 // Tries the sandbox once: bubblewrap as the program user, making every

@@ -10,7 +10,9 @@
 //    needs no account; 0 keeps root). The supervisor drops to it in the
 //    program's process just before exec. A case's working directory and its
 //    captured streams belong to that user; a binary it could not reach (one
-//    under /root) is copied once for the run to where it can.
+//    under /root) is copied once for the run to where it can. A checkout
+//    that user cannot enter (the harness's own directory unreachable) keeps
+//    programs at root's rights, which the harness says once on stderr.
 //  - Sandboxed (--sandbox, or SUITE_SANDBOX=1 in the environment), each
 //    program runs in bubblewrap as well: the system read-only, a private
 //    /tmp, its working directory writable, no network, its own user, PID,

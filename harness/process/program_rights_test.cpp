@@ -87,7 +87,7 @@ TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "the table is of the harness run as root (as CI runs it); as another user programs have that "
                     "user's rights and the harness changes nothing";
-  if (!program_user()) GTEST_SKIP() << "SUITE_PROGRAM_USER=0 keeps root here: no program user to check";
+  if (!program_user()) GTEST_SKIP() << "no program user here (SUITE_PROGRAM_USER=0, or a checkout it cannot enter): nothing to check";
   const TargetInfo native{.target = "x86_64"};
   if (sandbox)
     if (auto why = cannot_sandbox(native); !why.empty()) GTEST_SKIP() << why;
@@ -185,7 +185,7 @@ TEST(ProgramRights, TheSandboxMapsTheIdsItsOwnerViewSays) {
 TEST(ProgramRights, OnlyTheHarnesssOwnToolsKeepRoot) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "only root has rights to lose: as another user every run has that user's rights";
-  if (!program_user()) GTEST_SKIP() << "SUITE_PROGRAM_USER=0 keeps root here: every run keeps root's rights";
+  if (!program_user()) GTEST_SKIP() << "no program user here (SUITE_PROGRAM_USER=0, or a checkout it cannot enter): every run keeps root's rights";
   // Not sandboxed: the directory is in the machine's /tmp, which the
   // sandbox hides behind a private one.
   SandboxScope plain(false);

@@ -1,4 +1,5 @@
 #include "truth_file.h"
+#include "truth_reader.h"
 
 #include <algorithm>
 #include <fstream>
@@ -269,11 +270,11 @@ json make_truth(const TruthInput& in) {
   return pe_truth(in, std::move(truth));
 }
 
+// The name beside the binary is the scorer's reader's one spelling of it
+// (its deliverable's name, without win64's ".exe").
 fs::path truth_path(const fs::path& binary) {
-  fs::path p = binary;
-  if (p.extension() == ".exe") p.replace_extension();
-  p += ".truth.json";
-  return p;
+  const std::string name = binary.extension() == ".exe" ? binary.stem().string() : binary.filename().string();
+  return truth_path(binary.parent_path(), name);
 }
 
 void write_truth(const fs::path& binary, const json& truth) {

@@ -35,6 +35,11 @@ DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, 
       scan.ignored.push_back({name, "not a regular file"});
       continue;
     }
+    // A deliverable's ground truth, staged beside it, is the suite's own
+    // companion of the binary, not a stray file: passed over silently.
+    if (constexpr std::string_view truth = ".truth.json";
+        name.ends_with(truth) && config.deliverables.contains(name.substr(0, name.size() - truth.size())))
+      continue;
     std::string deliverable = name;
     if (!ext.empty()) {
       if (!name.ends_with(ext) || name.size() == ext.size()) {

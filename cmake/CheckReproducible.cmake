@@ -26,7 +26,7 @@ file(COPY ${ROOT}/test/source ${ROOT}/test/builds ${ROOT}/test/variants ${ROOT}/
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build --preset ${TARGET}
-          -DSUITE_HARNESS=${HARNESS} -DSUITE_STAGE_DIR=${WORK}/stage
+          -DSUITE_HARNESS=${HARNESS} -DSUITE_STAGE_DIR=${WORK}/stage -DSUITE_READ_CACHE=${ROOT}/build/reads
   WORKING_DIRECTORY ${src}
   OUTPUT_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

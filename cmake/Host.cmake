@@ -54,6 +54,10 @@ _suite_quote(_q "${CMAKE_SOURCE_DIR}")
 string(JSON _config SET "${_config}" root "${_q}")
 _suite_quote(_q "${CMAKE_SOURCE_DIR}/build/results")
 string(JSON _config SET "${_config}" results_dir "${_q}")
+# What the tools print about each binary, kept by the binary's content:
+# staging reads each binary once and every later check reads the same text.
+_suite_quote(_q "${CMAKE_SOURCE_DIR}/build/reads")
+string(JSON _config SET "${_config}" read_cache "${_q}")
 string(JSON _config SET "${_config}" targets "[]")
 set(_i 0)
 foreach(t ${SUITE_TARGETS})
@@ -149,7 +153,10 @@ endforeach()
 # user's variant file, which takes the same format.
 _suite_quote_list(_keys_json ${SUITE_VARIANT_KEYS})
 string(JSON _config SET "${_config}" variant_keys "${_keys_json}")
-file(WRITE ${SUITE_CONFIG} "${_config}\n")
+# Written only when it changes, so that a build with nothing changed
+# touches nothing.
+file(WRITE ${CMAKE_BINARY_DIR}/CMakeFiles/suite.json.new "${_config}\n")
+configure_file(${CMAKE_BINARY_DIR}/CMakeFiles/suite.json.new ${SUITE_CONFIG} COPYONLY)
 set(_config_arg --config ${SUITE_CONFIG})
 
 add_test(NAME toolchain/missing-compiler-or-emulator

@@ -1,8 +1,10 @@
 #include "command_line.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "commands.h"
+#include "read_cache.h"
 #include "suite_config.h"
 
 namespace suite {
@@ -52,6 +54,11 @@ int run_command_line(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : kUsageStatus;
   }
   try {
+    // Every command that reads the build's binaries shares the build's
+    // cache of what the tools print about them (staging sets it from its
+    // stage plan instead).
+    if (options.plans.empty() && std::filesystem::is_regular_file(options.config_file))
+      use_read_cache(load_config(options.config_file).read_cache);
     for (const auto& [sub, command] : subcommands)
       if (*sub) return command->run(options);
   } catch (const std::exception& e) {  // a UsageError too: both exit with the usage status

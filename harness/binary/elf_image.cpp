@@ -1,5 +1,6 @@
 #include "elf_image.h"
 
+#include "read_cache.h"
 #include "subprocess.h"
 
 #include <fcntl.h>
@@ -9,7 +10,7 @@
 
 #include <cstdlib>
 #include <limits>
-#include <regex>
+#include <re2/re2.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -100,12 +101,11 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
 
 FrameTable::FrameTable(const std::string& readelf, const std::filesystem::path& path) {
   // "00000018 0000000000000014 0000001c FDE cie=00000000 pc=0000000000001020..0000000000001026"
-  static const std::regex fde(R"(\bFDE cie=[0-9a-f]+ pc=([0-9a-f]+)\.\.([0-9a-f]+))");
-  std::istringstream in(tool_output({readelf, "--wide", "--debug-dump=frames", path.string()}));
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, fde)) ranges_[std::stoull(m[1].str(), nullptr, 16)] = std::stoull(m[2].str(), nullptr, 16);
-  }
+  static const RE2 fde(R"(\bFDE cie=[0-9a-f]+ pc=([0-9a-f]+)\.\.([0-9a-f]+))");
+  std::istringstream in(file_tool_output({readelf, "--wide", "--debug-dump=frames", path.string()}, path));
+  std::string start, end;
+  for (std::string line; std::getline(in, line);)
+    if (RE2::PartialMatch(line, fde, &start, &end)) ranges_[std::stoull(start, nullptr, 16)] = std::stoull(end, nullptr, 16);
 }
 
 std::optional<FrameRange> FrameTable::covering(uint64_t address) const {

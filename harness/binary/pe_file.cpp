@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "read_cache.h"
 #include "subprocess.h"
 
 namespace suite {
@@ -117,7 +118,7 @@ BinaryFacts parse_pe_listing(const std::string& listing) {
 
 BinaryFacts read_pe(const std::filesystem::path& path, const std::string& objdump) {
   try {
-    return parse_pe_listing(tool_output({objdump, "-p", "-h", "-t", path.string()}));
+    return parse_pe_listing(file_tool_output({objdump, "-p", "-h", "-t", path.string()}, path));
   } catch (const std::exception& e) {
     throw std::runtime_error(path.string() + ": " + e.what());
   }
@@ -136,7 +137,7 @@ PeImage read_pe_image(const std::filesystem::path& path, const std::string& objd
   static const std::regex function_line(R"(^\s*[0-9a-fA-F]+:\s+([0-9a-fA-F]+) ([0-9a-fA-F]+) [0-9a-fA-F]+\s*$)");
   static const std::regex base_line(R"(^ImageBase\s+([0-9a-fA-F]+)\s*$)");
   static const std::regex characteristics_line(R"(^DllCharacteristics\s+([0-9a-fA-F]+)\s*$)");
-  const std::string listing = tool_output({objdump, "-h", "-p", path.string()});
+  const std::string listing = file_tool_output({objdump, "-h", "-p", path.string()}, path);
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot open " + path.string());
   PeImage image;

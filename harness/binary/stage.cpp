@@ -10,6 +10,7 @@
 #include "dwarf_info.h"
 #include "elf_file.h"
 #include "manifest.h"
+#include "read_cache.h"
 #include "sha256.h"
 #include "subprocess.h"
 
@@ -121,6 +122,7 @@ int stage_target(const fs::path& plan_path) {
   std::ifstream in(plan_path);
   if (!in) throw std::runtime_error("cannot read " + plan_path.string());
   json plan = json::parse(in);
+  use_read_cache(plan.value("read_cache", std::string()));
   fs::path root = plan.at("root").get<std::string>();
   fs::path stage_dir = plan.at("stage_dir").get<std::string>();
   fs::path build_dir = plan.at("build_dir").get<std::string>();

@@ -15,6 +15,7 @@
 #include "isa_table.h"
 #include "labels.h"
 #include "manifest.h"
+#include "read_cache.h"
 #include "subprocess.h"
 #include "sha256.h"
 #include "shape_code.h"
@@ -226,7 +227,7 @@ void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
   }
   // The target's own nm reads the symbol table a second time.
   try {
-    append(outcome.symbol_problems, check_symbols_nm(table.symbols, tool_output({target.nm, request.binary.string()})));
+    append(outcome.symbol_problems, check_symbols_nm(table.symbols, file_tool_output({target.nm, request.binary.string()}, request.binary)));
   } catch (const std::runtime_error& e) {
     outcome.symbol_problems.push_back(std::string("nm: ") + e.what());
   }

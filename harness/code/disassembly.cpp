@@ -3,11 +3,13 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <memory>
-#include <regex>
+#include <re2/re2.h>
 #include <sstream>
 
+#include "read_cache.h"
 #include "subprocess.h"
 
 namespace suite {
@@ -33,9 +35,11 @@ std::string collapse_spaces(std::string_view s) {
 // "  // b.any"); an ARM or AArch64 immediate ("#72", "#0x5") has no space
 // after its '#'.
 size_t comment_start(const std::string& rest) {
-  static const std::regex marker(R"([ \t](#|!|@|//) )");
-  std::smatch m;
-  if (std::regex_search(rest, m, marker)) return static_cast<size_t>(m.position(0));
+  if (rest.find_first_of("#!@/") == std::string::npos) return std::string::npos;
+  static const RE2 marker(R"([ \t](#|!|@|//) )");
+  re2::StringPiece input(rest), found;
+  if (marker.Match(input, 0, input.size(), RE2::UNANCHORED, &found, 1))
+    return static_cast<size_t>(found.data() - input.data());
   return std::string::npos;
 }
 
@@ -119,42 +123,65 @@ const DataObject* Disassembly::object_at(uint64_t address) const {
   return nullptr;
 }
 
+namespace {
+
+uint64_t hex_number(re2::StringPiece digits) {
+  uint64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  return value;
+}
+
+std::string_view without_trailing_space(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
 Disassembly parse_objdump(std::string_view text) {
   // "00001139 <c1>:" opens a function; " 1159:\tcall   1172 <c2>" is an
-  // instruction, as objdump prints it with --no-show-raw-insn.
-  static const std::regex header(R"(^([0-9a-f]+) <([^>]+)>:\s*$)");
-  static const std::regex instruction(R"(^\s*([0-9a-f]+):\t(\S+)(.*)$)");
-  static const std::regex target(R"(\b([0-9a-f]+) <([^<>]+)>)");
+  // instruction, as objdump prints it with --no-show-raw-insn. A static
+  // binary's disassembly has a few hundred thousand lines, and every check
+  // and the ground truth read it: RE2, each expression tried only on lines
+  // that can match it, and the rest of an instruction's line taken as it is.
+  static const RE2 header(R"(([0-9a-f]+) <([^>]+)>:\s*)");
+  static const RE2 instruction(R"(\s*([0-9a-f]+):\t(\S+))");
+  static const RE2 target(R"(\b([0-9a-f]+) <([^<>]+)>)");
   Disassembly out;
   Function* current = nullptr;
-  std::istringstream in{std::string(text)};
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, header)) {
-      std::string name = m[2];
+  re2::StringPiece address, name, mnemonic;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (without_trailing_space(line).ends_with(">:") && RE2::FullMatch(line, header, &address, &name)) {
       // A local label the assembler kept (i686 keeps ".L2" of a switch)
       // is a place inside the function, not a function of its own.
       if (name.starts_with(".L") && current) continue;
-      current = &out.functions[name];
-      current->name = name;
-      current->address = std::stoull(m[1].str(), nullptr, 16);
+      current = &out.functions[std::string(name)];
+      current->name = std::string(name);
+      current->address = hex_number(address);
       continue;
     }
-    if (!current || !std::regex_match(line, m, instruction)) continue;
+    re2::StringPiece rest_of_line(line);
+    if (!current || line.find(":\t") == std::string_view::npos ||
+        !RE2::Consume(&rest_of_line, instruction, &address, &mnemonic))
+      continue;
     Instruction insn;
-    insn.address = std::stoull(m[1].str(), nullptr, 16);
-    insn.mnemonic = m[2];
-    std::string rest = m[3];
+    insn.address = hex_number(address);
+    insn.mnemonic = std::string(mnemonic);
+    std::string rest(rest_of_line);
     size_t c = comment_start(rest);
     if (c != std::string::npos) {
-      insn.comment = collapse_spaces(rest.substr(c));
+      insn.comment = collapse_spaces(std::string_view(rest).substr(c));
       rest.resize(c);
     }
     insn.operands = collapse_spaces(rest);
-    std::smatch t;
-    if (std::regex_search(insn.operands, t, target) || std::regex_search(insn.comment, t, target)) {
-      insn.target = std::stoull(t[1].str(), nullptr, 16);
-      insn.target_name = t[2];
+    if ((insn.operands.find('<') != std::string::npos && RE2::PartialMatch(insn.operands, target, &address, &name)) ||
+        (insn.comment.find('<') != std::string::npos && RE2::PartialMatch(insn.comment, target, &address, &name))) {
+      insn.target = hex_number(address);
+      insn.target_name = std::string(name);
     }
     current->instructions.push_back(std::move(insn));
   }
@@ -166,7 +193,7 @@ std::string disassembly_text(const std::string& objdump, const std::filesystem::
   std::vector<std::string> argv = {objdump, "-d", "--no-show-raw-insn"};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(binary.string());
-  return tool_output(argv);
+  return file_tool_output(argv, binary);
 }
 
 Disassembly read_disassembly(const std::string& objdump, const std::filesystem::path& binary) {
@@ -176,8 +203,9 @@ Disassembly read_disassembly(const std::string& objdump, const std::filesystem::
 std::string plain_symbol(std::string_view name) {
   std::string s(name);
   if (auto at = s.find('@'); at != std::string::npos) s.resize(at);
-  static const std::regex stub_prefix(R"(^[0-9a-f]+\.(got2\.plt_pic32|plt_call)\.)");
-  return std::regex_replace(s, stub_prefix, "");
+  static const RE2 stub_prefix(R"(^[0-9a-f]+\.(got2\.plt_pic32|plt_call)\.)");
+  RE2::Replace(&s, stub_prefix, "");
+  return s;
 }
 
 std::string demangled(const std::string& symbol) {

@@ -54,6 +54,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
     config.file = file;
     config.root = j.at("root").get<std::string>();
     config.results_dir = j.at("results_dir").get<std::string>();
+    config.read_cache = j.value("read_cache", std::string());
     for (const auto& t : j.at("targets")) {
       TargetInfo info;
       info.target = t.at("target").get<std::string>();

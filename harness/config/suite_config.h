@@ -19,6 +19,7 @@ struct SuiteConfig {
   std::filesystem::path file;         // where it was read from
   std::filesystem::path root;         // the suite's top directory
   std::filesystem::path results_dir;  // one result file per (target, variant, deliverable)
+  std::filesystem::path read_cache;   // what tools printed about the build's binaries (read_cache.h); "": none
   std::vector<TargetInfo> targets;    // in declaration order: the columns of every table
   std::map<std::string, Deliverable> deliverables;  // by name, in name order
   std::map<std::string, Variant> variants;          // the build variants, by name

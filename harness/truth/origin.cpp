@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "read_cache.h"
 #include "subprocess.h"
 
 namespace suite {
@@ -43,7 +44,7 @@ std::set<std::string> defined_names(const std::string& objdump, const std::strin
   static const std::regex elf_line(R"(^[0-9a-f]+ .{7} (\S+)\t[0-9a-f]+ (?:\S+ )?(\S+)$)");
   static const std::regex coff_line(R"(^\[\s*\d+\]\(sec\s+(-?\d+)\).*\) 0x[0-9a-f]+ (\S+)$)");
   std::set<std::string> out;
-  std::istringstream in(tool_output({objdump, "-t", file}));
+  std::istringstream in(file_tool_output({objdump, "-t", file}, file));
   for (std::string line; std::getline(in, line);) {
     std::smatch m;
     if (std::regex_match(line, m, elf_line)) {

@@ -13,6 +13,7 @@
 #include "jump_tables.h"
 #include "pe_file.h"
 #include "shape_check.h"
+#include "read_cache.h"
 #include "subprocess.h"
 
 namespace suite {
@@ -522,12 +523,12 @@ std::vector<std::string> check_truth(const json& truth, const TruthCheckInput& i
     if (in.debug.empty()) {
       problems.push_back("types: no debug build to check them against");
     } else {
-      check_types(truth.at("types"), parse_dies(tool_output({in.dwarfdump, "--debug-info", in.debug.string()})),
+      check_types(truth.at("types"), parse_dies(file_tool_output({in.dwarfdump, "--debug-info", in.debug.string()}, in.debug)),
                   in.source, problems);
     }
   }
   if (!truth.at("lines").is_null() && !in.debug.empty())
-    check_lines(truth, truth.at("lines"), tool_output({in.dwarfdump, "--debug-line", in.debug.string()}), in.source,
+    check_lines(truth, truth.at("lines"), file_tool_output({in.dwarfdump, "--debug-line", in.debug.string()}, in.debug), in.source,
                 problems);
   return problems;
 }

@@ -1,0 +1,96 @@
+#include "read_cache.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "runner.h"
+#include "sha256.h"
+#include "subprocess.h"
+
+namespace suite {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kPathMarker = "\x01{file}\x01";
+
+fs::path& cache_dir() {
+  static fs::path dir;
+  return dir;
+}
+
+std::atomic<long> hits{0}, runs{0};
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The tool's file as it is now, or "" when it cannot be found (the read then
+// runs uncached, and the tool's own start reports what is wrong).
+std::string tool_identity(const std::string& tool) {
+  try {
+    const fs::path program = fs::canonical(find_runner_program(tool));
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0) return "";
+    std::ostringstream out;
+    out << program.string() << ' ' << st.st_size << ' ' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec;
+    return out.str();
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+}  // namespace
+
+void use_read_cache(const fs::path& dir) { cache_dir() = dir; }
+
+const fs::path& read_cache() { return cache_dir(); }
+
+ReadCacheCounts read_cache_counts() { return {hits.load(), runs.load()}; }
+
+std::string file_tool_output(const std::vector<std::string>& argv, const fs::path& file) {
+  const fs::path& dir = cache_dir();
+  const std::string path = file.string();
+  std::string identity = dir.empty() || argv.empty() ? "" : tool_identity(argv.front());
+  if (identity.empty()) {
+    ++runs;
+    return tool_output(argv);
+  }
+  std::string key = identity;
+  for (size_t i = 1; i < argv.size(); ++i) key += '\0' + (argv[i] == path ? std::string(kPathMarker) : argv[i]);
+  key += '\0' + sha256_file(file);
+  const std::string name = sha256_text(key);
+  const fs::path entry = dir / name.substr(0, 2) / (name + ".txt");
+  if (std::ifstream in{entry, std::ios::binary}) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.good() || in.eof()) {
+      ++hits;
+      return replace_all(text.str(), kPathMarker, path);
+    }
+  }
+  ++runs;
+  std::string text = tool_output(argv);
+  std::error_code error;
+  fs::create_directories(entry.parent_path(), error);
+  const fs::path temporary = entry.string() + "." + std::to_string(::getpid()) + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << replace_all(text, path, kPathMarker);
+    if (!out) {
+      fs::remove(temporary, error);
+      return text;
+    }
+  }
+  fs::rename(temporary, entry, error);
+  if (error) fs::remove(temporary, error);
+  return text;
+}
+
+}  // namespace suite

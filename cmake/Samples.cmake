@@ -17,6 +17,8 @@ if(NOT EXISTS "${SUITE_HARNESS}")
                       "Run ./suite build, or cmake --preset host && cmake --build --preset host first.")
 endif()
 set(SUITE_STAGE_DIR "${CMAKE_SOURCE_DIR}/test/${SUITE_TARGET}" CACHE PATH "Where the binaries are staged")
+set(SUITE_READ_CACHE "${CMAKE_SOURCE_DIR}/build/reads" CACHE PATH
+    "What the tools print about each binary, kept by its content (shared by every build of the checkout)")
 
 # Every flag that reaches the compiler comes from the toolchain file or from a
 # build or variant declaration; no build type adds any of its own. Build paths
@@ -261,6 +263,7 @@ function(_suite_write_stage_plan file variant_fields stage_dir entries)
   \"root\": \"${CMAKE_SOURCE_DIR}\",
   \"build_dir\": \"${CMAKE_BINARY_DIR}\",
   \"stage_dir\": \"${stage_dir}\",
+  \"read_cache\": \"${SUITE_READ_CACHE}\",
   \"deliverables\": [${entries}
   ]
 }
@@ -283,8 +286,32 @@ foreach(v ${_suite_variants})
   list(APPEND _plans --plan ${CMAKE_BINARY_DIR}/stage-plan-${v}.json)
 endforeach()
 
-add_custom_target(stage ALL
+# Staging runs only when something it reads has changed: a program or a
+# stripped copy (a file-level dependency on each), a stage plan (written by
+# file(GENERATE) only when its text changes) or the harness that stages and
+# writes the ground truth. Its stamp records the last staging; a missing
+# manifest (a staged directory removed by hand) stages again. So a build with
+# nothing changed stages nothing and writes nothing in test/<target>.
+set(_plan_files "")
+set(_manifests "")
+foreach(_plan_arg ${_plans})
+  if(NOT _plan_arg STREQUAL "--plan")
+    list(APPEND _plan_files ${_plan_arg})
+  endif()
+endforeach()
+if(NOT SUITE_USER_VARIANT)
+  list(APPEND _manifests ${SUITE_STAGE_DIR}/manifest.json)
+endif()
+foreach(v ${_suite_variants})
+  if(DEFINED _variant_plan_${v})
+    list(APPEND _manifests ${SUITE_STAGE_DIR}/${v}/manifest.json)
+  endif()
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/staged.stamp
+  BYPRODUCTS ${_manifests}
   COMMAND ${SUITE_HARNESS} stage ${_plans}
-  DEPENDS ${_programs} ${_variant_outputs}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/staged.stamp
+  DEPENDS ${_programs} ${_variant_outputs} ${_plan_files} ${SUITE_HARNESS}
   COMMENT "Staging ${SUITE_TARGET} binaries in ${SUITE_STAGE_DIR} (variants: ${_suite_variants})"
   VERBATIM)
+add_custom_target(stage ALL DEPENDS ${CMAKE_BINARY_DIR}/staged.stamp)

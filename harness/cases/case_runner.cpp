@@ -193,6 +193,13 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
         request.stdin_bytes = ready.stdin_bytes;
         request.timeout = std::chrono::seconds(ready.timeout_seconds);
         request.extra_env = target.environment(ready.env);
+        // The program's caches (fontconfig's, for the dialog program) go in
+        // its own directory, which the program user can write, sandboxed or
+        // not: a target whose system cache is missing (a foreign
+        // architecture's, whose package scripts could not build it) then
+        // builds its own instead of failing to, and no earlier run's cache,
+        // written as root, decides whether a case passes.
+        request.extra_env.emplace("XDG_CACHE_HOME", (dir.path() / ".cache").string());
         request.working_directory = dir.path();
         request.stdout_limit = stdout_limit(ready, limits);
         request.stderr_limit = limits.stderr_limit;

@@ -99,6 +99,16 @@ foreach(t ${SUITE_TARGETS})
     gtest_discover_tests(dimtext_same_picture_test TEST_PREFIX "${t}/dimtext/"
       PROPERTIES ENVIRONMENT "DIMTEXT_RUN_CONFIG=${_run_config_file}" LABELS ${t} TIMEOUT 300)
   endif()
+  # The system's font cache hidden, as on a fresh machine, where the
+  # package scripts of a foreign architecture could not build its cache: the
+  # program's cases, run as the harness runs them (as the program user when
+  # root), still pass, with a cache of their own and nothing on standard
+  # error. bubblewrap hides the cache in a mount namespace of this test's
+  # alone, whatever an earlier run has left in the real one.
+  add_test(NAME ${t}/dimtext/without-system-font-cache
+    COMMAND bwrap --dev-bind / / --tmpfs /var/cache/fontconfig --
+            $<TARGET_FILE:suite-harness> verify --config ${CMAKE_BINARY_DIR}/suite.json ${t} dimtext ${_staged})
+  set_tests_properties(${t}/dimtext/without-system-font-cache PROPERTIES TIMEOUT 300 LABELS "dimtext;platform;${t}")
   add_test(NAME ${t}/dimtext/window
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_test.sh ${t} ${_staged} "${_fallback}"
             $<TARGET_FILE:dimtext_request_close> ${DIMTEXT_ARTIFACTS} ${_emulator})
@@ -132,7 +142,7 @@ ExternalProject_Add(dimtext-win64
   CMAKE_ARGS -G Ninja
              -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/mingw64.cmake
              "-DSUITE_DELIVERABLE_FLAGS=-O2|-ffile-prefix-map=${DIMTEXT_ROOT}=.|-ffile-prefix-map=${DIMTEXT_WIN64_BUILD}=build"
-  INSTALL_COMMAND ${CMAKE_COMMAND} -E copy ${DIMTEXT_WIN64_BUILD}/dimtext.exe ${DIMTEXT_WIN64_STAGED}
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different ${DIMTEXT_WIN64_BUILD}/dimtext.exe ${DIMTEXT_WIN64_STAGED}
   BUILD_ALWAYS ON)
 
 # The resource script read with the system's headers gives the same bytes as

@@ -65,6 +65,10 @@ CheckRequest staged_request(const SuiteConfig& config, const Options& o) {
                       target.staged_binary(o.deliverable, o.variant), true, o.jobs, {}, {}};
 }
 
+// Where a test run's checks remember their runners' versions: in the run's
+// results, so that each runner is asked once per run, not once per check.
+fs::path runner_memo(const SuiteConfig& config) { return config.results_dir / "runners"; }
+
 // --- the commands --------------------------------------------------------
 
 int stage(Options& o) {
@@ -84,7 +88,7 @@ int truth(Options& o) {
 
 int check(Options& o) {
   SuiteConfig config = load_config(o.config_file);
-  const Runner runner = use_runner(config, o.target, o.runner);
+  const Runner runner = use_runner(config, o.target, o.runner, true, runner_memo(config));
   if (sandboxed()) {  // a sandboxed test run: a target that cannot be is skipped, a machine that cannot stops
     if (auto why = target_cannot_sandbox(config.target(o.target)); !why.empty()) {
       o.reason = "not run, the run being sandboxed: " + why;
@@ -120,7 +124,8 @@ int shapes(Options& o) {
 int skip(Options& o) {
   std::cout << run_label(o.target, o.variant, o.deliverable) << ": skipped: " << o.reason << "\n";
   const SuiteConfig config = load_config(o.config_file);
-  write_result(config, o.target, o.variant, o.deliverable, "skipped", o.reason, declared_runner(config.target(o.target)));
+  write_result(config, o.target, o.variant, o.deliverable, "skipped", o.reason, 
+               declared_runner(config.target(o.target), runner_memo(config)));
   return kSkipStatus;
 }
 

@@ -1,8 +1,13 @@
 #include "runner.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "command_words.h"
 #include "subprocess.h"
@@ -82,7 +87,43 @@ std::string version_line(const fs::path& program) {
   return line;
 }
 
-Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool version) {
+std::string remembered_version_line(const fs::path& program, const fs::path& memo_dir) {
+  if (memo_dir.empty()) return version_line(program);
+  struct stat st {};
+  if (::stat(program.c_str(), &st) != 0) return version_line(program);
+  // The program as it is now: a runner replaced or upgraded is asked again.
+  std::ostringstream identity;
+  identity << program.string() << " " << st.st_size << " " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
+  std::string file = program.string();
+  for (char& c : file)
+    if (c == '/') c = '_';
+  fs::create_directories(memo_dir);
+  const fs::path memo = memo_dir / (file + ".version");
+  // One process asks while the others of the run wait for its answer.
+  const int lock = ::open((memo_dir / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0) return version_line(program);
+  ::flock(lock, LOCK_EX);
+  std::string line;
+  try {
+    std::ifstream in(memo);
+    std::string recorded;
+    if (std::getline(in, recorded) && recorded == identity.str() && std::getline(in, line) && !line.empty()) {
+      ::close(lock);
+      return line;
+    }
+    line = version_line(program);
+    const fs::path temporary = memo.string() + ".tmp";
+    std::ofstream(temporary) << identity.str() << "\n" << line << "\n";
+    fs::rename(temporary, memo);
+  } catch (...) {
+    ::close(lock);
+    throw;
+  }
+  ::close(lock);
+  return line;
+}
+
+Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool version, const fs::path& memo_dir) {
   Runner runner;
   runner.words = choice.line.empty() ? target.emulator : runner_words(choice.line, target);
   if (runner.words.empty()) {
@@ -96,7 +137,7 @@ Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool
     return runner;
   }
   try {
-    runner.version = version_line(program);
+    runner.version = remembered_version_line(program, memo_dir);
   } catch (const std::invalid_argument& e) {
     throw std::invalid_argument(std::string("cannot tell the runner's version (") + e.what() +
                                 "): give it with --runner-version TEXT");
@@ -104,20 +145,21 @@ Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool
   return runner;
 }
 
-Runner use_runner(SuiteConfig& config, const std::string& target, const RunnerChoice& choice, bool version) {
+Runner use_runner(SuiteConfig& config, const std::string& target, const RunnerChoice& choice, bool version,
+                  const fs::path& memo_dir) {
   config.target(target);  // an unknown name is refused with the known ones
   for (auto& t : config.targets) {
     if (t.target != target) continue;
-    Runner runner = resolve_runner(t, choice, version);
+    Runner runner = resolve_runner(t, choice, version, memo_dir);
     t.emulator = runner.words;
     return runner;
   }
   return {};
 }
 
-Runner declared_runner(const TargetInfo& target) {
+Runner declared_runner(const TargetInfo& target, const fs::path& memo_dir) {
   try {
-    return resolve_runner(target, {});
+    return resolve_runner(target, {}, true, memo_dir);
   } catch (const std::exception& e) {
     return Runner{target.emulator, std::string("unknown: ") + e.what()};
   }

@@ -53,17 +53,26 @@ std::string version_line(const std::filesystem::path& program);
 // read (with `version` false, the version is left empty, for a run that
 // records nothing). Throws RunnerNotStarted, or std::invalid_argument for
 // words or a version that cannot be had.
-Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool version = true);
+// With `memo_dir`, the version is asked once for all the processes that
+// share that directory (a test run's checks share the run's), and asked again
+// only when the runner's file changes.
+Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool version = true,
+                      const std::filesystem::path& memo_dir = {});
+
+// `version_line` of `program`, remembered in `memo_dir` as described above
+// (asked every time when `memo_dir` is empty).
+std::string remembered_version_line(const std::filesystem::path& program, const std::filesystem::path& memo_dir);
 
 // Resolves the runner of the target named `target` and makes it the one
 // place every run of that target takes its emulator's words from (its
 // TargetInfo's `emulator` in `config`); returns it.
-Runner use_runner(SuiteConfig& config, const std::string& target, const RunnerChoice& choice, bool version = true);
+Runner use_runner(SuiteConfig& config, const std::string& target, const RunnerChoice& choice, bool version = true,
+                  const std::filesystem::path& memo_dir = {});
 
 // The target's declared runner, for results of runs that took no choice; a
 // runner that cannot be asked its version (not installed here) is recorded
 // with a version that says so.
-Runner declared_runner(const TargetInfo& target);
+Runner declared_runner(const TargetInfo& target, const std::filesystem::path& memo_dir = {});
 
 // "qemu-arm -cpu arm1136 (qemu-arm version 7.2.22)", or "native".
 std::string runner_text(const Runner& runner);

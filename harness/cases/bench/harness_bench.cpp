@@ -172,7 +172,14 @@ int main(int argc, char** argv) {
                   info.missing.empty() ? (binary + " is not staged").c_str() : info.missing.c_str());
       continue;
     }
-    run_emulator_session(info, "ensure");
+    try {
+      run_emulator_session(info, "ensure");
+    } catch (const std::exception& e) {
+      // Another user's prepared emulator (a prefix made by an earlier run
+      // under other rights) is not this run's to use or change.
+      std::printf("%-13s not measured: its emulator could not be prepared: %s\n", t.c_str(), e.what());
+      continue;
+    }
     for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);  // for bare runs
     const Case* one = nullptr;
     for (const auto& c : table.cases)
@@ -185,25 +192,37 @@ int main(int argc, char** argv) {
     // place of the supervisor).
     const std::string no_sandbox = cannot_sandbox(info);
     const auto sandbox_command_line = no_sandbox.empty() ? sandbox_command(command, fs::current_path()) : command;
+    // An emulator prepared for a session (wine) is the program user's when
+    // there is one: its prefix is theirs, and wine takes a prefix only from
+    // its owner. Its programs then cannot run with root's rights, so the bare
+    // spawn runs as the program user too and the figure against root's
+    // rights is left out, saying why.
+    const bool owned_by_program_user = program_user() && !info.session.empty();
+    auto bare_spawn = [&] { return owned_by_program_user ? bare_run_as_program_user(command) : bare_run(command); };
     std::vector<double> bare, harness, as_before, sandbox, bare_sandbox;
     double warm = 0;
-    for (int i = 0; i < 5; ++i) bare_run(command), warm = harness_run(expected, command, info);  // warm the caches
+    for (int i = 0; i < 5; ++i) bare_spawn(), warm = harness_run(expected, command, info);  // warm the caches
     int target_runs = std::clamp(static_cast<int>(10.0 / std::max(warm, 1e-6)), std::min(runs, 20), runs);
     for (int i = 0; i < target_runs; ++i) {  // interleaved, so drift hits all alike
-      bare.push_back(bare_run(command));
+      bare.push_back(bare_spawn());
       harness.push_back(harness_run(expected, command, info));
-      as_before.push_back(harness_run(expected, command, info, Rights::harness));
+      if (!owned_by_program_user) as_before.push_back(harness_run(expected, command, info, Rights::harness));
       if (no_sandbox.empty() && i < target_runs / 2) {
         sandbox.push_back(harness_run(expected, command, info, Rights::sandboxed));
         bare_sandbox.push_back(bare_run_as_program_user(sandbox_command_line));
       }
     }
-    double b = median(bare), h = median(harness), h0 = median(as_before);
-    std::printf("%-13s per case: bare spawn %.3f ms, harness %.3f ms (median of %d), overhead %+.1f%%\n", t.c_str(),
-                b * 1e3, h * 1e3, target_runs, (h / b - 1) * 100);
-    if (const auto user = program_user())
+    double b = median(bare), h = median(harness);
+    std::printf("%-13s per case: bare spawn%s %.3f ms, harness %.3f ms (median of %d), overhead %+.1f%%\n", t.c_str(),
+                owned_by_program_user ? " as the program user" : "", b * 1e3, h * 1e3, target_runs, (h / b - 1) * 100);
+    if (owned_by_program_user)
+      std::printf("%-13s per case: programs as root not measured: what %s prepares is the program user's, and the "
+                  "emulator serves it only to its owner\n",
+                  t.c_str(), info.session.front().c_str());
+    else if (const auto user = program_user())
       std::printf("%-13s per case: programs as root (before) %.3f ms, as the program user %u %.3f ms: %+.3f ms\n",
-                  t.c_str(), h0 * 1e3, static_cast<unsigned>(user->uid), h * 1e3, (h - h0) * 1e3);
+                  t.c_str(), median(as_before) * 1e3, static_cast<unsigned>(user->uid), h * 1e3,
+                  (h - median(as_before)) * 1e3);
     else
       std::printf("%-13s per case: not root, so no program user (programs keep this user's rights)\n", t.c_str());
     if (no_sandbox.empty()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <thread>
@@ -82,6 +83,21 @@ int truth(Options& o) {
   return check_target_truth(config.target(o.target), std::cout) == 0 ? 0 : 1;
 }
 
+// The run a check or skip belongs to (SUITE_RUN, when it is the run in the
+// results directory); outside it, the result is written apart, saying so.
+std::string run_of_this_check(const SuiteConfig& config) {
+  const char* suite_run = std::getenv("SUITE_RUN");
+  std::string run = run_of_check(config.results_dir, suite_run);
+  if (run.empty())
+    std::cerr << "note: "
+              << (suite_run && *suite_run ? "SUITE_RUN=" + std::string(suite_run) + " is not the run in " +
+                                                config.results_dir.string()
+                                          : std::string("checked outside a test run"))
+              << ": the result is kept apart (under " << (config.results_dir / "later").string()
+              << "), and the report lists it as checked after the run, not in its table\n";
+  return run;
+}
+
 int check(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   const Runner runner = use_runner(config, o.target, o.runner);
@@ -100,8 +116,8 @@ int check(Options& o) {
   if (!outcome.call_problems.empty()) summary += "; call graph wrong";
   if (!outcome.variant_problems.empty()) summary += "; not a proper " + o.variant + " binary";
   if (!outcome.shapes_hold()) summary += "; shapes wrong";
-  write_result(config, o.target, o.variant, o.deliverable, outcome.ok() ? "pass" : "fail", summary, runner,
-               outcome.shapes);
+  write_result(config, run_of_this_check(config), o.target, o.variant, o.deliverable, outcome.ok() ? "pass" : "fail",
+               summary, runner, &outcome);
   return outcome.ok() ? 0 : 1;
 }
 
@@ -120,7 +136,8 @@ int shapes(Options& o) {
 int skip(Options& o) {
   std::cout << run_label(o.target, o.variant, o.deliverable) << ": skipped: " << o.reason << "\n";
   const SuiteConfig config = load_config(o.config_file);
-  write_result(config, o.target, o.variant, o.deliverable, "skipped", o.reason, declared_runner(config.target(o.target)));
+  write_result(config, run_of_this_check(config), o.target, o.variant, o.deliverable, "skipped", o.reason,
+               declared_runner(config.target(o.target)));
   return kSkipStatus;
 }
 
@@ -254,14 +271,30 @@ int session(Options& o) {
 int report(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   if (!o.results_dir.empty()) config.results_dir = o.results_dir;
-  const std::vector<TestResult> results = load_results(config.results_dir);  // once, for the table and the page
-  TestCounts counts = print_report(std::cout, config, results, o.junit);
+  // Once, for the table and the page.
+  const RunResults run = load_run(config.results_dir, o.junit);
+  TestCounts counts = print_report(std::cout, config, run);
   if (!o.html.empty()) {
     fs::path artifacts = o.artifacts_dir.empty() ? config.file.parent_path() / "artifacts" : o.artifacts_dir;
-    write_report_page(ReportPageInputs{config, results, counts, artifacts}, o.html);
+    write_report_page(ReportPageInputs{config, run, counts, artifacts}, o.html);
     std::cout << "report page: " << o.html.string() << "\n";
   }
   return counts.failed == 0 ? 0 : 1;
+}
+
+// `begin-run`: a new run in the results directory, its id on standard output.
+int begin_run_command(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  if (!o.results_dir.empty()) config.results_dir = o.results_dir;
+  std::cout << begin_run(config.results_dir).id << "\n";
+  return 0;
+}
+
+int end_run_command(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  if (!o.results_dir.empty()) config.results_dir = o.results_dir;
+  end_run(config.results_dir);
+  return 0;
 }
 
 // `run` reaches its handler only when its words are not in the one form
@@ -305,12 +338,17 @@ void verify_options(CLI::App& sub, Options& o) {
 
 void report_options(CLI::App& sub, Options& o) {
   add_config(sub, o);
-  sub.add_option("--junit", o.junit, "the JUnit file ctest wrote")->required();
+  sub.add_option("--junit", o.junit, "the JUnit file ctest wrote (default: the one in the results directory)");
   sub.add_option("--html", o.html, "also write the report page here (e.g. build/report/index.html)");
-  sub.add_option("--results", o.results_dir, "the results to report (default: the configuration's)");
+  sub.add_option("--results", o.results_dir, "the run's results to report (default: the configuration's)");
   sub.add_option("--artifacts", o.artifacts_dir,
                  "where tests keep their pictures, one directory per deliverable (default: artifacts beside "
                  "the configuration)");
+}
+
+void run_options(CLI::App& sub, Options& o) {
+  add_config(sub, o);
+  sub.add_option("--results", o.results_dir, "the run's results directory (default: the configuration's)");
 }
 
 void session_options(CLI::App& sub, Options& o) {
@@ -346,6 +384,9 @@ const std::vector<Command>& commands() {
        },
        truth},
       {"report", "print the deliverable x target table and the closing count", report_options, report},
+      {"begin-run", "begin a test run in the results directory and print its id (for SUITE_RUN)", run_options,
+       begin_run_command},
+      {"end-run", "end the test run in the results directory", run_options, end_run_command},
       {"session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets",
        session_options, session},
       {"compile", "compile and link C for a target with the suite's own toolchain and settings",

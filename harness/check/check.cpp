@@ -325,22 +325,29 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   out << "\n";
 }
 
-void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
-                  const std::string& deliverable, const std::string& status, const std::string& summary,
-                  const Runner& runner, const std::vector<ShapeResult>& shapes) {
-  auto dir = config.results_dir / build_label(target, variant);
+std::filesystem::path write_result(const SuiteConfig& config, const std::string& run, const std::string& target,
+                                   const std::string& variant, const std::string& deliverable,
+                                   const std::string& status, const std::string& summary, const Runner& runner,
+                                   const CheckOutcome* outcome) {
+  const auto dir = (run.empty() ? config.results_dir / "later" : config.results_dir) / build_label(target, variant);
   std::filesystem::create_directories(dir);
   nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
   if (!variant.empty()) j["variant"] = variant;
   j["runner"] = {{"words", runner.words}, {"version", runner.version}};
-  // Shapes left unchecked on this binary, each with the reason, for every
-  // report that shows the result.
-  for (const auto& r : shapes)
-    if (r.verdict.status == ShapeVerdict::Status::narrowed)
-      j["narrowed"].push_back({{"shape", r.shape}, {"reason", r.verdict.detail}});
-  std::ofstream out(dir / (deliverable + ".json"));
+  if (!run.empty()) j["run"] = run;
+  j["checked"] = utc_now();
+  if (outcome) {
+    // Shapes left unchecked on this binary, each with the reason, for every
+    // report that shows the result.
+    for (const auto& r : outcome->shapes)
+      if (r.verdict.status == ShapeVerdict::Status::narrowed)
+        j["narrowed"].push_back({{"shape", r.shape}, {"reason", r.verdict.detail}});
+  }
+  const auto file = dir / (deliverable + ".json");
+  std::ofstream out(file);
   out << j.dump(2) << "\n";
   if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + variant + "/" + deliverable);
+  return file;
 }
 
 }  // namespace suite

@@ -79,9 +79,16 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
 // made from: <results_dir>/<target>/<deliverable>.json for the primary build,
 // <results_dir>/<target>/<variant>/<deliverable>.json (with a "variant" key)
 // for a variant. Each names the runner its cases ran under (or would have):
-// "runner": {"words": [...], "version": "..."}.
-void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
-                  const std::string& deliverable, const std::string& status, const std::string& summary,
-                  const Runner& runner, const std::vector<ShapeResult>& shapes = {});
+// "runner": {"words": [...], "version": "..."}, and when it was checked
+// ("checked", UTC).
+// `run` is the id of the test run it is checked in, recorded as "run"; a
+// check outside any run ("") writes <results_dir>/later/<target>[/<variant>]/
+// <deliverable>.json instead, so that the run's own result stays as the run
+// left it. `outcome` gives the shapes (nullptr: none checked). Returns the
+// file written.
+std::filesystem::path write_result(const SuiteConfig& config, const std::string& run, const std::string& target,
+                                   const std::string& variant, const std::string& deliverable,
+                                   const std::string& status, const std::string& summary, const Runner& runner,
+                                   const CheckOutcome* outcome = nullptr);
 
 }  // namespace suite

@@ -31,6 +31,21 @@ TestCounts count_junit(const std::filesystem::path& junit) {
   return counts;
 }
 
+TestCounts count_tests(const RunResults& run) {
+  TestCounts counts;
+  for (const auto& junit : run.junit_files) {
+    const TestCounts one = count_junit(junit);
+    counts.passed += one.passed, counts.failed += one.failed, counts.skipped += one.skipped;
+  }
+  return counts;
+}
+
+std::string runs_text(const std::vector<TestRun>& runs) {
+  std::string text;
+  for (const auto& r : runs) text += (text.empty() ? "run " : "; run ") + r.id + ", started " + r.started;
+  return text;
+}
+
 namespace {
 
 using Results = std::map<std::tuple<std::string, std::string, std::string>, TestResult>;  // (variant, deliverable, target)
@@ -75,15 +90,28 @@ void print_block(std::ostream& out, const SuiteConfig& config, const std::vector
   }
 }
 
+// The results left out of the table, each with when it was checked and why.
+void print_apart(std::ostream& out, const std::vector<TestResult>& apart) {
+  if (apart.empty()) return;
+  out << "\nChecked after the run, not in the table above (" << apart.size() << "):\n";
+  size_t width = 0;
+  for (const auto& r : apart) width = std::max(width, run_label(r.target, r.variant, r.deliverable).size() + 2);
+  for (const auto& r : apart)
+    out << "  " << std::left << std::setw(static_cast<int>(width)) << run_label(r.target, r.variant, r.deliverable)
+        << std::setw(9) << (r.status == "pass" ? "pass" : r.status == "fail" ? "FAIL" : r.status)
+        << apart_reason(r) << (r.checked.empty() ? "" : ", " + r.checked) << ": " << r.summary << "\n";
+}
+
 }  // namespace
 
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::vector<TestResult>& loaded,
-                        const std::filesystem::path& junit) {
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run) {
+  const std::vector<TestResult>& loaded = run.results;
   std::vector<std::string> targets;
   for (const auto& t : config.targets) targets.push_back(t.target);
   Results results;
   for (const auto& r : loaded) results[{r.variant, r.deliverable, r.target}] = r;
 
+  out << "Results of " << runs_text(run.runs) << "\n";
   // The primary builds first, then one block per build variant, headed by
   // its name; every block has the same columns.
   std::map<std::string, int> reasons;  // reason -> footnote number
@@ -109,9 +137,10 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
   out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n";
   if (!config.variants.empty())
     out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";
+  print_apart(out, run.apart);
   out << "\n";
 
-  TestCounts counts = count_junit(junit);
+  TestCounts counts = count_tests(run);
   out << counts_text(counts.passed, counts.failed, counts.skipped) << "\n";
   return counts;
 }

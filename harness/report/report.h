@@ -1,8 +1,8 @@
 // The closing report of a test run: a deliverable x target table built from
-// build/results (one block for the primary builds, then one per build
-// variant), the reasons behind every skipped cell, and the plain line
-// "N passed, N failed, N skipped" counted over every CTest test in the
-// JUnit file that ctest wrote.
+// the run's results (one block for the primary builds, then one per build
+// variant), the reasons behind every skipped cell, the results checked
+// apart from the run (listed, never in the table), and the plain line "N passed, N failed, N skipped" counted
+// over every CTest test in the JUnit file that ctest wrote for that run.
 #pragma once
 
 #include <filesystem>
@@ -20,9 +20,13 @@ struct TestCounts {
 
 TestCounts count_junit(const std::filesystem::path& junit);
 
-// `results` are the run's result files (load_results). Returns the counts
-// it printed.
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::vector<TestResult>& results,
-                        const std::filesystem::path& junit);
+// Every test of the runs: their JUnit files counted together.
+TestCounts count_tests(const RunResults& run);
+
+// "run <id>, started <time>"; with several runs, each.
+std::string runs_text(const std::vector<TestRun>& runs);
+
+// Returns the counts it printed.
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run);
 
 }  // namespace suite

@@ -14,6 +14,7 @@
 #include "labels.h"
 #include "manifest.h"
 #include "sha256.h"
+#include "report.h"
 #include "test_results.h"
 
 namespace suite {
@@ -135,6 +136,9 @@ details.cell[open] > .more { position: absolute; z-index: 5; left: 0; top: 100%;
 .more dt { font-weight: bold; } .more dd { margin: 0; word-break: break-all; }
 #legend .mark { margin-right: .2em; }
 table.only-problems tbody tr:not(.problem) { display: none; }
+table.apart { border-collapse: collapse; margin: .5em 0; font-size: 13px; }
+.apart th, .apart td { border: 1px solid #bbb; padding: 1px 6px; text-align: left; }
+.apart thead th { background: #eee; }
 figure { display: inline-block; margin: 0 1.5em 1em 0; vertical-align: top; }
 figure img { border: 1px solid #999; display: block; }
 figcaption { font-size: 12px; color: #444; }
@@ -414,11 +418,27 @@ std::string pictures_html(const std::map<std::string, std::vector<Picture>>& pic
   return page.str();
 }
 
+// The results left out of the matrix: checked after the run, or in another.
+std::string apart_html(const std::vector<TestResult>& apart) {
+  if (apart.empty()) return "";
+  std::ostringstream out;
+  out << "<h2>Checked after the run</h2>\n<p>Not in the matrix: each was checked outside the run whose totals "
+         "and matrix this page shows.</p>\n<table class=\"apart\" id=\"apart\">\n<thead><tr><th>binary</th>"
+         "<th>result</th><th>why apart</th><th>checked</th><th>summary</th></tr></thead>\n<tbody>\n";
+  for (const auto& r : apart)
+    out << "<tr><td>" << html_escape(run_label(r.target, r.variant, r.deliverable)) << "</td><td>"
+        << html_escape(r.status) << "</td><td>" << html_escape(apart_reason(r)) << "</td><td>"
+        << html_escape(r.checked.empty() ? "not recorded" : r.checked) << "</td><td>" << html_escape(r.summary)
+        << "</td></tr>\n";
+  out << "</tbody></table>\n";
+  return out.str();
+}
+
 }  // namespace
 
 std::string report_page_html(const ReportPageInputs& inputs) {
   const SuiteConfig& config = inputs.config;
-  const Layout layout = lay_out(config, inputs.results);
+  const Layout layout = lay_out(config, inputs.run.results);
   std::map<std::string, std::vector<Picture>> pictures;
   for (const auto& name : layout.rows)
     if (auto p = pictures_of(inputs.artifacts_dir / name); !p.empty()) pictures[name] = std::move(p);
@@ -435,12 +455,13 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "<p>Every test of the run: <span id=\"counts\">"
        << counts_text(inputs.counts.passed, inputs.counts.failed, inputs.counts.skipped) << "</span></p>\n"
        << "<p id=\"cells\">The matrix, a mark per build: " << marks.pass << " pass, " << marks.fail << " fail, "
-       << marks.skip << " skip, " << marks.none << " without a result. Results from <code>"
-       << html_escape(config.results_dir.string()) << "</code>.</p>\n"
+       << marks.skip << " skip, " << marks.none << " without a result. Results of <span id=\"run\">"
+       << html_escape(runs_text(inputs.run.runs)) << "</span>.</p>\n"
        << legend_html(layout)
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"
-       << matrix << pictures_html(pictures) << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
+       << matrix << apart_html(inputs.run.apart) << pictures_html(pictures) << "<script>"
+       << kFilterScript << "</script>\n</body>\n</html>\n";
   return page.str();
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 
 namespace suite {
 namespace {
@@ -47,6 +50,109 @@ TEST(TestResults, ReadTheRunnerOrRefuseAResultWithoutOne) {
     FAIL() << "a result without a runner was read";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("argcase2.json: the result names no runner"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace suite
+
+namespace suite {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Two targets, two deliverables, one build variant.
+SuiteConfig small_config() {
+  SuiteConfig config;
+  for (const char* t : {"x86_64", "sparc"}) {
+    TargetInfo info;
+    info.target = t;
+    config.targets.push_back(info);
+  }
+  for (const char* d : {"argcase1", "pingpong"}) config.deliverables[d].name = d;
+  config.variants["clang"].name = "clang";
+  return config;
+}
+
+fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+// A result file as a check writes it; `run` "" for one outside any run.
+void write_result_file(const fs::path& results, const std::string& target, const std::string& variant,
+                       const std::string& deliverable, const std::string& status, const std::string& run,
+                       const std::string& checked = "2026-05-01T12:30:00Z") {
+  json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", status + " summary"},
+            {"checked", checked}, {"runner", {{"words", json::array()}, {"version", "native"}}}};
+  if (!variant.empty()) j["variant"] = variant;
+  if (!run.empty()) j["run"] = run;
+  const fs::path dir = (run.empty() ? results / "later" : results) / target / variant;
+  write(dir / (deliverable + ".json"), j.dump());
+}
+
+// A JUnit file as ctest writes it: each test's name and outcome.
+void write_junit(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& tests) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"x\">\n";
+  for (const auto& [name, status] : tests)
+    xml += "<testcase name=\"" + name + "\" status=\"" + status + "\">" +
+           (status == "fail" ? "<failure message=\"Failed\"/>" : "") + "</testcase>\n";
+  write(file, xml + "</testsuite>\n");
+}
+
+std::string report_text(const SuiteConfig& config, const RunResults& run) {
+  std::ostringstream out;
+  print_report(out, config, run);
+  return out.str();
+}
+
+bool has_line(const std::string& text, const std::string& pattern) {
+  return std::regex_search(text, std::regex("(^|\\n)" + pattern + "\\s*\\n"));
+}
+
+// The run's totals say its test failed; a check by hand afterwards passed.
+// The table shows the run's failure, beside its totals, and lists the later
+// pass apart; a result of another run is in neither the table nor the totals.
+TEST(RunResults, TheTableAndTotalsComeFromOneRun) {
+  const SuiteConfig config = small_config();
+  const fs::path dir = fresh_dir("one-run");
+  const std::string id = begin_run(dir).id;
+  write_result_file(dir, "x86_64", "", "argcase1", "fail", id);
+  write_result_file(dir, "sparc", "clang", "argcase1", "pass", id);
+  write_result_file(dir, "x86_64", "", "argcase1", "pass", "", "2026-05-01T13:00:00Z");
+  write_result_file(dir, "x86_64", "", "pingpong", "pass", "20250101T000000Z-000000");
+  write_junit(junit_file(dir), {{"x86_64/argcase1", "fail"}, {"sparc/clang/argcase1", "run"}});
+
+  const RunResults run = load_run(dir);
+  ASSERT_EQ(run.results.size(), 2u);
+  ASSERT_EQ(run.apart.size(), 2u);
+  const std::string text = report_text(config, run);
+  EXPECT_TRUE(has_line(text, "argcase1\\s+FAIL\\s+-")) << text;
+  EXPECT_TRUE(has_line(text, "pingpong\\s+-\\s+-")) << text;
+  EXPECT_TRUE(has_line(text, "argcase1\\s+-\\s+pass")) << "the clang block\n" << text;
+  EXPECT_TRUE(has_line(text, "  x86_64/argcase1\\s+pass\\s+checked after the run, 2026-05-01T13:00:00Z: pass summary"))
+      << text;
+  EXPECT_TRUE(has_line(text, "  x86_64/pingpong\\s+pass\\s+checked in another run \\(20250101T000000Z-000000\\).*"))
+      << text;
+  EXPECT_TRUE(text.ends_with("\n1 passed, 1 failed, 0 skipped\n")) << text;
+  EXPECT_NE(text.find("Results of run " + id + ", started "), std::string::npos) << text;
+
+  // A directory that no run began is not reported as one.
+  const fs::path loose = fresh_dir("not-a-run");
+  write_result_file(loose, "x86_64", "", "argcase1", "pass", id);
+  try {
+    load_run(loose);
+    FAIL() << "a directory without a run was read as one";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("is not a test run's results"), std::string::npos) << e.what();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+
 namespace suite {
 namespace fs = std::filesystem;
 
@@ -13,7 +14,8 @@ std::vector<TestResult> load_results(const fs::path& dir) {
   if (!fs::is_directory(dir)) return results;
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".json" && entry.path().parent_path() != dir)
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     std::ifstream in(file);
@@ -40,12 +42,30 @@ std::vector<TestResult> load_results(const fs::path& dir) {
       r.runner.words = runner.at("words").get<std::vector<std::string>>();
       r.runner.version = runner.at("version").get<std::string>();
       if (r.runner.version.empty()) throw std::runtime_error(file.string() + ": the runner's version is empty");
+      r.run = j.value("run", "");
+      r.checked = j.value("checked", "");
       results.push_back(std::move(r));
     } catch (const nlohmann::json::exception& e) {
       throw std::runtime_error(file.string() + ": not a test result: " + e.what());
     }
   }
   return results;
+}
+
+RunResults load_run(const fs::path& dir, const fs::path& junit) {
+  const auto run = read_run(dir);
+  if (!run)
+    throw std::runtime_error(dir.string() + " is not a test run's results: it has no " +
+                             run_file(dir).filename().string() + " (./suite test writes it)");
+  RunResults out;
+  out.runs.push_back(*run);
+  for (auto& r : load_results(dir)) (r.run == run->id ? out.results : out.apart).push_back(std::move(r));
+  out.junit_files.push_back(junit.empty() ? junit_file(dir) : junit);
+  return out;
+}
+
+std::string apart_reason(const TestResult& result) {
+  return result.run.empty() ? "checked after the run" : "checked in another run (" + result.run + ")";
 }
 
 std::map<std::string, std::vector<Runner>> runners_by_target(const std::vector<TestResult>& results) {

@@ -9,7 +9,13 @@
 // {"shape": "...", "reason": "..."} ("shape" may be left out) or of plain
 // strings (the reason alone), and "runner": {"words": [...], "version":
 // "..."}, what ran its cases (the words empty: natively), which every result
-// must name}.
+// must name, "run": the id of the test run it was checked in (see
+// test_run.h; absent for a check outside any run), and "checked": when
+// (UTC)}.
+// A check outside the run writes its result apart, under
+// <results_dir>/later/, so that the run's own result stays as the run left
+// it; the files directly in <results_dir> are the run's own (test_run.h),
+// not results.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "runner.h"
+#include "test_run.h"
 
 namespace suite {
 
@@ -35,11 +42,32 @@ struct TestResult {
   std::string summary;
   std::vector<Narrowing> narrowed;
   Runner runner;  // words (empty: natively) and version
+  std::string run;      // the run it was checked in; "" outside any
+  std::string checked;  // when, UTC; "" where not recorded
 };
 
 // Every result under `dir` (none when it does not exist), in path order.
 // Throws naming the file when one is malformed or names no runner.
 std::vector<TestResult> load_results(const std::filesystem::path& dir);
+
+// What a report shows: the results of one run, and what lies beside them.
+struct RunResults {
+  std::vector<TestRun> runs;  // the run
+  // The matrix: each result checked in its own directory's run.
+  std::vector<TestResult> results;
+  // Checked outside the run (by hand, after it) or in another run: listed
+  // apart, never in the matrix.
+  std::vector<TestResult> apart;
+  std::vector<std::filesystem::path> junit_files;  // one per run
+};
+
+// A run's results directory: its record, its results and its JUnit file
+// (`junit`, default the one in the directory).
+// Throws when `dir` holds no run (no run.json).
+RunResults load_run(const std::filesystem::path& dir, const std::filesystem::path& junit = {});
+
+// Why a result is apart: "checked after the run" or "checked in another run (<id>)".
+std::string apart_reason(const TestResult& result);
 
 // Each target's runners in the results, once each, in the order first seen
 // (one per target unless runs under several runners were mixed).

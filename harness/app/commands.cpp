@@ -273,10 +273,11 @@ int report(Options& o) {
   if (!o.results_dir.empty()) config.results_dir = o.results_dir;
   // Once, for the table and the page.
   const RunResults run = load_run(config.results_dir, o.junit);
-  TestCounts counts = print_report(std::cout, config, run);
+  const RunTime time = run_time(run, SuiteNames::of(config));
+  TestCounts counts = print_report(std::cout, config, run, time);
   if (!o.html.empty()) {
     fs::path artifacts = o.artifacts_dir.empty() ? config.file.parent_path() / "artifacts" : o.artifacts_dir;
-    write_report_page(ReportPageInputs{config, run, counts, artifacts}, o.html);
+    write_report_page(ReportPageInputs{config, run, counts, time, artifacts}, o.html);
     std::cout << "report page: " << o.html.string() << "\n";
   }
   return counts.failed == 0 ? 0 : 1;
@@ -286,7 +287,9 @@ int report(Options& o) {
 int begin_run_command(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   if (!o.results_dir.empty()) config.results_dir = o.results_dir;
-  std::cout << begin_run(config.results_dir).id << "\n";
+  std::optional<double> build_seconds;
+  if (o.build_seconds >= 0) build_seconds = o.build_seconds;
+  std::cout << begin_run(config.results_dir, build_seconds).id << "\n";
   return 0;
 }
 
@@ -384,9 +387,14 @@ const std::vector<Command>& commands() {
        },
        truth},
       {"report", "print the deliverable x target table and the closing count", report_options, report},
-      {"begin-run", "begin a test run in the results directory and print its id (for SUITE_RUN)", run_options,
+      {"begin-run", "begin a test run in the results directory and print its id (for SUITE_RUN)",
+       [](CLI::App& sub, Options& o) {
+         run_options(sub, o);
+         sub.add_option("--build-seconds", o.build_seconds, "the build step's wall time, to record with the run");
+       },
        begin_run_command},
-      {"end-run", "end the test run in the results directory", run_options, end_run_command},
+      {"end-run", "end the test run in the results directory, recording its tests' wall time", run_options,
+       end_run_command},
       {"session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets",
        session_options, session},
       {"compile", "compile and link C for a target with the suite's own toolchain and settings",

@@ -39,6 +39,8 @@ struct Options {
   bool sandbox = false;  // verify --sandbox
   // report
   std::filesystem::path html, results_dir, artifacts_dir;
+  // begin-run
+  double build_seconds = -1;  // not timed
   // run: every word after the deliverable
   std::vector<std::string> args;
   // compile and roundtrip

@@ -17,9 +17,10 @@ TEST(ResultFiles, ACheckInTheRunJoinsItsTableAndOneByHandIsKeptApart) {
   SuiteConfig config;
   config.results_dir = fs::path(::testing::TempDir()) / "result-files";
   fs::remove_all(config.results_dir);
-  const std::string id = begin_run(config.results_dir).id;
+  const std::string id = begin_run(config.results_dir, std::nullopt).id;
   const Runner native{{}, "native"};
   CheckOutcome outcome;
+  outcome.shape_seconds = 1.5;
   outcome.shapes = {{"dense switch", {ShapeVerdict::Status::narrowed, "one entry short"}},
                     {"tail call", {ShapeVerdict::Status::holds, ""}}};
   const fs::path in_run = write_result(config, id, "x86_64", "", "argcase1", "fail", "1 passed, 2 failed, 0 skipped",
@@ -35,6 +36,7 @@ TEST(ResultFiles, ACheckInTheRunJoinsItsTableAndOneByHandIsKeptApart) {
   const TestResult& failed = run.results[0].variant.empty() ? run.results[0] : run.results[1];
   EXPECT_EQ(failed.status, "fail") << "the run's result, not the later check's";
   EXPECT_EQ(failed.run, id);
+  EXPECT_DOUBLE_EQ(failed.shape_seconds, 1.5);
   ASSERT_EQ(failed.narrowed.size(), 1u);
   EXPECT_EQ(failed.narrowed[0].shape, "dense switch");
   EXPECT_TRUE(utc_time(failed.checked)) << failed.checked;

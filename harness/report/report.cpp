@@ -3,29 +3,22 @@
 #include <iomanip>
 #include <map>
 #include <vector>
-#include <pugixml.hpp>
 #include <stdexcept>
 #include <tuple>
 
+#include "ctest_tests.h"
 #include "labels.h"
 #include "test_results.h"
 
 namespace suite {
 
 TestCounts count_junit(const std::filesystem::path& junit) {
-  pugi::xml_document doc;
-  if (auto parsed = doc.load_file(junit.c_str()); !parsed)
-    throw std::runtime_error("cannot read " + junit.string() + ": " + parsed.description());
   TestCounts counts;
-  for (const auto& node : doc.select_nodes("//testcase")) {
-    pugi::xml_node tc = node.node();
-    std::string status = tc.attribute("status").value();
-    if (tc.child("failure") || tc.child("error") || status == "fail") {
-      ++counts.failed;
-    } else if (tc.child("skipped") || status == "notrun" || status == "disabled") {
-      ++counts.skipped;
-    } else {
-      ++counts.passed;
+  for (const auto& test : read_junit(junit)) {
+    switch (test.outcome) {
+      case JunitTest::Outcome::passed: ++counts.passed; break;
+      case JunitTest::Outcome::failed: ++counts.failed; break;
+      case JunitTest::Outcome::skipped: ++counts.skipped; break;
     }
   }
   return counts;
@@ -102,9 +95,24 @@ void print_apart(std::ostream& out, const std::vector<TestResult>& apart) {
         << apart_reason(r) << (r.checked.empty() ? "" : ", " + r.checked) << ": " << r.summary << "\n";
 }
 
+void print_time(std::ostream& out, const RunTime& time) {
+  out << "\nWhere the run's time went, by kind (each test's seconds from the JUnit file; shapes from the checks' "
+         "own records):\n";
+  for (const auto& [kind, seconds] : time.seconds)
+    out << "  " << std::left << std::setw(26) << kind_name(kind) << duration_text(seconds)
+        << (kind == TestKind::build ? "   (the build step's wall time)" : "") << "\n";
+  out << "  " << std::setw(26) << "every test together" << duration_text(time.test_seconds)
+      << "   (the sum of each test's seconds)\n";
+  for (const auto& wall : time.walls) {
+    const std::string of_run = " of " + wall.run;
+    out << "  wall time" << (time.walls.size() > 1 ? of_run : "") << ": build " << (wall.build ? duration_text(*wall.build) : "not timed") << ", tests "
+        << (wall.tests ? duration_text(*wall.tests) : "not ended") << "\n";
+  }
+}
+
 }  // namespace
 
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run) {
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run, const RunTime& time) {
   const std::vector<TestResult>& loaded = run.results;
   std::vector<std::string> targets;
   for (const auto& t : config.targets) targets.push_back(t.target);
@@ -138,6 +146,7 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunR
   if (!config.variants.empty())
     out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";
   print_apart(out, run.apart);
+  print_time(out, time);
   out << "\n";
 
   TestCounts counts = count_tests(run);

@@ -1,7 +1,8 @@
 // The closing report of a test run: a deliverable x target table built from
 // the run's results (one block for the primary builds, then one per build
 // variant), the reasons behind every skipped cell, the results checked
-// apart from the run (listed, never in the table), and the plain line "N passed, N failed, N skipped" counted
+// apart from the run (listed, never in the table), where the run's time
+// went by kind, and the plain line "N passed, N failed, N skipped" counted
 // over every CTest test in the JUnit file that ctest wrote for that run.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "suite_config.h"
+#include "test_kind.h"
 #include "test_results.h"
 
 namespace suite {
@@ -27,6 +29,6 @@ TestCounts count_tests(const RunResults& run);
 std::string runs_text(const std::vector<TestRun>& runs);
 
 // Returns the counts it printed.
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run);
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run, const RunTime& time);
 
 }  // namespace suite

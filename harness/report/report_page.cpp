@@ -136,9 +136,11 @@ details.cell[open] > .more { position: absolute; z-index: 5; left: 0; top: 100%;
 .more dt { font-weight: bold; } .more dd { margin: 0; word-break: break-all; }
 #legend .mark { margin-right: .2em; }
 table.only-problems tbody tr:not(.problem) { display: none; }
-table.apart { border-collapse: collapse; margin: .5em 0; font-size: 13px; }
-.apart th, .apart td { border: 1px solid #bbb; padding: 1px 6px; text-align: left; }
-.apart thead th { background: #eee; }
+table.apart, table.time { border-collapse: collapse; margin: .5em 0; font-size: 13px; }
+.apart th, .apart td, .time th, .time td { border: 1px solid #bbb; padding: 1px 6px; text-align: left; }
+.apart thead th, .time thead th { background: #eee; }
+.time td:nth-child(2) { text-align: right; } .time tr.sum td { font-weight: bold; }
+p.note, p.wall { font-size: 12px; color: #444; margin: .2em 0; }
 figure { display: inline-block; margin: 0 1.5em 1em 0; vertical-align: top; }
 figure img { border: 1px solid #999; display: block; }
 figcaption { font-size: 12px; color: #444; }
@@ -434,6 +436,24 @@ std::string apart_html(const std::vector<TestResult>& apart) {
   return out.str();
 }
 
+// Where the run's time went, by kind, and its wall time.
+std::string time_html(const RunTime& time) {
+  std::ostringstream out;
+  out << "<h2>Where the run's time went</h2>\n<table class=\"time\" id=\"time\">\n<thead><tr><th>kind</th>"
+         "<th>time</th></tr></thead>\n<tbody>\n";
+  for (const auto& [kind, seconds] : time.seconds)
+    out << "<tr><td>" << html_escape(kind_name(kind)) << "</td><td>" << html_escape(duration_text(seconds))
+        << "</td></tr>\n";
+  out << "<tr class=\"sum\"><td>every test together</td><td>" << html_escape(duration_text(time.test_seconds))
+      << "</td></tr>\n</tbody></table>\n<p class=\"note\">Each test's seconds from the JUnit file; shapes from "
+         "the checks' own records, out of their cases' time; the build step's wall time from the run's record.</p>\n";
+  for (const auto& wall : time.walls)
+    out << "<p class=\"wall\">Wall time" << html_escape(time.walls.size() > 1 ? " of " + wall.run : "") << ": build "
+        << html_escape(wall.build ? duration_text(*wall.build) : "not timed") << ", tests "
+        << html_escape(wall.tests ? duration_text(*wall.tests) : "not ended") << "</p>\n";
+  return out.str();
+}
+
 }  // namespace
 
 std::string report_page_html(const ReportPageInputs& inputs) {
@@ -460,7 +480,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << legend_html(layout)
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"
-       << matrix << apart_html(inputs.run.apart) << pictures_html(pictures) << "<script>"
+       << matrix << apart_html(inputs.run.apart) << time_html(inputs.time) << pictures_html(pictures) << "<script>"
        << kFilterScript << "</script>\n</body>\n</html>\n";
   return page.str();
 }

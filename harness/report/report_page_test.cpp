@@ -5,8 +5,9 @@
 // show every deliverable and target, a mark per build in each cell, the
 // closing count the text report printed, the skip and narrowing reasons as
 // text, the runners, the binaries' facts, a result checked after the run
-// apart from the matrix and the pictures, with no script error, and stay
-// narrow; a screenshot is kept under artifacts/report/.
+// apart from the matrix, the run's time by kind and the pictures, with no
+// script error, and stay narrow; a screenshot is kept under
+// artifacts/report/.
 // Exits 77 (skipped) when chromium is not installed.
 #include <gtest/gtest.h>
 
@@ -95,7 +96,8 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   fs::remove_all(work);
   const fs::path results = work / "results", artifacts = work / "artifacts", page = work / "page" / "index.html";
   // The run whose results these are, begun as `./suite test` begins one.
-  SpawnResult begun = run({SUITE_HARNESS, "begin-run", "--config", SUITE_CONFIG, "--results", results.string()});
+  SpawnResult begun = run({SUITE_HARNESS, "begin-run", "--config", SUITE_CONFIG, "--results", results.string(),
+                           "--build-seconds", "95"});
   ASSERT_EQ(begun.exit_status, 0) << describe_ending(begun) << begun.stderr_bytes;
   const std::string run_id = begun.stdout_bytes.substr(0, begun.stdout_bytes.find('\n'));
 
@@ -155,10 +157,10 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   // The JUnit file of the run: 4 tests, 2 passed, 1 failed, 1 skipped.
   write(work / "junit.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
 <testsuite name="suite" tests="4">
-  <testcase name="a" status="run"/>
-  <testcase name="b" status="run"/>
-  <testcase name="c" status="fail"><failure message="Failed"/></testcase>
-  <testcase name="d" status="notrun"><skipped message="Skipped"/></testcase>
+  <testcase name="a" status="run" time="1.5"/>
+  <testcase name="b" status="run" time="2"/>
+  <testcase name="c" status="fail" time="0.5"><failure message="Failed"/></testcase>
+  <testcase name="d" status="notrun" time="0"><skipped message="Skipped"/></testcase>
 </testsuite>)");
 
   // The dialog program's picture, drawn by the staged program when there is
@@ -255,6 +257,10 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   EXPECT_NE(dom.find("<tr><td>" + t0 + "/" + first + "</td><td>pass</td><td>checked after the run</td>"
                      "<td>2026-05-01T13:00:00Z</td><td>fixed by hand</td></tr>"),
             std::string::npos);
+  // Where the time went: the tests' seconds (other, as the fixture's names
+  // are), the build's from the run's record.
+  EXPECT_NE(dom.find("<tr><td>build</td><td>1 min 35 s</td></tr>"), std::string::npos);
+  EXPECT_NE(dom.find("<tr><td>other</td><td>4.0 s</td></tr>"), std::string::npos);
 
   // Reasons in place, as text: the markup stays text, not elements.
   EXPECT_NE(matrix.find("&lt;b&gt;not &amp; \"bold\"&lt;/b&gt; &lt;script&gt;alert(1)&lt;/script&gt;"),

@@ -90,27 +90,28 @@ void write(const fs::path& file, const std::string& text) {
 // A result file as a check writes it; `run` "" for one outside any run.
 void write_result_file(const fs::path& results, const std::string& target, const std::string& variant,
                        const std::string& deliverable, const std::string& status, const std::string& run,
-                       const std::string& checked = "2026-05-01T12:30:00Z") {
-  json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", status + " summary"},
-            {"checked", checked}, {"runner", {{"words", json::array()}, {"version", "native"}}}};
+                       double shape_seconds = 0, const std::string& checked = "2026-05-01T12:30:00Z") {
+  json j = {{"target", target},  {"deliverable", deliverable}, {"status", status},
+            {"summary", status + " summary"}, {"checked", checked}, {"shape_seconds", shape_seconds},
+            {"runner", {{"words", json::array()}, {"version", "native"}}}};
   if (!variant.empty()) j["variant"] = variant;
   if (!run.empty()) j["run"] = run;
   const fs::path dir = (run.empty() ? results / "later" : results) / target / variant;
   write(dir / (deliverable + ".json"), j.dump());
 }
 
-// A JUnit file as ctest writes it: each test's name and outcome.
-void write_junit(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& tests) {
+// A JUnit file as ctest writes it: each test's name, seconds and outcome.
+void write_junit(const fs::path& file, const std::vector<std::tuple<std::string, double, std::string>>& tests) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"x\">\n";
-  for (const auto& [name, status] : tests)
-    xml += "<testcase name=\"" + name + "\" status=\"" + status + "\">" +
+  for (const auto& [name, seconds, status] : tests)
+    xml += "<testcase name=\"" + name + "\" time=\"" + std::to_string(seconds) + "\" status=\"" + status + "\">" +
            (status == "fail" ? "<failure message=\"Failed\"/>" : "") + "</testcase>\n";
   write(file, xml + "</testsuite>\n");
 }
 
 std::string report_text(const SuiteConfig& config, const RunResults& run) {
   std::ostringstream out;
-  print_report(out, config, run);
+  print_report(out, config, run, run_time(run, SuiteNames::of(config)));
   return out.str();
 }
 
@@ -124,12 +125,12 @@ bool has_line(const std::string& text, const std::string& pattern) {
 TEST(RunResults, TheTableAndTotalsComeFromOneRun) {
   const SuiteConfig config = small_config();
   const fs::path dir = fresh_dir("one-run");
-  const std::string id = begin_run(dir).id;
+  const std::string id = begin_run(dir, 60).id;
   write_result_file(dir, "x86_64", "", "argcase1", "fail", id);
   write_result_file(dir, "sparc", "clang", "argcase1", "pass", id);
-  write_result_file(dir, "x86_64", "", "argcase1", "pass", "", "2026-05-01T13:00:00Z");
+  write_result_file(dir, "x86_64", "", "argcase1", "pass", "", 0, "2026-05-01T13:00:00Z");
   write_result_file(dir, "x86_64", "", "pingpong", "pass", "20250101T000000Z-000000");
-  write_junit(junit_file(dir), {{"x86_64/argcase1", "fail"}, {"sparc/clang/argcase1", "run"}});
+  write_junit(junit_file(dir), {{"x86_64/argcase1", 3, "fail"}, {"sparc/clang/argcase1", 2, "run"}});
 
   const RunResults run = load_run(dir);
   ASSERT_EQ(run.results.size(), 2u);

@@ -44,6 +44,7 @@ std::vector<TestResult> load_results(const fs::path& dir) {
       if (r.runner.version.empty()) throw std::runtime_error(file.string() + ": the runner's version is empty");
       r.run = j.value("run", "");
       r.checked = j.value("checked", "");
+      r.shape_seconds = j.value("shape_seconds", 0.0);
       results.push_back(std::move(r));
     } catch (const nlohmann::json::exception& e) {
       throw std::runtime_error(file.string() + ": not a test result: " + e.what());
@@ -61,6 +62,7 @@ RunResults load_run(const fs::path& dir, const fs::path& junit) {
   out.runs.push_back(*run);
   for (auto& r : load_results(dir)) (r.run == run->id ? out.results : out.apart).push_back(std::move(r));
   out.junit_files.push_back(junit.empty() ? junit_file(dir) : junit);
+  if (fs::is_regular_file(test_list_file(dir))) out.test_lists.push_back(test_list_file(dir));
   return out;
 }
 

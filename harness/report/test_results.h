@@ -10,8 +10,8 @@
 // strings (the reason alone), and "runner": {"words": [...], "version":
 // "..."}, what ran its cases (the words empty: natively), which every result
 // must name, "run": the id of the test run it was checked in (see
-// test_run.h; absent for a check outside any run), and "checked": when
-// (UTC)}.
+// test_run.h; absent for a check outside any run), "checked": when (UTC),
+// and "shape_seconds": how long its shape checks took}.
 // A check outside the run writes its result apart, under
 // <results_dir>/later/, so that the run's own result stays as the run left
 // it; the files directly in <results_dir> are the run's own (test_run.h),
@@ -44,6 +44,7 @@ struct TestResult {
   Runner runner;  // words (empty: natively) and version
   std::string run;      // the run it was checked in; "" outside any
   std::string checked;  // when, UTC; "" where not recorded
+  double shape_seconds = 0;
 };
 
 // Every result under `dir` (none when it does not exist), in path order.
@@ -59,10 +60,11 @@ struct RunResults {
   // apart, never in the matrix.
   std::vector<TestResult> apart;
   std::vector<std::filesystem::path> junit_files;  // one per run
+  std::vector<std::filesystem::path> test_lists;   // ctest's list of its tests, where the run kept it
 };
 
-// A run's results directory: its record, its results and its JUnit file
-// (`junit`, default the one in the directory).
+// A run's results directory: its record, its results, its JUnit file
+// (`junit`, default the one in the directory) and its list of tests.
 // Throws when `dir` holds no run (no run.json).
 RunResults load_run(const std::filesystem::path& dir, const std::filesystem::path& junit = {});
 

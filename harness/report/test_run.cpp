@@ -1,5 +1,6 @@
 #include "test_run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@ std::time_t started_time(const TestRun& run) {
 void write_run(const TestRun& run) {
   nlohmann::json j = {{"run", run.id}, {"started", run.started}};
   if (!run.ended.empty()) j["ended"] = run.ended;
+  if (run.build_seconds) j["build_seconds"] = *run.build_seconds;
+  if (run.test_seconds) j["test_seconds"] = *run.test_seconds;
   fs::create_directories(run.dir);
   const fs::path file = run_file(run.dir);
   fs::path temporary = file;
@@ -37,8 +40,9 @@ void write_run(const TestRun& run) {
 
 fs::path run_file(const fs::path& results_dir) { return results_dir / "run.json"; }
 fs::path junit_file(const fs::path& results_dir) { return results_dir / "junit.xml"; }
+fs::path test_list_file(const fs::path& results_dir) { return results_dir / "tests.json"; }
 
-TestRun begin_run(const fs::path& results_dir) {
+TestRun begin_run(const fs::path& results_dir, std::optional<double> build_seconds) {
   TestRun run;
   run.dir = results_dir;
   run.started = utc_now();
@@ -49,6 +53,7 @@ TestRun begin_run(const fs::path& results_dir) {
   std::string compact = run.started;  // 20260501T120000Z
   for (const char c : {'-', ':'}) std::erase(compact, c);
   run.id = compact + "-" + suffix;
+  run.build_seconds = build_seconds;
   write_run(run);
   return run;
 }
@@ -56,7 +61,9 @@ TestRun begin_run(const fs::path& results_dir) {
 TestRun end_run(const fs::path& results_dir) {
   auto run = read_run(results_dir);
   if (!run) throw std::runtime_error("no test run to end: " + run_file(results_dir).string() + " is missing");
-  run->ended = utc_now();
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  run->ended = utc_text(now);
+  run->test_seconds = static_cast<double>(now - started_time(*run));
   write_run(*run);
   return *run;
 }
@@ -73,6 +80,8 @@ std::optional<TestRun> read_run(const fs::path& results_dir) {
     run.started = j.at("started").get<std::string>();
     started_time(run);
     run.ended = j.value("ended", "");
+    if (j.contains("build_seconds")) run.build_seconds = j.at("build_seconds").get<double>();
+    if (j.contains("test_seconds")) run.test_seconds = j.at("test_seconds").get<double>();
     if (run.id.empty()) throw std::runtime_error(file.string() + ": the run has no id");
     return run;
   } catch (const nlohmann::json::exception& e) {

@@ -1,7 +1,5 @@
 #include "test_run.h"
 
-#include "labels.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,29 +17,32 @@ fs::path fresh_dir(const std::string& name) {
 }
 
 // A run begun, read back and ended keeps what it was begun with and gains
-// its end.
+// its end and its tests' wall time.
 TEST(TestRun, BeginReadAndEnd) {
   const fs::path dir = fresh_dir("run-record");
   EXPECT_FALSE(read_run(dir));
   EXPECT_THROW(end_run(dir), std::runtime_error);
-  const TestRun begun = begin_run(dir);
+  const TestRun begun = begin_run(dir, 352.5);
   EXPECT_TRUE(std::regex_match(begun.id, std::regex(R"(\d{8}T\d{6}Z-[0-9a-f]{6})"))) << begun.id;
   const auto read = read_run(dir);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->id, begun.id);
   EXPECT_EQ(read->started, begun.started);
+  EXPECT_EQ(read->build_seconds, 352.5);
   EXPECT_EQ(read->ended, "");
+  EXPECT_FALSE(read->test_seconds);
 
   const TestRun ended = end_run(dir);
   const auto again = read_run(dir);
-  ASSERT_TRUE(again);
+  ASSERT_TRUE(again && again->test_seconds);
   EXPECT_EQ(again->id, begun.id);
   EXPECT_EQ(again->ended, ended.ended);
-  EXPECT_TRUE(utc_time(again->ended)) << again->ended;
+  EXPECT_GE(*again->test_seconds, 0);
+  EXPECT_EQ(again->build_seconds, 352.5);
 
   // A second run in the same directory is another run.
-  EXPECT_NE(begin_run(dir).id, begun.id);
-  EXPECT_EQ(read_run(dir)->ended, "");
+  EXPECT_NE(begin_run(dir, std::nullopt).id, begun.id);
+  EXPECT_FALSE(read_run(dir)->build_seconds);
 }
 
 TEST(TestRun, RefusesARecordThatIsNotOne) {
@@ -64,7 +65,7 @@ TEST(TestRun, RefusesARecordThatIsNotOne) {
 TEST(TestRun, ACheckBelongsToTheRunInItsResultsDirectoryAlone) {
   const fs::path dir = fresh_dir("run-of-check");
   EXPECT_EQ(run_of_check(dir, "20260501T120000Z-abcdef"), "") << "no run begun";
-  const std::string id = begin_run(dir).id;
+  const std::string id = begin_run(dir, std::nullopt).id;
   const struct {
     const char* suite_run;
     std::string run;

@@ -18,6 +18,7 @@
 #include "program_rights.h"
 #include "report.h"
 #include "report_page.h"
+#include "shard.h"
 #include "stage.h"
 #include "truth_stage.h"
 #include "truth_target.h"
@@ -271,8 +272,11 @@ int session(Options& o) {
 int report(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   if (!o.results_dir.empty()) config.results_dir = o.results_dir;
+  if (!o.merge.empty() && (!o.results_dir.empty() || !o.junit.empty()))
+    throw UsageError("--merge takes each run's results and JUnit file from its directory: leave out --results "
+                     "and --junit");
   // Once, for the table and the page.
-  const RunResults run = load_run(config.results_dir, o.junit);
+  const RunResults run = o.merge.empty() ? load_run(config.results_dir, o.junit) : merge_runs(o.merge);
   const RunTime time = run_time(run, SuiteNames::of(config));
   TestCounts counts = print_report(std::cout, config, run, time);
   if (!o.html.empty()) {
@@ -287,9 +291,10 @@ int report(Options& o) {
 int begin_run_command(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   if (!o.results_dir.empty()) config.results_dir = o.results_dir;
+  if (!o.shard.empty()) parse_shard(o.shard);
   std::optional<double> build_seconds;
   if (o.build_seconds >= 0) build_seconds = o.build_seconds;
-  std::cout << begin_run(config.results_dir, build_seconds).id << "\n";
+  std::cout << begin_run(config.results_dir, build_seconds, o.shard).id << "\n";
   return 0;
 }
 
@@ -297,6 +302,24 @@ int end_run_command(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   if (!o.results_dir.empty()) config.results_dir = o.results_dir;
   end_run(config.results_dir);
+  return 0;
+}
+
+// `shard`: the numbers of one shard's tests, for `ctest -I 0,0,0,<numbers>`;
+// its groups on standard error.
+int shard(Options& o) {
+  const SuiteConfig config = load_config(o.config_file);
+  const ShardSpec spec = parse_shard(o.shard);
+  const SuiteNames names = SuiteNames::of(config);
+  const auto tests = read_ctest_tests(o.tests);
+  const auto numbers = shard_tests(tests, names, spec);
+  const auto shards = deal_groups(test_groups(tests, names), spec.count);
+  std::cerr << "shard " << o.shard << ": " << numbers.size() << " of " << tests.size() << " tests, in groups:";
+  for (const auto& g : shards[static_cast<size_t>(spec.index - 1)])
+    std::cerr << " " << g.name << " (" << g.tests.size() << ")";
+  std::cerr << "\n";
+  for (size_t i = 0; i < numbers.size(); ++i) std::cout << (i ? "," : "") << numbers[i];
+  std::cout << "\n";
   return 0;
 }
 
@@ -344,6 +367,9 @@ void report_options(CLI::App& sub, Options& o) {
   sub.add_option("--junit", o.junit, "the JUnit file ctest wrote (default: the one in the results directory)");
   sub.add_option("--html", o.html, "also write the report page here (e.g. build/report/index.html)");
   sub.add_option("--results", o.results_dir, "the run's results to report (default: the configuration's)");
+  sub.add_option("--merge", o.merge,
+                 "report several runs' results directories as one (the shards of a run, each from its machine)")
+      ->expected(1, -1);
   sub.add_option("--artifacts", o.artifacts_dir,
                  "where tests keep their pictures, one directory per deliverable (default: artifacts beside "
                  "the configuration)");
@@ -391,10 +417,18 @@ const std::vector<Command>& commands() {
        [](CLI::App& sub, Options& o) {
          run_options(sub, o);
          sub.add_option("--build-seconds", o.build_seconds, "the build step's wall time, to record with the run");
+         sub.add_option("--shard", o.shard, "the shard of the tests the run runs, K/N");
        },
        begin_run_command},
       {"end-run", "end the test run in the results directory, recording its tests' wall time", run_options,
        end_run_command},
+      {"shard", "print the numbers of one shard's tests, for ctest -I 0,0,0,<numbers>",
+       [](CLI::App& sub, Options& o) {
+         add_config(sub, o);
+         sub.add_option("--tests", o.tests, "ctest's list of the tests (ctest --show-only=json-v1)")->required();
+         sub.add_option("--shard", o.shard, "K/N: shard K of N")->required();
+       },
+       shard},
       {"session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets",
        session_options, session},
       {"compile", "compile and link C for a target with the suite's own toolchain and settings",

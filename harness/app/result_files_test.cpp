@@ -17,7 +17,7 @@ TEST(ResultFiles, ACheckInTheRunJoinsItsTableAndOneByHandIsKeptApart) {
   SuiteConfig config;
   config.results_dir = fs::path(::testing::TempDir()) / "result-files";
   fs::remove_all(config.results_dir);
-  const std::string id = begin_run(config.results_dir, std::nullopt).id;
+  const std::string id = begin_run(config.results_dir, std::nullopt, "").id;
   const Runner native{{}, "native"};
   CheckOutcome outcome;
   outcome.shape_seconds = 1.5;

@@ -34,8 +34,12 @@ TestCounts count_tests(const RunResults& run) {
 }
 
 std::string runs_text(const std::vector<TestRun>& runs) {
-  std::string text;
-  for (const auto& r : runs) text += (text.empty() ? "run " : "; run ") + r.id + ", started " + r.started;
+  auto one = [](const TestRun& r) {
+    return r.id + (r.shard.empty() ? "" : " (shard " + r.shard + ")") + ", started " + r.started;
+  };
+  if (runs.size() == 1) return "run " + one(runs.front());
+  std::string text = std::to_string(runs.size()) + " runs merged:";
+  for (size_t i = 0; i < runs.size(); ++i) text += (i ? "; " : " ") + one(runs[i]);
   return text;
 }
 
@@ -104,7 +108,7 @@ void print_time(std::ostream& out, const RunTime& time) {
   out << "  " << std::setw(26) << "every test together" << duration_text(time.test_seconds)
       << "   (the sum of each test's seconds)\n";
   for (const auto& wall : time.walls) {
-    const std::string of_run = " of " + wall.run;
+    const std::string of_run = " of " + wall.run + (wall.shard.empty() ? "" : " (shard " + wall.shard + ")");
     out << "  wall time" << (time.walls.size() > 1 ? of_run : "") << ": build " << (wall.build ? duration_text(*wall.build) : "not timed") << ", tests "
         << (wall.tests ? duration_text(*wall.tests) : "not ended") << "\n";
   }

@@ -4,6 +4,7 @@
 // apart from the run (listed, never in the table), where the run's time
 // went by kind, and the plain line "N passed, N failed, N skipped" counted
 // over every CTest test in the JUnit file that ctest wrote for that run.
+// With shards merged, the same over all of them.
 #pragma once
 
 #include <filesystem>
@@ -25,7 +26,7 @@ TestCounts count_junit(const std::filesystem::path& junit);
 // Every test of the runs: their JUnit files counted together.
 TestCounts count_tests(const RunResults& run);
 
-// "run <id>, started <time>"; with several runs, each.
+// "run <id>, started <time>" (with its shard), or the runs merged.
 std::string runs_text(const std::vector<TestRun>& runs);
 
 // Returns the counts it printed.

@@ -23,7 +23,7 @@ namespace suite {
 
 struct ReportPageInputs {
   const SuiteConfig& config;  // targets, deliverables, stage dirs (manifests)
-  const RunResults& run;      // the run, as loaded for the text report
+  const RunResults& run;      // the run (or the shards merged), as loaded for the text report
   TestCounts counts;          // every test of the run, as the text report counts them
   const RunTime& time;        // where its time went, as the text report tells it
   // One directory per deliverable whose tests keep pictures (e.g.

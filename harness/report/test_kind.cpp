@@ -73,7 +73,7 @@ RunTime run_time(const RunResults& run, const SuiteNames& names) {
   }
   for (const auto& r : run.runs) {
     if (r.build_seconds) out.seconds[TestKind::build] += *r.build_seconds;
-    out.walls.push_back({r.id, r.build_seconds, r.test_seconds});
+    out.walls.push_back({r.id, r.shard, r.build_seconds, r.test_seconds});
   }
   return out;
 }

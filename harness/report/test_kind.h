@@ -42,17 +42,17 @@ TestKind test_kind(const std::string& name, const std::vector<std::string>& labe
 struct RunTime {
   std::map<TestKind, double> seconds;  // every kind, build included (0 when none)
   double test_seconds = 0;             // every test's seconds together
-  // Each run's wall time: its build step and its tests.
+  // Each run's (each shard's) wall time: its build step and its tests.
   struct Wall {
-    std::string run;
+    std::string run, shard;
     std::optional<double> build, tests;
   };
   std::vector<Wall> walls;
 };
 
-// The run's time by kind: each test's seconds from its JUnit file,
-// classified with the labels from its list of tests (where kept), the
-// shapes from the matrix's results, the build step from its record.
+// The run's time by kind: each test's seconds from the runs' JUnit files,
+// classified with the labels from their lists of tests (where kept), the
+// shapes from the matrix's results, the build steps from the runs' records.
 RunTime run_time(const RunResults& run, const SuiteNames& names);
 
 // "42.5 s", or "12 min 39 s" from a minute on.

@@ -25,6 +25,7 @@ void write_run(const TestRun& run) {
   if (!run.ended.empty()) j["ended"] = run.ended;
   if (run.build_seconds) j["build_seconds"] = *run.build_seconds;
   if (run.test_seconds) j["test_seconds"] = *run.test_seconds;
+  if (!run.shard.empty()) j["shard"] = run.shard;
   fs::create_directories(run.dir);
   const fs::path file = run_file(run.dir);
   fs::path temporary = file;
@@ -42,18 +43,19 @@ fs::path run_file(const fs::path& results_dir) { return results_dir / "run.json"
 fs::path junit_file(const fs::path& results_dir) { return results_dir / "junit.xml"; }
 fs::path test_list_file(const fs::path& results_dir) { return results_dir / "tests.json"; }
 
-TestRun begin_run(const fs::path& results_dir, std::optional<double> build_seconds) {
+TestRun begin_run(const fs::path& results_dir, std::optional<double> build_seconds, const std::string& shard) {
   TestRun run;
   run.dir = results_dir;
   run.started = utc_now();
   // The start to the second, and a random part for two runs begun in the
-  // same second on different machines.
+  // same second on different machines (shards).
   char suffix[8];
   std::snprintf(suffix, sizeof suffix, "%06x", static_cast<unsigned>(std::random_device{}() & 0xffffff));
   std::string compact = run.started;  // 20260501T120000Z
   for (const char c : {'-', ':'}) std::erase(compact, c);
   run.id = compact + "-" + suffix;
   run.build_seconds = build_seconds;
+  run.shard = shard;
   write_run(run);
   return run;
 }
@@ -82,6 +84,7 @@ std::optional<TestRun> read_run(const fs::path& results_dir) {
     run.ended = j.value("ended", "");
     if (j.contains("build_seconds")) run.build_seconds = j.at("build_seconds").get<double>();
     if (j.contains("test_seconds")) run.test_seconds = j.at("test_seconds").get<double>();
+    run.shard = j.value("shard", "");
     if (run.id.empty()) throw std::runtime_error(file.string() + ": the run has no id");
     return run;
   } catch (const nlohmann::json::exception& e) {

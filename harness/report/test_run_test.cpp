@@ -22,13 +22,14 @@ TEST(TestRun, BeginReadAndEnd) {
   const fs::path dir = fresh_dir("run-record");
   EXPECT_FALSE(read_run(dir));
   EXPECT_THROW(end_run(dir), std::runtime_error);
-  const TestRun begun = begin_run(dir, 352.5);
+  const TestRun begun = begin_run(dir, 352.5, "2/3");
   EXPECT_TRUE(std::regex_match(begun.id, std::regex(R"(\d{8}T\d{6}Z-[0-9a-f]{6})"))) << begun.id;
   const auto read = read_run(dir);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->id, begun.id);
   EXPECT_EQ(read->started, begun.started);
   EXPECT_EQ(read->build_seconds, 352.5);
+  EXPECT_EQ(read->shard, "2/3");
   EXPECT_EQ(read->ended, "");
   EXPECT_FALSE(read->test_seconds);
 
@@ -41,7 +42,7 @@ TEST(TestRun, BeginReadAndEnd) {
   EXPECT_EQ(again->build_seconds, 352.5);
 
   // A second run in the same directory is another run.
-  EXPECT_NE(begin_run(dir, std::nullopt).id, begun.id);
+  EXPECT_NE(begin_run(dir, std::nullopt, "").id, begun.id);
   EXPECT_FALSE(read_run(dir)->build_seconds);
 }
 
@@ -65,7 +66,7 @@ TEST(TestRun, RefusesARecordThatIsNotOne) {
 TEST(TestRun, ACheckBelongsToTheRunInItsResultsDirectoryAlone) {
   const fs::path dir = fresh_dir("run-of-check");
   EXPECT_EQ(run_of_check(dir, "20260501T120000Z-abcdef"), "") << "no run begun";
-  const std::string id = begin_run(dir, std::nullopt).id;
+  const std::string id = begin_run(dir, std::nullopt, "").id;
   const struct {
     const char* suite_run;
     std::string run;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "program_rights.h"
 #include "report.h"
 #include "report_page.h"
+#include "shard.h"
 #include "stage.h"
 #include "truth_stage.h"
 #include "truth_target.h"
@@ -86,6 +88,21 @@ int truth(Options& o) {
   return check_target_truth(config.target(o.target), std::cout) == 0 ? 0 : 1;
 }
 
+// The run a check or skip belongs to (SUITE_RUN, when it is the run in the
+// results directory); outside it, the result is written apart, saying so.
+std::string run_of_this_check(const SuiteConfig& config) {
+  const char* suite_run = std::getenv("SUITE_RUN");
+  std::string run = run_of_check(config.results_dir, suite_run);
+  if (run.empty())
+    std::cerr << "note: "
+              << (suite_run && *suite_run ? "SUITE_RUN=" + std::string(suite_run) + " is not the run in " +
+                                                config.results_dir.string()
+                                          : std::string("checked outside a test run"))
+              << ": the result is kept apart (under " << (config.results_dir / "later").string()
+              << "), and the report lists it as checked after the run, not in its table\n";
+  return run;
+}
+
 int check(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   const Runner runner = use_runner(config, o.target, o.runner, true, runner_memo(config));
@@ -104,8 +121,8 @@ int check(Options& o) {
   if (!outcome.call_problems.empty()) summary += "; call graph wrong";
   if (!outcome.variant_problems.empty()) summary += "; not a proper " + o.variant + " binary";
   if (!outcome.shapes_hold()) summary += "; shapes wrong";
-  write_result(config, o.target, o.variant, o.deliverable, outcome.ok() ? "pass" : "fail", summary, runner,
-               outcome.shapes);
+  write_result(config, run_of_this_check(config), o.target, o.variant, o.deliverable, outcome.ok() ? "pass" : "fail",
+               summary, runner, &outcome);
   return outcome.ok() ? 0 : 1;
 }
 
@@ -124,7 +141,7 @@ int shapes(Options& o) {
 int skip(Options& o) {
   std::cout << run_label(o.target, o.variant, o.deliverable) << ": skipped: " << o.reason << "\n";
   const SuiteConfig config = load_config(o.config_file);
-  write_result(config, o.target, o.variant, o.deliverable, "skipped", o.reason, 
+  write_result(config, run_of_this_check(config), o.target, o.variant, o.deliverable, "skipped", o.reason,
                declared_runner(config.target(o.target), runner_memo(config)));
   return kSkipStatus;
 }
@@ -259,14 +276,55 @@ int session(Options& o) {
 int report(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   if (!o.results_dir.empty()) config.results_dir = o.results_dir;
-  const std::vector<TestResult> results = load_results(config.results_dir);  // once, for the table and the page
-  TestCounts counts = print_report(std::cout, config, results, o.junit);
+  if (!o.merge.empty() && (!o.results_dir.empty() || !o.junit.empty()))
+    throw UsageError("--merge takes each run's results and JUnit file from its directory: leave out --results "
+                     "and --junit");
+  // Once, for the table and the page.
+  const RunResults run = o.merge.empty() ? load_run(config.results_dir, o.junit) : merge_runs(o.merge);
+  const RunTime time = run_time(run, SuiteNames::of(config));
+  TestCounts counts = print_report(std::cout, config, run, time);
   if (!o.html.empty()) {
     fs::path artifacts = o.artifacts_dir.empty() ? config.file.parent_path() / "artifacts" : o.artifacts_dir;
-    write_report_page(ReportPageInputs{config, results, counts, artifacts}, o.html);
+    write_report_page(ReportPageInputs{config, run, counts, time, artifacts}, o.html);
     std::cout << "report page: " << o.html.string() << "\n";
   }
   return counts.failed == 0 ? 0 : 1;
+}
+
+// `begin-run`: a new run in the results directory, its id on standard output.
+int begin_run_command(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  if (!o.results_dir.empty()) config.results_dir = o.results_dir;
+  if (!o.shard.empty()) parse_shard(o.shard);
+  std::optional<double> build_seconds;
+  if (o.build_seconds >= 0) build_seconds = o.build_seconds;
+  std::cout << begin_run(config.results_dir, build_seconds, o.shard).id << "\n";
+  return 0;
+}
+
+int end_run_command(Options& o) {
+  SuiteConfig config = load_config(o.config_file);
+  if (!o.results_dir.empty()) config.results_dir = o.results_dir;
+  end_run(config.results_dir);
+  return 0;
+}
+
+// `shard`: the numbers of one shard's tests, for `ctest -I 0,0,0,<numbers>`;
+// its groups on standard error.
+int shard(Options& o) {
+  const SuiteConfig config = load_config(o.config_file);
+  const ShardSpec spec = parse_shard(o.shard);
+  const SuiteNames names = SuiteNames::of(config);
+  const auto tests = read_ctest_tests(o.tests);
+  const auto numbers = shard_tests(tests, names, spec);
+  const auto shards = deal_groups(test_groups(tests, names), spec.count);
+  std::cerr << "shard " << o.shard << ": " << numbers.size() << " of " << tests.size() << " tests, in groups:";
+  for (const auto& g : shards[static_cast<size_t>(spec.index - 1)])
+    std::cerr << " " << g.name << " (" << g.tests.size() << ")";
+  std::cerr << "\n";
+  for (size_t i = 0; i < numbers.size(); ++i) std::cout << (i ? "," : "") << numbers[i];
+  std::cout << "\n";
+  return 0;
 }
 
 // `run` reaches its handler only when its words are not in the one form
@@ -310,12 +368,20 @@ void verify_options(CLI::App& sub, Options& o) {
 
 void report_options(CLI::App& sub, Options& o) {
   add_config(sub, o);
-  sub.add_option("--junit", o.junit, "the JUnit file ctest wrote")->required();
+  sub.add_option("--junit", o.junit, "the JUnit file ctest wrote (default: the one in the results directory)");
   sub.add_option("--html", o.html, "also write the report page here (e.g. build/report/index.html)");
-  sub.add_option("--results", o.results_dir, "the results to report (default: the configuration's)");
+  sub.add_option("--results", o.results_dir, "the run's results to report (default: the configuration's)");
+  sub.add_option("--merge", o.merge,
+                 "report several runs' results directories as one (the shards of a run, each from its machine)")
+      ->expected(1, -1);
   sub.add_option("--artifacts", o.artifacts_dir,
                  "where tests keep their pictures, one directory per deliverable (default: artifacts beside "
                  "the configuration)");
+}
+
+void run_options(CLI::App& sub, Options& o) {
+  add_config(sub, o);
+  sub.add_option("--results", o.results_dir, "the run's results directory (default: the configuration's)");
 }
 
 void session_options(CLI::App& sub, Options& o) {
@@ -351,6 +417,22 @@ const std::vector<Command>& commands() {
        },
        truth},
       {"report", "print the deliverable x target table and the closing count", report_options, report},
+      {"begin-run", "begin a test run in the results directory and print its id (for SUITE_RUN)",
+       [](CLI::App& sub, Options& o) {
+         run_options(sub, o);
+         sub.add_option("--build-seconds", o.build_seconds, "the build step's wall time, to record with the run");
+         sub.add_option("--shard", o.shard, "the shard of the tests the run runs, K/N");
+       },
+       begin_run_command},
+      {"end-run", "end the test run in the results directory, recording its tests' wall time", run_options,
+       end_run_command},
+      {"shard", "print the numbers of one shard's tests, for ctest -I 0,0,0,<numbers>",
+       [](CLI::App& sub, Options& o) {
+         add_config(sub, o);
+         sub.add_option("--tests", o.tests, "ctest's list of the tests (ctest --show-only=json-v1)")->required();
+         sub.add_option("--shard", o.shard, "K/N: shard K of N")->required();
+       },
+       shard},
       {"session", "prepare a target's emulator for many runs (start), or end that (stop); nothing for most targets",
        session_options, session},
       {"compile", "compile and link C for a target with the suite's own toolchain and settings",

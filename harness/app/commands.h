@@ -39,6 +39,11 @@ struct Options {
   bool sandbox = false;  // verify --sandbox
   // report
   std::filesystem::path html, results_dir, artifacts_dir;
+  std::vector<std::filesystem::path> merge;  // report --merge: runs' results directories
+  // begin-run and shard
+  double build_seconds = -1;  // not timed
+  std::string shard;          // K/N
+  std::filesystem::path tests;  // ctest's list of tests
   // run: every word after the deliverable
   std::vector<std::string> args;
   // compile and roundtrip

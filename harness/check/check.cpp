@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,10 @@
 
 namespace suite {
 namespace {
+
+double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 template <typename T>
 void append(std::vector<T>& to, const std::vector<T>& more) {
@@ -218,12 +223,19 @@ void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
   if (variant && variant->debug_info)
     append(outcome.variant_problems, check_debug_info(table.symbols, "test/source/" + request.deliverable.source,
                                                       read_dwarf(request.binary)));
-  // The calls and the shapes read one disassembly.
+  // The calls and the shapes read one disassembly; its reading counts as
+  // the shapes' time where the build declares any.
   const std::vector<Shape> shapes = shapes_declared(request);
   if (!table.calls.empty() || !shapes.empty()) {
+    const auto started = std::chrono::steady_clock::now();
     const BinaryCode code = read_code(target, request.binary, request.deliverable.name, std::move(facts));  // its last use
+    const auto read = std::chrono::steady_clock::now();
     if (!table.calls.empty()) outcome.call_problems = check_calls(table.calls, parse_disassembly(code.disassembly));
+    const auto shapes_started = std::chrono::steady_clock::now();
     outcome.shapes = check_shapes_in(request, shapes, code);
+    if (!shapes.empty())
+      outcome.shape_seconds =
+          seconds_between(started, read) + seconds_between(shapes_started, std::chrono::steady_clock::now());
   }
   // The target's own nm reads the symbol table a second time.
   try {
@@ -261,7 +273,9 @@ CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTa
   if (request.variant && request.variant->strip) {
     const Manifest manifest = require_manifest(request.binary.parent_path());
     check_stripped_binary(request, manifest.require(request.deliverable.name), read_elf(request.binary), outcome);
+    const auto started = std::chrono::steady_clock::now();
     outcome.shapes = check_declared_shapes(request);
+    outcome.shape_seconds = seconds_between(started, std::chrono::steady_clock::now());
     if (!outcome.shapes.empty())
       outcome.notes.push_back("shapes read from the primary binary's disassembly: its loaded sections are checked "
                               "to be this binary's bytes");
@@ -326,22 +340,30 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   out << "\n";
 }
 
-void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
-                  const std::string& deliverable, const std::string& status, const std::string& summary,
-                  const Runner& runner, const std::vector<ShapeResult>& shapes) {
-  auto dir = config.results_dir / build_label(target, variant);
+std::filesystem::path write_result(const SuiteConfig& config, const std::string& run, const std::string& target,
+                                   const std::string& variant, const std::string& deliverable,
+                                   const std::string& status, const std::string& summary, const Runner& runner,
+                                   const CheckOutcome* outcome) {
+  const auto dir = (run.empty() ? config.results_dir / "later" : config.results_dir) / build_label(target, variant);
   std::filesystem::create_directories(dir);
   nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
   if (!variant.empty()) j["variant"] = variant;
   j["runner"] = {{"words", runner.words}, {"version", runner.version}};
-  // Shapes left unchecked on this binary, each with the reason, for every
-  // report that shows the result.
-  for (const auto& r : shapes)
-    if (r.verdict.status == ShapeVerdict::Status::narrowed)
-      j["narrowed"].push_back({{"shape", r.shape}, {"reason", r.verdict.detail}});
-  std::ofstream out(dir / (deliverable + ".json"));
+  if (!run.empty()) j["run"] = run;
+  j["checked"] = utc_now();
+  if (outcome) {
+    j["shape_seconds"] = outcome->shape_seconds;
+    // Shapes left unchecked on this binary, each with the reason, for every
+    // report that shows the result.
+    for (const auto& r : outcome->shapes)
+      if (r.verdict.status == ShapeVerdict::Status::narrowed)
+        j["narrowed"].push_back({{"shape", r.shape}, {"reason", r.verdict.detail}});
+  }
+  const auto file = dir / (deliverable + ".json");
+  std::ofstream out(file);
   out << j.dump(2) << "\n";
   if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + variant + "/" + deliverable);
+  return file;
 }
 
 }  // namespace suite

@@ -32,6 +32,7 @@ struct CheckOutcome {
   std::vector<std::string> call_problems;
   std::vector<std::string> variant_problems;  // stripped, static, debug information
   std::vector<ShapeResult> shapes;  // the build's declared shapes, checked on its disassembly
+  double shape_seconds = 0;         // how long reading its code for them and checking them took
   std::vector<std::string> notes;   // checks left out for the variant or the binary's format, and why
   // Cases by status (case_status): a failure the user expects is counted
   // apart, and does not fail the check; a pass they expected to fail does.
@@ -79,9 +80,16 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
 // made from: <results_dir>/<target>/<deliverable>.json for the primary build,
 // <results_dir>/<target>/<variant>/<deliverable>.json (with a "variant" key)
 // for a variant. Each names the runner its cases ran under (or would have):
-// "runner": {"words": [...], "version": "..."}.
-void write_result(const SuiteConfig& config, const std::string& target, const std::string& variant,
-                  const std::string& deliverable, const std::string& status, const std::string& summary,
-                  const Runner& runner, const std::vector<ShapeResult>& shapes = {});
+// "runner": {"words": [...], "version": "..."}, when it was checked
+// ("checked", UTC) and how long its shapes took ("shape_seconds").
+// `run` is the id of the test run it is checked in, recorded as "run"; a
+// check outside any run ("") writes <results_dir>/later/<target>[/<variant>]/
+// <deliverable>.json instead, so that the run's own result stays as the run
+// left it. `outcome` gives the shapes (nullptr: none checked). Returns the
+// file written.
+std::filesystem::path write_result(const SuiteConfig& config, const std::string& run, const std::string& target,
+                                   const std::string& variant, const std::string& deliverable,
+                                   const std::string& status, const std::string& summary, const Runner& runner,
+                                   const CheckOutcome* outcome = nullptr);
 
 }  // namespace suite

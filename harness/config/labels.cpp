@@ -1,5 +1,9 @@
 #include "labels.h"
 
+#include <time.h>
+
+#include <chrono>
+
 namespace suite {
 
 std::string build_label(const std::string& target, const std::string& variant) {
@@ -20,6 +24,27 @@ std::string counts_text(long passed, long failed, long expected_failed, long une
          (expected_failed == 1 ? " expected failure, " : " expected failures, ") + std::to_string(unexpected_passed) +
          (unexpected_passed == 1 ? " unexpected pass, " : " unexpected passes, ") + std::to_string(skipped) +
          " skipped";
+}
+
+namespace {
+constexpr const char* kUtcFormat = "%Y-%m-%dT%H:%M:%SZ";
+}
+
+std::string utc_text(std::time_t time) {
+  std::tm tm{};
+  gmtime_r(&time, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, kUtcFormat, &tm);
+  return text;
+}
+
+std::string utc_now() { return utc_text(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())); }
+
+std::optional<std::time_t> utc_time(const std::string& text) {
+  std::tm tm{};
+  const char* end = strptime(text.c_str(), kUtcFormat, &tm);
+  if (!end || *end) return std::nullopt;
+  return timegm(&tm);
 }
 
 }  // namespace suite

@@ -2,6 +2,8 @@
 // console, the result files, the JUnit file and the page say it alike.
 #pragma once
 
+#include <ctime>
+#include <optional>
 #include <string>
 
 namespace suite {
@@ -19,5 +21,11 @@ std::string counts_text(long passed, long failed, long skipped);
 // "3 passed, 1 failed, 2 expected failures, 0 unexpected passes, 0 skipped":
 // the counts of a run that weighs its cases against the user's expectations.
 std::string counts_text(long passed, long failed, long expected_failed, long unexpected_passed, long skipped);
+
+// A moment as results and runs record it: UTC, to the second
+// ("2026-05-01T12:00:00Z"), and back.
+std::string utc_text(std::time_t time);
+std::string utc_now();
+std::optional<std::time_t> utc_time(const std::string& text);  // nothing when the text is not one
 
 }  // namespace suite

@@ -3,32 +3,44 @@
 #include <iomanip>
 #include <map>
 #include <vector>
-#include <pugixml.hpp>
 #include <stdexcept>
 #include <tuple>
 
+#include "ctest_tests.h"
 #include "labels.h"
 #include "test_results.h"
 
 namespace suite {
 
 TestCounts count_junit(const std::filesystem::path& junit) {
-  pugi::xml_document doc;
-  if (auto parsed = doc.load_file(junit.c_str()); !parsed)
-    throw std::runtime_error("cannot read " + junit.string() + ": " + parsed.description());
   TestCounts counts;
-  for (const auto& node : doc.select_nodes("//testcase")) {
-    pugi::xml_node tc = node.node();
-    std::string status = tc.attribute("status").value();
-    if (tc.child("failure") || tc.child("error") || status == "fail") {
-      ++counts.failed;
-    } else if (tc.child("skipped") || status == "notrun" || status == "disabled") {
-      ++counts.skipped;
-    } else {
-      ++counts.passed;
+  for (const auto& test : read_junit(junit)) {
+    switch (test.outcome) {
+      case JunitTest::Outcome::passed: ++counts.passed; break;
+      case JunitTest::Outcome::failed: ++counts.failed; break;
+      case JunitTest::Outcome::skipped: ++counts.skipped; break;
     }
   }
   return counts;
+}
+
+TestCounts count_tests(const RunResults& run) {
+  TestCounts counts;
+  for (const auto& junit : run.junit_files) {
+    const TestCounts one = count_junit(junit);
+    counts.passed += one.passed, counts.failed += one.failed, counts.skipped += one.skipped;
+  }
+  return counts;
+}
+
+std::string runs_text(const std::vector<TestRun>& runs) {
+  auto one = [](const TestRun& r) {
+    return r.id + (r.shard.empty() ? "" : " (shard " + r.shard + ")") + ", started " + r.started;
+  };
+  if (runs.size() == 1) return "run " + one(runs.front());
+  std::string text = std::to_string(runs.size()) + " runs merged:";
+  for (size_t i = 0; i < runs.size(); ++i) text += (i ? "; " : " ") + one(runs[i]);
+  return text;
 }
 
 namespace {
@@ -75,15 +87,43 @@ void print_block(std::ostream& out, const SuiteConfig& config, const std::vector
   }
 }
 
+// The results left out of the table, each with when it was checked and why.
+void print_apart(std::ostream& out, const std::vector<TestResult>& apart) {
+  if (apart.empty()) return;
+  out << "\nChecked after the run, not in the table above (" << apart.size() << "):\n";
+  size_t width = 0;
+  for (const auto& r : apart) width = std::max(width, run_label(r.target, r.variant, r.deliverable).size() + 2);
+  for (const auto& r : apart)
+    out << "  " << std::left << std::setw(static_cast<int>(width)) << run_label(r.target, r.variant, r.deliverable)
+        << std::setw(9) << (r.status == "pass" ? "pass" : r.status == "fail" ? "FAIL" : r.status)
+        << apart_reason(r) << (r.checked.empty() ? "" : ", " + r.checked) << ": " << r.summary << "\n";
+}
+
+void print_time(std::ostream& out, const RunTime& time) {
+  out << "\nWhere the run's time went, by kind (each test's seconds from the JUnit file; shapes from the checks' "
+         "own records):\n";
+  for (const auto& [kind, seconds] : time.seconds)
+    out << "  " << std::left << std::setw(26) << kind_name(kind) << duration_text(seconds)
+        << (kind == TestKind::build ? "   (the build step's wall time)" : "") << "\n";
+  out << "  " << std::setw(26) << "every test together" << duration_text(time.test_seconds)
+      << "   (the sum of each test's seconds)\n";
+  for (const auto& wall : time.walls) {
+    const std::string of_run = " of " + wall.run + (wall.shard.empty() ? "" : " (shard " + wall.shard + ")");
+    out << "  wall time" << (time.walls.size() > 1 ? of_run : "") << ": build " << (wall.build ? duration_text(*wall.build) : "not timed") << ", tests "
+        << (wall.tests ? duration_text(*wall.tests) : "not ended") << "\n";
+  }
+}
+
 }  // namespace
 
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::vector<TestResult>& loaded,
-                        const std::filesystem::path& junit) {
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run, const RunTime& time) {
+  const std::vector<TestResult>& loaded = run.results;
   std::vector<std::string> targets;
   for (const auto& t : config.targets) targets.push_back(t.target);
   Results results;
   for (const auto& r : loaded) results[{r.variant, r.deliverable, r.target}] = r;
 
+  out << "Results of " << runs_text(run.runs) << "\n";
   // The primary builds first, then one block per build variant, headed by
   // its name; every block has the same columns.
   std::map<std::string, int> reasons;  // reason -> footnote number
@@ -109,9 +149,11 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std:
   out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n";
   if (!config.variants.empty())
     out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";
+  print_apart(out, run.apart);
+  print_time(out, time);
   out << "\n";
 
-  TestCounts counts = count_junit(junit);
+  TestCounts counts = count_tests(run);
   out << counts_text(counts.passed, counts.failed, counts.skipped) << "\n";
   return counts;
 }

@@ -1,8 +1,10 @@
 // The closing report of a test run: a deliverable x target table built from
-// build/results (one block for the primary builds, then one per build
-// variant), the reasons behind every skipped cell, and the plain line
-// "N passed, N failed, N skipped" counted over every CTest test in the
-// JUnit file that ctest wrote.
+// the run's results (one block for the primary builds, then one per build
+// variant), the reasons behind every skipped cell, the results checked
+// apart from the run (listed, never in the table), where the run's time
+// went by kind, and the plain line "N passed, N failed, N skipped" counted
+// over every CTest test in the JUnit file that ctest wrote for that run.
+// With shards merged, the same over all of them.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "suite_config.h"
+#include "test_kind.h"
 #include "test_results.h"
 
 namespace suite {
@@ -20,9 +23,13 @@ struct TestCounts {
 
 TestCounts count_junit(const std::filesystem::path& junit);
 
-// `results` are the run's result files (load_results). Returns the counts
-// it printed.
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const std::vector<TestResult>& results,
-                        const std::filesystem::path& junit);
+// Every test of the runs: their JUnit files counted together.
+TestCounts count_tests(const RunResults& run);
+
+// "run <id>, started <time>" (with its shard), or the runs merged.
+std::string runs_text(const std::vector<TestRun>& runs);
+
+// Returns the counts it printed.
+TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run, const RunTime& time);
 
 }  // namespace suite

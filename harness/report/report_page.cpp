@@ -14,6 +14,7 @@
 #include "labels.h"
 #include "manifest.h"
 #include "sha256.h"
+#include "report.h"
 #include "test_results.h"
 
 namespace suite {
@@ -135,6 +136,11 @@ details.cell[open] > .more { position: absolute; z-index: 5; left: 0; top: 100%;
 .more dt { font-weight: bold; } .more dd { margin: 0; word-break: break-all; }
 #legend .mark { margin-right: .2em; }
 table.only-problems tbody tr:not(.problem) { display: none; }
+table.apart, table.time { border-collapse: collapse; margin: .5em 0; font-size: 13px; }
+.apart th, .apart td, .time th, .time td { border: 1px solid #bbb; padding: 1px 6px; text-align: left; }
+.apart thead th, .time thead th { background: #eee; }
+.time td:nth-child(2) { text-align: right; } .time tr.sum td { font-weight: bold; }
+p.note, p.wall { font-size: 12px; color: #444; margin: .2em 0; }
 figure { display: inline-block; margin: 0 1.5em 1em 0; vertical-align: top; }
 figure img { border: 1px solid #999; display: block; }
 figcaption { font-size: 12px; color: #444; }
@@ -414,11 +420,45 @@ std::string pictures_html(const std::map<std::string, std::vector<Picture>>& pic
   return page.str();
 }
 
+// The results left out of the matrix: checked after the run, or in another.
+std::string apart_html(const std::vector<TestResult>& apart) {
+  if (apart.empty()) return "";
+  std::ostringstream out;
+  out << "<h2>Checked after the run</h2>\n<p>Not in the matrix: each was checked outside the run whose totals "
+         "and matrix this page shows.</p>\n<table class=\"apart\" id=\"apart\">\n<thead><tr><th>binary</th>"
+         "<th>result</th><th>why apart</th><th>checked</th><th>summary</th></tr></thead>\n<tbody>\n";
+  for (const auto& r : apart)
+    out << "<tr><td>" << html_escape(run_label(r.target, r.variant, r.deliverable)) << "</td><td>"
+        << html_escape(r.status) << "</td><td>" << html_escape(apart_reason(r)) << "</td><td>"
+        << html_escape(r.checked.empty() ? "not recorded" : r.checked) << "</td><td>" << html_escape(r.summary)
+        << "</td></tr>\n";
+  out << "</tbody></table>\n";
+  return out.str();
+}
+
+// Where the run's time went, by kind, and its wall time.
+std::string time_html(const RunTime& time) {
+  std::ostringstream out;
+  out << "<h2>Where the run's time went</h2>\n<table class=\"time\" id=\"time\">\n<thead><tr><th>kind</th>"
+         "<th>time</th></tr></thead>\n<tbody>\n";
+  for (const auto& [kind, seconds] : time.seconds)
+    out << "<tr><td>" << html_escape(kind_name(kind)) << "</td><td>" << html_escape(duration_text(seconds))
+        << "</td></tr>\n";
+  out << "<tr class=\"sum\"><td>every test together</td><td>" << html_escape(duration_text(time.test_seconds))
+      << "</td></tr>\n</tbody></table>\n<p class=\"note\">Each test's seconds from the JUnit file; shapes from "
+         "the checks' own records, out of their cases' time; the build step's wall time from the run's record.</p>\n";
+  for (const auto& wall : time.walls)
+    out << "<p class=\"wall\">Wall time" << html_escape(time.walls.size() > 1 ? " of " + wall.run : "") << ": build "
+        << html_escape(wall.build ? duration_text(*wall.build) : "not timed") << ", tests "
+        << html_escape(wall.tests ? duration_text(*wall.tests) : "not ended") << "</p>\n";
+  return out.str();
+}
+
 }  // namespace
 
 std::string report_page_html(const ReportPageInputs& inputs) {
   const SuiteConfig& config = inputs.config;
-  const Layout layout = lay_out(config, inputs.results);
+  const Layout layout = lay_out(config, inputs.run.results);
   std::map<std::string, std::vector<Picture>> pictures;
   for (const auto& name : layout.rows)
     if (auto p = pictures_of(inputs.artifacts_dir / name); !p.empty()) pictures[name] = std::move(p);
@@ -435,12 +475,13 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "<p>Every test of the run: <span id=\"counts\">"
        << counts_text(inputs.counts.passed, inputs.counts.failed, inputs.counts.skipped) << "</span></p>\n"
        << "<p id=\"cells\">The matrix, a mark per build: " << marks.pass << " pass, " << marks.fail << " fail, "
-       << marks.skip << " skip, " << marks.none << " without a result. Results from <code>"
-       << html_escape(config.results_dir.string()) << "</code>.</p>\n"
+       << marks.skip << " skip, " << marks.none << " without a result. Results of <span id=\"run\">"
+       << html_escape(runs_text(inputs.run.runs)) << "</span>.</p>\n"
        << legend_html(layout)
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"
-       << matrix << pictures_html(pictures) << "<script>" << kFilterScript << "</script>\n</body>\n</html>\n";
+       << matrix << apart_html(inputs.run.apart) << time_html(inputs.time) << pictures_html(pictures) << "<script>"
+       << kFilterScript << "</script>\n</body>\n</html>\n";
   return page.str();
 }
 

@@ -4,7 +4,9 @@
 // variants where results or manifests have them) with pass, fail or skip,
 // each skip's reason and each narrowed shape's reason in place, the facts
 // that each binary's manifest records a hover or a click away, the closing
-// count of every test, and the pictures that the tests kept.
+// count of every test, the results checked after the run in a list of their
+// own, where the run's time went by kind, and the pictures that the tests
+// kept.
 #pragma once
 
 #include <filesystem>
@@ -14,14 +16,16 @@
 
 #include "report.h"
 #include "suite_config.h"
+#include "test_kind.h"
 #include "test_results.h"
 
 namespace suite {
 
 struct ReportPageInputs {
-  const SuiteConfig& config;  // targets, deliverables, results_dir, stage dirs (manifests)
-  const std::vector<TestResult>& results;  // of the run, as loaded for the text report
+  const SuiteConfig& config;  // targets, deliverables, stage dirs (manifests)
+  const RunResults& run;      // the run (or the shards merged), as loaded for the text report
   TestCounts counts;          // every test of the run, as the text report counts them
+  const RunTime& time;        // where its time went, as the text report tells it
   // One directory per deliverable whose tests keep pictures (e.g.
   // artifacts/dimtext/): every PNG in it is shown, identical ones once.
   std::filesystem::path artifacts_dir;

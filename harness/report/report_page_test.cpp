@@ -1,11 +1,13 @@
 // The report page in a real browser: a page made by `suite-harness report
-// --html` from a small results directory written here (so that it does not
-// depend on which tests ran before) and the real staged manifests, loaded
-// from disk by headless chromium. The rendered page (its DOM) must show every
-// deliverable and target, a mark per build in each cell, the closing count
-// the text report printed, the skip and narrowing reasons as text, the
-// runners, the binaries' facts and the pictures, with no script error, and
-// stay narrow; a screenshot is kept under artifacts/report/.
+// --html` from a small run's results directory written here (so that it
+// does not depend on which tests ran before) and the real staged manifests,
+// loaded from disk by headless chromium. The rendered page (its DOM) must
+// show every deliverable and target, a mark per build in each cell, the
+// closing count the text report printed, the skip and narrowing reasons as
+// text, the runners, the binaries' facts, a result checked after the run
+// apart from the matrix, the run's time by kind and the pictures, with no
+// script error, and stay narrow; a screenshot is kept under
+// artifacts/report/.
 // Exits 77 (skipped) when chromium is not installed.
 #include <gtest/gtest.h>
 
@@ -93,11 +95,21 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   const fs::path work = REPORT_WORK;
   fs::remove_all(work);
   const fs::path results = work / "results", artifacts = work / "artifacts", page = work / "page" / "index.html";
+  // The run whose results these are, begun as `./suite test` begins one.
+  SpawnResult begun = run({SUITE_HARNESS, "begin-run", "--config", SUITE_CONFIG, "--results", results.string(),
+                           "--build-seconds", "95"});
+  ASSERT_EQ(begun.exit_status, 0) << describe_ending(begun) << begun.stderr_bytes;
+  const std::string run_id = begun.stdout_bytes.substr(0, begun.stdout_bytes.find('\n'));
 
   // Results: every deliverable on every target, as pass or as skipped with
   // its declared reason, then one failure, one skip whose reason is markup,
   // one narrowed shape, a variant the tree does not declare (as a user's
-  // is) and one result run under another runner.
+  // is) and one result run under another runner. Every result of the run
+  // names it; one checked by hand afterwards does not.
+  auto write_result = [&](const fs::path& file, json r) {
+    r["run"] = run_id;
+    write(file, r.dump());
+  };
   const json native = {{"words", json::array()}, {"version", "native"}};
   const json valgrind = {{"words", {"valgrind", "--tool=none"}}, {"version", "valgrind-3.19.0"}};
   const std::string markup_reason = "<b>not & \"bold\"</b> <script>alert(1)</script>";
@@ -111,39 +123,44 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
         r["status"] = "pass", r["summary"] = "3 passed, 0 failed, 0 skipped";
         ++pass_cells;
       }
-      write(results / t.target / (name + ".json"), r.dump());
+      write_result(results / t.target / (name + ".json"), r);
     }
   }
   const std::string first = config.deliverables.begin()->first;
   const std::string second = std::next(config.deliverables.begin())->first;
   const std::string t0 = config.targets.front().target, t1 = config.targets.back().target;
-  write(results / t0 / (first + ".json"),
-        json{{"target", t0}, {"deliverable", first}, {"status", "fail"}, {"summary", "1 passed, 2 failed, 0 skipped"},
-             {"runner", native}}
-            .dump());
-  write(results / t1 / (first + ".json"),
-        json{{"target", t1}, {"deliverable", first}, {"status", "skipped"}, {"summary", markup_reason}, {"runner", native}}
-            .dump());
-  write(results / t0 / (second + ".json"),
-        json{{"target", t0},
-             {"deliverable", second},
-             {"status", "pass"},
-             {"summary", "3 passed, 0 failed, 0 skipped"},
-             {"runner", valgrind},
-             {"narrowed", {{{"shape", "dense switch"}, {"reason", "the jump table is one entry short"}}}}}
-            .dump());
-  write(results / t0 / "lto" / (first + ".json"),
-        json{{"target", t0}, {"deliverable", first}, {"variant", "lto"}, {"status", "pass"}, {"summary", "ok"},
-             {"runner", native}}
+  write_result(results / t0 / (first + ".json"), {{"target", t0},
+                                                  {"deliverable", first},
+                                                  {"status", "fail"},
+                                                  {"summary", "1 passed, 2 failed, 0 skipped"},
+                                                  {"runner", native}});
+  write_result(results / t1 / (first + ".json"),
+               {{"target", t1}, {"deliverable", first}, {"status", "skipped"}, {"summary", markup_reason},
+                {"runner", native}});
+  write_result(results / t0 / (second + ".json"),
+               {{"target", t0},
+                {"deliverable", second},
+                {"status", "pass"},
+                {"summary", "3 passed, 0 failed, 0 skipped"},
+                {"runner", valgrind},
+                {"narrowed", {{{"shape", "dense switch"}, {"reason", "the jump table is one entry short"}}}}});
+  write_result(results / t0 / "lto" / (first + ".json"),
+               {{"target", t0}, {"deliverable", first}, {"variant", "lto"}, {"status", "pass"}, {"summary", "ok"},
+                {"runner", native}});
+  // The failed binary checked again by hand after the run, passing: listed
+  // apart, the matrix keeping the run's failure.
+  write(results / "later" / t0 / (first + ".json"),
+        json{{"target", t0}, {"deliverable", first}, {"status", "pass"}, {"summary", "fixed by hand"},
+             {"checked", "2026-05-01T13:00:00Z"}, {"runner", native}}
             .dump());
 
   // The JUnit file of the run: 4 tests, 2 passed, 1 failed, 1 skipped.
   write(work / "junit.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
 <testsuite name="suite" tests="4">
-  <testcase name="a" status="run"/>
-  <testcase name="b" status="run"/>
-  <testcase name="c" status="fail"><failure message="Failed"/></testcase>
-  <testcase name="d" status="notrun"><skipped message="Skipped"/></testcase>
+  <testcase name="a" status="run" time="1.5"/>
+  <testcase name="b" status="run" time="2"/>
+  <testcase name="c" status="fail" time="0.5"><failure message="Failed"/></testcase>
+  <testcase name="d" status="notrun" time="0"><skipped message="Skipped"/></testcase>
 </testsuite>)");
 
   // The dialog program's picture, drawn by the staged program when there is
@@ -233,6 +250,17 @@ TEST(ReportPage, RendersInABrowserWithEveryTargetDeliverableAndCount) {
   std::smatch counts;
   ASSERT_TRUE(std::regex_search(dom, counts, std::regex(R"(<span id="counts">([^<]*)</span>)")));
   EXPECT_EQ(counts.str(1), count_line) << "the page's count is the text report's";
+  EXPECT_NE(dom.find("<span id=\"run\">run " + run_id + ", started "), std::string::npos) << "the run is named";
+
+  // The run's failure in the matrix; the later pass apart, with when.
+  EXPECT_EQ(matrix.find("fixed by hand"), std::string::npos) << "a result checked after the run is in the matrix";
+  EXPECT_NE(dom.find("<tr><td>" + t0 + "/" + first + "</td><td>pass</td><td>checked after the run</td>"
+                     "<td>2026-05-01T13:00:00Z</td><td>fixed by hand</td></tr>"),
+            std::string::npos);
+  // Where the time went: the tests' seconds (other, as the fixture's names
+  // are), the build's from the run's record.
+  EXPECT_NE(dom.find("<tr><td>build</td><td>1 min 35 s</td></tr>"), std::string::npos);
+  EXPECT_NE(dom.find("<tr><td>other</td><td>4.0 s</td></tr>"), std::string::npos);
 
   // Reasons in place, as text: the markup stays text, not elements.
   EXPECT_NE(matrix.find("&lt;b&gt;not &amp; \"bold\"&lt;/b&gt; &lt;script&gt;alert(1)&lt;/script&gt;"),

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "labels.h"
+
 namespace suite {
 namespace fs = std::filesystem;
 
@@ -13,7 +15,8 @@ std::vector<TestResult> load_results(const fs::path& dir) {
   if (!fs::is_directory(dir)) return results;
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".json" && entry.path().parent_path() != dir)
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     std::ifstream in(file);
@@ -40,12 +43,62 @@ std::vector<TestResult> load_results(const fs::path& dir) {
       r.runner.words = runner.at("words").get<std::vector<std::string>>();
       r.runner.version = runner.at("version").get<std::string>();
       if (r.runner.version.empty()) throw std::runtime_error(file.string() + ": the runner's version is empty");
+      r.run = j.value("run", "");
+      r.checked = j.value("checked", "");
+      r.shape_seconds = j.value("shape_seconds", 0.0);
       results.push_back(std::move(r));
     } catch (const nlohmann::json::exception& e) {
       throw std::runtime_error(file.string() + ": not a test result: " + e.what());
     }
   }
   return results;
+}
+
+RunResults load_run(const fs::path& dir, const fs::path& junit) {
+  const auto run = read_run(dir);
+  if (!run)
+    throw std::runtime_error(dir.string() + " is not a test run's results: it has no " +
+                             run_file(dir).filename().string() + " (./suite test writes it)");
+  RunResults out;
+  out.runs.push_back(*run);
+  for (auto& r : load_results(dir)) (r.run == run->id ? out.results : out.apart).push_back(std::move(r));
+  out.junit_files.push_back(junit.empty() ? junit_file(dir) : junit);
+  if (fs::is_regular_file(test_list_file(dir))) out.test_lists.push_back(test_list_file(dir));
+  return out;
+}
+
+RunResults merge_runs(const std::vector<fs::path>& dirs) {
+  RunResults out;
+  std::map<std::string, fs::path> run_dirs;     // by run id
+  std::map<std::string, fs::path> binary_dirs;  // by the binary's label
+  for (const auto& dir : dirs) {
+    RunResults one = load_run(dir);
+    const TestRun& run = one.runs.front();
+    if (!fs::is_regular_file(one.junit_files.front()))
+      throw std::runtime_error(dir.string() + " is not a finished test run's results: it has no " +
+                               one.junit_files.front().filename().string());
+    if (auto [it, added] = run_dirs.emplace(run.id, dir); !added)
+      throw std::runtime_error(it->second.string() + " and " + dir.string() + " are the same run (" + run.id +
+                               "): give each shard's directory once");
+    for (const auto& r : one.results) {
+      const std::string label = run_label(r.target, r.variant, r.deliverable);
+      if (auto [it, added] = binary_dirs.emplace(label, dir); !added)
+        throw std::runtime_error("both " + it->second.string() + " and " + dir.string() + " hold a result for " +
+                                 label + ": they are not shards of one partition of the tests, so one table "
+                                 "cannot hold both");
+    }
+    auto append = [](auto& to, auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+    append(out.runs, one.runs);
+    append(out.results, one.results);
+    append(out.apart, one.apart);
+    append(out.junit_files, one.junit_files);
+    append(out.test_lists, one.test_lists);
+  }
+  return out;
+}
+
+std::string apart_reason(const TestResult& result) {
+  return result.run.empty() ? "checked after the run" : "checked in another run (" + result.run + ")";
 }
 
 std::map<std::string, std::vector<Runner>> runners_by_target(const std::vector<TestResult>& results) {

@@ -1,0 +1,50 @@
+// The result file between its writer (check) and its reader (report): a
+// check in the run joins the run's table, one outside it is kept apart and
+// leaves the run's own result as it was.
+#include <gtest/gtest.h>
+
+#include "check.h"
+#include "labels.h"
+#include "test_results.h"
+#include "test_run.h"
+
+namespace suite {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ResultFiles, ACheckInTheRunJoinsItsTableAndOneByHandIsKeptApart) {
+  SuiteConfig config;
+  config.results_dir = fs::path(::testing::TempDir()) / "result-files";
+  fs::remove_all(config.results_dir);
+  const std::string id = begin_run(config.results_dir, std::nullopt, "").id;
+  const Runner native{{}, "native"};
+  CheckOutcome outcome;
+  outcome.shape_seconds = 1.5;
+  outcome.shapes = {{"dense switch", {ShapeVerdict::Status::narrowed, "one entry short"}},
+                    {"tail call", {ShapeVerdict::Status::holds, ""}}};
+  const fs::path in_run = write_result(config, id, "x86_64", "", "argcase1", "fail", "1 passed, 2 failed, 0 skipped",
+                                       native, &outcome);
+  write_result(config, id, "x86_64", "clang", "argcase1", "skipped", "not built here", native);
+  const fs::path by_hand =
+      write_result(config, "", "x86_64", "", "argcase1", "pass", "3 passed, 0 failed, 0 skipped", native, &outcome);
+  EXPECT_NE(in_run, by_hand);
+  EXPECT_TRUE(fs::is_regular_file(in_run) && fs::is_regular_file(by_hand));
+
+  const RunResults run = load_run(config.results_dir);
+  ASSERT_EQ(run.results.size(), 2u);
+  const TestResult& failed = run.results[0].variant.empty() ? run.results[0] : run.results[1];
+  EXPECT_EQ(failed.status, "fail") << "the run's result, not the later check's";
+  EXPECT_EQ(failed.run, id);
+  EXPECT_DOUBLE_EQ(failed.shape_seconds, 1.5);
+  ASSERT_EQ(failed.narrowed.size(), 1u);
+  EXPECT_EQ(failed.narrowed[0].shape, "dense switch");
+  EXPECT_TRUE(utc_time(failed.checked)) << failed.checked;
+  ASSERT_EQ(run.apart.size(), 1u);
+  EXPECT_EQ(run.apart[0].status, "pass");
+  EXPECT_EQ(run.apart[0].run, "");
+  EXPECT_EQ(apart_reason(run.apart[0]), "checked after the run");
+}
+
+}  // namespace
+}  // namespace suite

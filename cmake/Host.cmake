@@ -175,6 +175,40 @@ if("x86_64" IN_LIST SUITE_TARGETS AND NOT SUITE_T_x86_64_MISSING)
   set_tests_properties(verify/another-build-passes verify/wrong-binary-fails PROPERTIES LABELS "verify;x86_64")
 endif()
 
+# The targets on which a source's case table runs cases labelled slow (every
+# target but those a slow case's not_on names), in <out>; CTest starts those
+# tests first (their COST), so that a few minutes of emulated recursion do
+# not begin at the end of a run, as they would in a fresh build tree, which
+# has no record of earlier runs' times.
+function(_suite_slow_case_targets out stem)
+  set(targets "")
+  set(file ${CMAKE_SOURCE_DIR}/test/cases/${stem}.json)
+  if(EXISTS ${file})
+    file(READ ${file} json)
+    string(JSON n ERROR_VARIABLE err LENGTH "${json}" cases)
+    if(NOT err AND n GREATER 0)
+      math(EXPR last "${n} - 1")
+      foreach(i RANGE ${last})
+        string(JSON labels ERROR_VARIABLE err GET "${json}" cases ${i} labels)
+        if(err OR NOT labels MATCHES "\"slow\"")
+          continue()
+        endif()
+        foreach(t ${SUITE_TARGETS})
+          string(JSON reason ERROR_VARIABLE err GET "${json}" cases ${i} not_on ${t})
+          if(err)
+            list(APPEND targets ${t})
+          endif()
+        endforeach()
+      endforeach()
+    endif()
+  endif()
+  list(REMOVE_DUPLICATES targets)
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+foreach(d ${SUITE_DELIVERABLES})
+  _suite_slow_case_targets(SUITE_D_${d}_SLOW_ON ${SUITE_D_${d}_STEM})
+endforeach()
+
 set(_harness $<TARGET_FILE:suite-harness>)
 foreach(t ${SUITE_TARGETS})
   set(_missing "${SUITE_T_${t}_MISSING}")
@@ -197,11 +231,11 @@ foreach(t ${SUITE_TARGETS})
       COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTARGET=${t} -DHARNESS=${_harness}
               -DWORK=${CMAKE_BINARY_DIR}/reproducible/${t}
               -P ${CMAKE_SOURCE_DIR}/cmake/CheckReproducible.cmake)
-    set_tests_properties(reproducible/${t} PROPERTIES LABELS "${t};reproducible" TIMEOUT 900)
+    set_tests_properties(reproducible/${t} PROPERTIES LABELS "${t};reproducible" TIMEOUT 900 COST 60)
     # Every ground-truth file of the target (all its builds) against the
     # symbol table, .eh_frame, the disassembly and llvm-dwarfdump.
     add_test(NAME ${t}/truth COMMAND suite-harness truth ${_config_arg} --target ${t})
-    set_tests_properties(${t}/truth PROPERTIES LABELS "${t};truth" TIMEOUT 900)
+    set_tests_properties(${t}/truth PROPERTIES LABELS "${t};truth" TIMEOUT 900 COST 10)
     # A target whose emulator needs preparing (wine: its prefix and one
     # server for every run) gets it once before its tests and ended after
     # them, however many of them run and in whatever order.
@@ -235,6 +269,9 @@ foreach(t ${SUITE_TARGETS})
     endif()
     set_tests_properties(${t}/${d} PROPERTIES
       LABELS "${t};${SUITE_D_${d}_STEM};primary;conformance" TIMEOUT 1800)
+    if(t IN_LIST SUITE_D_${d}_SLOW_ON AND NOT _why)
+      set_tests_properties(${t}/${d} PROPERTIES COST 300)
+    endif()
 
     # The same case table on each build variant of the deliverable.
     suite_variant_skip_reason(_no_variants ${d})

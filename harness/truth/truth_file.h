@@ -26,7 +26,8 @@ struct TruthInput {
   std::filesystem::path debug;     // the debug build of the same deliverable ("": none)
   std::string debug_name;          // how the file names it ("debug/argcase2")
   std::string source;              // the sample's source, as the declaration names it
-  std::vector<std::filesystem::path> objects;  // the sample's own objects
+  std::vector<std::filesystem::path> objects;    // the deliverable's own objects
+  std::vector<std::filesystem::path> libraries;  // the project's own libraries it links (archives or objects)
   std::string driver;              // the compiler driver that linked it
   std::string objdump;             // the target's
   const Isa* isa = nullptr;

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -103,13 +104,20 @@ OriginRule::OriginRule(std::set<std::string> own, const std::string& driver, con
 }
 
 std::string OriginRule::origin(const std::vector<std::string>& names) const {
-  // A part or copy of a function is looked up as the function it came from.
-  std::vector<std::string> bases;
-  for (const auto& n : names) bases.push_back(clone_base(n));
+  // A part or copy of a function is looked up as itself and as each
+  // function it came from (f.constprop.0.cold: f.constprop.0, then f).
+  std::vector<std::string> bases, candidates;
+  for (const auto& n : names) {
+    const std::string base = clone_base(n);
+    bases.push_back(base);
+    candidates.push_back(n);
+    for (size_t dot = n.rfind('.'); base != n && dot != std::string::npos && dot >= base.size(); dot = n.rfind('.', dot - 1)) {
+      candidates.push_back(n.substr(0, dot));
+      if (dot == 0) break;
+    }
+  }
   auto any_in = [&](const std::set<std::string>& set) {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (set.count(names[i]) || set.count(bases[i])) return true;
-    return false;
+    return std::any_of(candidates.begin(), candidates.end(), [&](const std::string& c) { return set.count(c) > 0; });
   };
   for (const auto& b : bases)
     if (in_cxx_runtime_namespace(b)) return origin::cxxruntime;

@@ -198,7 +198,7 @@ void check_code(const json& truth, const TruthCheckInput& in, const ProgramMemor
     }
   }
   // Nothing left out: every call instruction and indirect jump in the
-  // sample's functions, as the disassembly of the unstripped build gives them.
+  // project's functions, as the disassembly of the unstripped build gives them.
   for (const auto& f : truth.at("functions")) {
     if (f.at("origin") != origin::source) continue;
     const Function* fn = named.function_at(f.at("start"));

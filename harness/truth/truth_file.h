@@ -4,7 +4,7 @@
 //   {"format": 1, "binary", "addresses": {convention, image_base, pie},
 //    "functions": [{name, start, size, section, origin[, aliases]}],
 //    "jump_tables": [{function, jump, table, entry_size, form, count, targets[, base, scale]}],
-//    "calls": [{function, address, callee[, target]}],
+//    "calls": [{function, address, callee[, target][, tail]}],
 //    "types": {...}, "lines": {...}, "missing": {fact: why}}
 // Functions come from the symbol table of the unstripped build of the same
 // code; jump tables and calls from its disassembly as the shape checks read

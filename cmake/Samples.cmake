@@ -74,6 +74,50 @@ function(_suite_json_array out)
   set(${out} "[${joined}]" PARENT_SCOPE)
 endfunction()
 
+# The project's own libraries that the program `tgt` links, directly or
+# through other libraries: the static and object libraries this tree builds
+# (imported ones, such as the system's libraries found by pkg-config, are
+# not the project's), as a JSON list of their archives and objects for the
+# stage plan, from which the ground truth tells the project's functions.
+# `objects_of`: the object library that holds the deliverable's own
+# objects, which its plan entry lists as "objects".
+function(_suite_libraries_json out tgt objects_of)
+  set(_queue "")
+  if(TARGET ${tgt})
+    get_target_property(_queue ${tgt} LINK_LIBRARIES)
+    if(NOT _queue)
+      set(_queue "")
+    endif()
+  endif()
+  set(_seen "")
+  set(_items "")
+  while(_queue)
+    list(POP_FRONT _queue _lib)
+    # A static library's private dependencies reach its users as LINK_ONLY.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _lib "${_lib}")
+    if(NOT TARGET "${_lib}" OR _lib IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_lib})
+    get_target_property(_imported ${_lib} IMPORTED)
+    if(_imported)
+      continue()
+    endif()
+    get_target_property(_type ${_lib} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      list(APPEND _items "\"$<TARGET_FILE:${_lib}>\"")
+    elseif(_type STREQUAL "OBJECT_LIBRARY" AND NOT _lib STREQUAL objects_of)
+      list(APPEND _items "\"$<JOIN:$<TARGET_OBJECTS:${_lib}>,\"$<COMMA> \">\"")
+    endif()
+    get_target_property(_more ${_lib} INTERFACE_LINK_LIBRARIES)
+    if(_more)
+      list(APPEND _queue ${_more})
+    endif()
+  endwhile()
+  list(JOIN _items ", " _joined)
+  set(${out} "[${_joined}]" PARENT_SCOPE)
+endfunction()
+
 set(_plan_entries "")
 set(_programs "")
 set(_variant_outputs "")
@@ -116,12 +160,14 @@ foreach(d ${SUITE_DELIVERABLES})
     list(APPEND _programs ${d})
     _suite_json_array(_cflags_json ${_lang_flags} ${_flags})
     _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
+    _suite_libraries_json(_libraries_json ${d} ${d}_objects)
     string(APPEND _plan_entries "${_sep}
     {\"deliverable\": \"${d}\", \"source\": \"${_source}\",
      \"compiler\": \"${CMAKE_${_lang}_COMPILER}\", \"linker\": \"${CMAKE_${_lang}_COMPILER}\",
      \"compile_flags\": ${_cflags_json}, \"link_flags\": ${_lflags_json},
      \"binary\": \"$<TARGET_FILE:${d}>\",
-     \"objects\": [\"$<JOIN:$<TARGET_OBJECTS:${d}_objects>,\"$<COMMA> \">\"]}")
+     \"objects\": [\"$<JOIN:$<TARGET_OBJECTS:${d}_objects>,\"$<COMMA> \">\"],
+     \"libraries\": ${_libraries_json}}")
     set(_sep ",")
   endif()
 
@@ -229,12 +275,20 @@ foreach(d ${SUITE_DELIVERABLES})
       set(_binary "$<TARGET_FILE:${d}.${v}>")
       _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_vlink_flags})
     endif()
+    # The program that links the variant's code: the primary one for a
+    # stripped copy; none of the project's libraries for a user's gcc, whose
+    # own command links the object alone.
+    if(SUITE_V_${v}_STRIP)
+      _suite_libraries_json(_libraries_json ${d} ${d}_objects)
+    else()
+      _suite_libraries_json(_libraries_json ${d}.${v} "${_objects_of}")
+    endif()
     string(APPEND _variant_plan_${v} "${_variant_sep_${v}}
     {\"deliverable\": \"${d}\", \"source\": \"${_source}\",
      \"compiler\": \"${_compiler}\", \"linker\": \"${_linker}\",
      \"compile_flags\": ${_cflags_json}, \"link_flags\": ${_lflags_json}, \"strip\": ${_strip_json},
      \"binary\": \"${_binary}\", \"symbols_from\": \"${_symbols_from}\",
-     \"objects\": [\"${_objects}\"]}")
+     \"objects\": [\"${_objects}\"], \"libraries\": ${_libraries_json}}")
     set(_variant_sep_${v} ",")
   endforeach()
 endforeach()

@@ -286,6 +286,55 @@ void collect_lines(Dwarf_Die* cu, const std::string& source, SourceDebug& out) {
 
 }  // namespace
 
+namespace {
+
+std::string integrated_string(Dwarf_Die* die, int attribute) {
+  Dwarf_Attribute a;
+  const char* text = dwarf_attr_integrate(die, attribute, &a) ? dwarf_formstring(&a) : nullptr;
+  return text ? text : "";
+}
+
+void collect_code_functions(Dwarf_Die* parent, std::vector<DebugCodeFunction>& out) {
+  Dwarf_Die die;
+  if (dwarf_child(parent, &die) != 0) return;
+  do {
+    if (dwarf_tag(&die) == DW_TAG_subprogram && (dwarf_hasattr(&die, DW_AT_low_pc) || dwarf_hasattr(&die, DW_AT_ranges))) {
+      std::string symbol = integrated_string(&die, DW_AT_linkage_name);
+      if (symbol.empty()) symbol = integrated_string(&die, DW_AT_MIPS_linkage_name);
+      if (symbol.empty()) symbol = integrated_string(&die, DW_AT_name);
+      const char* file = dwarf_decl_file(&die);
+      DebugCodeFunction f{symbol, file ? file : "", {}};
+      Dwarf_Addr base = 0, low = 0, high = 0;
+      for (ptrdiff_t at = 0; (at = dwarf_ranges(&die, at, &base, &low, &high)) > 0;) f.ranges.push_back({low, high});
+      if (!symbol.empty()) out.push_back(std::move(f));
+    }
+    collect_code_functions(&die, out);
+  } while (dwarf_siblingof(&die, &die) == 0);
+}
+
+}  // namespace
+
+std::vector<DebugCodeFunction> read_code_functions(const std::filesystem::path& path) {
+  if (elf_version(EV_CURRENT) == EV_NONE) throw std::runtime_error("libelf is out of date");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  std::vector<DebugCodeFunction> out;
+  Dwarf* dwarf = dwarf_begin(fd, DWARF_C_READ);
+  if (!dwarf) {
+    ::close(fd);
+    return out;  // no DWARF at all
+  }
+  Dwarf_CU* cu = nullptr;
+  Dwarf_Half version = 0;
+  uint8_t unit_type = 0;
+  Dwarf_Die cu_die, sub_die;
+  while (dwarf_get_units(dwarf, cu, &cu, &version, &unit_type, &cu_die, &sub_die) == 0)
+    if (unit_type == DW_UT_compile || unit_type == DW_UT_partial) collect_code_functions(&cu_die, out);
+  dwarf_end(dwarf);
+  ::close(fd);
+  return out;
+}
+
 SourceDebug read_source_debug(const std::filesystem::path& path, const std::string& source) {
   SourceDebug out;
   if (elf_version(EV_CURRENT) == EV_NONE) throw std::runtime_error("libelf is out of date");

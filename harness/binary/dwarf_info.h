@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace suite {
 
@@ -61,6 +62,21 @@ struct SourceDebug {
   std::vector<DebugRecord> records;
   std::vector<DebugLine> lines;  // of the source's own functions, in address order
 };
+
+// A function the debug information gives code for (a subprogram with an
+// address or address ranges: an inline function's abstract instance and a
+// mere declaration have none), named as the symbol table names it (its
+// linkage name, else its name: a C function's), with the file that
+// declares it as the line table names it. A concrete instance takes both
+// from the declaration it completes or the abstract instance it is of.
+struct DebugCodeFunction {
+  std::string symbol, decl_file;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // its code, [low, high) each (a cold part has its own)
+};
+
+// Every such function of every unit; none without DWARF. Throws like
+// read_dwarf.
+std::vector<DebugCodeFunction> read_code_functions(const std::filesystem::path& path);
 
 // Reads the unit compiled from `source` (as DwarfFacts::unit_for finds it);
 // `found` is false when there is none. Throws like read_dwarf.

@@ -51,7 +51,7 @@ TruthFunction read_function(const json& f, const std::string& where) {
                     text(f, "section", where), text(f, "origin", where)};
   const auto& origins = truth_origins();
   if (std::find(origins.begin(), origins.end(), out.origin) == origins.end())
-    throw Malformed(where + ".origin is \"" + out.origin + "\", not one of source, libc, startfiles, compiler");
+    throw Malformed(where + ".origin is \"" + out.origin + "\", not one of " + truth_origins_text());
   return out;
 }
 
@@ -105,8 +105,15 @@ const TruthFunction* Truth::owner(const TruthJumpTable& table) const {
 }
 
 const std::vector<std::string>& truth_origins() {
-  static const std::vector<std::string> origins = {"source", "libc", "startfiles", "compiler"};
+  static const std::vector<std::string> origins = {origin::source, origin::cxxruntime, origin::startfiles,
+                                                    origin::compiler, origin::libc};
   return origins;
+}
+
+std::string truth_origins_text() {
+  std::string text;
+  for (const auto& o : truth_origins()) text += (text.empty() ? "" : ", ") + o;
+  return text;
 }
 
 fs::path truth_path(const fs::path& stage_dir, const std::string& deliverable) {

@@ -45,9 +45,20 @@ struct Truth {
   const TruthFunction* owner(const TruthJumpTable& table) const;
 };
 
-// Where a function's code comes from: the sample's own source, the C
-// library, the start files, the compiler's helpers.
+// Where a function's code comes from (truth/origin.h gives the rule): the
+// project's own sources, the C++ runtime, the start files, the compiler's
+// helpers, the C library. The one spelling of each, and the list of all of
+// them, for the writer, this reader and the scorer alike.
+namespace origin {
+inline constexpr char source[] = "source";
+inline constexpr char cxxruntime[] = "cxxruntime";
+inline constexpr char startfiles[] = "startfiles";
+inline constexpr char compiler[] = "compiler";
+inline constexpr char libc[] = "libc";
+}  // namespace origin
 const std::vector<std::string>& truth_origins();
+// The list as a message gives it: "source, cxxruntime, startfiles, compiler, libc".
+std::string truth_origins_text();
 
 // stage_dir/<deliverable>.truth.json: the truth file of the binary staged in
 // `stage_dir` as `deliverable` (named without the target's program suffix:

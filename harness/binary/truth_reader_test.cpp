@@ -10,14 +10,16 @@ namespace suite {
 namespace {
 
 // A small truth file: two functions of the source, one of the C library
-// (an alias of it shares its start), one jump table of four entries.
+// (an alias of it shares its start), one of the C++ runtime, one jump table
+// of four entries.
 const char* kTruth = R"({"format": 1, "binary": "argcase2",
   "addresses": {"convention": "link-time virtual addresses", "image_base": 4194304, "pie": false},
   "functions": [
     {"name": "main", "start": 4096, "size": 64, "section": ".text", "origin": "source"},
     {"name": "helper", "start": 4160, "size": 16, "section": ".text", "origin": "source"},
     {"name": "printf", "start": 8192, "size": 32, "section": ".text", "origin": "libc"},
-    {"name": "_IO_printf", "start": 8192, "size": 32, "section": ".text", "origin": "libc"}],
+    {"name": "_IO_printf", "start": 8192, "size": 32, "section": ".text", "origin": "libc"},
+    {"name": "_ZNSt6vectorIiSaIiEED2Ev", "start": 8256, "size": 16, "section": ".text", "origin": "cxxruntime"}],
   "jump_tables": [{"function": "main", "jump": 4120, "table": 12288, "entry_size": 4, "form": "absolute",
                    "count": 4, "targets": [4124, 4132, 4140, 4132]}],
   "calls": [], "types": {}, "lines": {}})";
@@ -37,8 +39,9 @@ TEST(TruthReader, ReadsFunctionsAndJumpTables) {
   EXPECT_EQ(truth.binary, "argcase2");
   EXPECT_EQ(truth.image_base, 4194304u);
   EXPECT_FALSE(truth.pie);
-  ASSERT_EQ(truth.functions.size(), 4u);
+  ASSERT_EQ(truth.functions.size(), 5u);
   EXPECT_EQ(truth.functions[2].origin, "libc");
+  EXPECT_EQ(truth.functions[4].origin, "cxxruntime");
   ASSERT_EQ(truth.jump_tables.size(), 1u);
   EXPECT_EQ(truth.jump_tables[0].targets, (std::vector<std::uint64_t>{4124, 4132, 4140, 4132}));
   ASSERT_NE(truth.owner(truth.jump_tables[0]), nullptr);

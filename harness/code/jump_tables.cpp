@@ -133,11 +133,43 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
   return std::nullopt;
 }
 
+// Whether the nearest comparison with a constant or mask within a few
+// instructions before a jump, on its straight path, lets through as many indexes as a table has:
+// two at least (a comparison with 0 is a null test), a byte's worth at most
+// (a mask wider than a byte narrows a value, as a 16-bit field's, and no
+// table of these programs is longer).
+bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) {
+  static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
+  static const std::regex last(R"(,\s*(0x[0-9a-f]+|\d+)$)");
+  constexpr int kNear = 12;
+  constexpr uint64_t kMostEntries = 256;
+  auto table_sized = [](uint64_t entries) { return entries >= 2 && entries <= kMostEntries; };
+  int seen = 0;
+  for (auto it = fn.instructions.rbegin(); it != fn.instructions.rend(); ++it) {
+    if (it->address >= jump.address) continue;
+    if (++seen > kNear) break;
+    const std::string text = it->text();
+    // Code after a return or an unconditional jump is reached by a branch:
+    // what stands before them guards another path.
+    if (std::regex_search(text, isa.ret) || std::regex_search(text, isa.jump) || is_indirect_jump(*it, isa)) break;
+    std::smatch m;
+    for (const auto& mask : isa.masks)
+      if (std::regex_search(text, m, mask.pattern))
+        return mask.form != MaskForm::immediate || table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
+    if (std::regex_search(text, isa.compare))
+      return (std::regex_search(text, m, marked) || std::regex_search(text, m, last)) &&
+             table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
+  }
+  return false;
+}
+
 std::string describe(const JumpTable& t) {
   return t.form + " table of " + std::to_string(t.targets.size()) + " entries at " + hex(t.table);
 }
 
 }  // namespace
+
+bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa) { return index_bounded(fn, jump, isa); }
 
 bool read_entry(const ProgramMemory& memory, uint64_t address, unsigned size, uint64_t& value) {
   for (const auto& r : memory.regions) {
@@ -247,6 +279,18 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   if (anchored_any)
     std::erase_if(chosen, [&](const JumpTable& t) { return !anchors.count(t.table) && !c.data.count(t.table); });
   std::sort(chosen.begin(), chosen.end(), [](const JumpTable& a, const JumpTable& b) { return a.table < b.table; });
+  // A jump whose code bounds no index and that takes no table is a call
+  // through a code pointer the function loaded, in tail position (a
+  // virtual call the compiler made a jump): where the tables found are
+  // exactly one for each other jump, those jumps are such calls.
+  if (chosen.size() < jumps.size()) {
+    std::vector<const Instruction*> dispatches, calls;
+    for (const Instruction* j : jumps) (index_bounded(fn, *j, isa) ? dispatches : calls).push_back(j);
+    if (chosen.size() == dispatches.size()) {
+      for (const Instruction* j : calls) out.tail_calls.push_back(j->address);
+      jumps = std::move(dispatches);
+    }
+  }
   if (chosen.size() != jumps.size()) {
     std::string what = fn.name + " has " + std::to_string(jumps.size()) + " indirect jumps and " +
                        std::to_string(chosen.size()) + " tables";

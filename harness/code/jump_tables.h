@@ -60,11 +60,21 @@ struct JumpTable {
 
 struct JumpTableSearch {
   std::vector<JumpTable> tables;
+  // Indirect jumps that take no table and whose code bounds no index before
+  // them (bounds_an_index): calls through a code pointer in tail position,
+  // such as a virtual call the compiler made a jump. Told apart only where
+  // every other indirect jump has its table.
+  std::vector<uint64_t> tail_calls;
   std::vector<std::string> problems;  // an indirect jump with no table, or more tables than can be told apart
 };
 
 // `end` is the end of the function's code (its symbol's address plus size).
 JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& isa, const ProgramMemory& memory);
+
+// Whether the code just before an indirect jump bounds an index as a table
+// dispatch does: the nearest mask or comparison with a constant, within a
+// few instructions before it, lets 2 to 256 indexes through.
+bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa);
 
 // Reads `size` bytes at `address` as an unsigned number in the program's
 // byte order; false when they are not all in one region.

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "score_report.h"
+#include "truth_reader.h"
 #include "score_run.h"
 #include "suite_config.h"
 
@@ -15,7 +16,7 @@ void add_score_options(CLI::App& sub, ScoreArgs& args) {
       ->required();
   sub.add_option("--variant", args.variant, "score against a build variant's binaries (default: the primary build)");
   sub.add_option("--origin", args.origins,
-                 "count only the functions of these origins: source, libc, startfiles, compiler (default: all)")
+                 "count only the functions of these origins: " + truth_origins_text() + " (default: all)")
       ->delimiter(',');
   sub.add_option("--json", args.json, "also write the scores as JSON to this file");
 }

@@ -107,7 +107,7 @@ ScoreRun score_answers(const SuiteConfig& config, const std::string& target, con
   for (const auto& origin : filter.origins) {
     const auto& known = truth_origins();
     if (std::find(known.begin(), known.end(), origin) == known.end())
-      throw std::runtime_error("no origin \"" + origin + "\" (known: source, libc, startfiles, compiler)");
+      throw std::runtime_error("no origin \"" + origin + "\" (known: " + truth_origins_text() + ")");
   }
   if (target != "all") {
     const TargetInfo& info = config.target(target);  // an unknown target is refused with the known ones

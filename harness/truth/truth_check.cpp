@@ -9,12 +9,15 @@
 
 #include "binary_reader.h"
 #include "disassembly.h"
+#include "dwarf_info.h"
 #include "elf_image.h"
 #include "jump_tables.h"
+#include "origin.h"
 #include "pe_file.h"
 #include "shape_check.h"
 #include "read_cache.h"
 #include "subprocess.h"
+#include "truth_reader.h"
 
 namespace suite {
 namespace {
@@ -99,7 +102,7 @@ void check_functions(const json& truth, const TruthCheckInput& in, const Disasse
     // a function's symbol (x86_64's _dl_tlsdesc_undefweak): there the symbol
     // decides; the sample's functions and every description that starts at a
     // function must match it exactly.
-    if (range->start != start && f.at("origin") != "source") continue;
+    if (range->start != start && f.at("origin") != origin::source) continue;
     if (range->start != start || range->end != start + size)
       problems.push_back("functions: " + f.at("name").get<std::string>() + " is [" + hex(start) + ", " +
                          hex(start + size) + "), its .eh_frame description [" + hex(range->start) + ", " +
@@ -165,11 +168,22 @@ void check_code(const json& truth, const TruthCheckInput& in, const ProgramMemor
     for (const auto& m : truth.at("missing").at("jump_tables"))
       problems.push_back("jump_tables: not found: " + m.get<std::string>());
 
-  std::set<uint64_t> listed;
+  std::set<uint64_t> listed, tail_calls;
   for (const auto& c : truth.at("calls")) {
     const uint64_t a = c.at("address");
-    listed.insert(a);
     const std::string where = "calls: " + c.at("function").get<std::string>() + " at " + hex(a);
+    if (c.value("tail", false)) {
+      // An indirect jump that takes no table: its code bounds no index.
+      tail_calls.insert(a);
+      if (!at.count(a) || !is_indirect_jump(*at.at(a), isa) || c.at("callee") != "indirect")
+        problems.push_back(where + " is no indirect jump, as a tail call through a code pointer is");
+      else if (const Function* fn = named.function_at(range.count(c.at("function")) ? range.at(c.at("function")).first : 0);
+               fn && bounds_an_index(*fn, *at.at(a), isa))
+        problems.push_back(where + " is listed as a tail call, but the code before it bounds an index as a table's "
+                                   "dispatch does");
+      continue;
+    }
+    listed.insert(a);
     if (!at.count(a) || !std::regex_search(at.at(a)->text(), isa.call)) {
       problems.push_back(where + " is no call instruction");
       continue;
@@ -184,17 +198,72 @@ void check_code(const json& truth, const TruthCheckInput& in, const ProgramMemor
     }
   }
   // Nothing left out: every call instruction and indirect jump in the
-  // sample's functions, as the disassembly of the unstripped build gives them.
+  // project's functions, as the disassembly of the unstripped build gives them.
   for (const auto& f : truth.at("functions")) {
-    if (f.at("origin") != "source") continue;
-    const Function* fn = named.find(f.at("name"));
+    if (f.at("origin") != origin::source) continue;
+    const Function* fn = named.function_at(f.at("start"));
+    if (!fn) fn = named.find(f.at("name"));
     if (!fn) continue;
     for (const auto& c : call_instructions(*fn, isa))
       if (!listed.count(c.address)) problems.push_back("calls: the call at " + hex(c.address) + " in " + fn->name + " is not listed");
     for (const auto& i : fn->instructions)
       if (i.address < f.at("start").get<uint64_t>() + f.at("size").get<uint64_t>() && is_indirect_jump(i, isa) &&
-          !table_jumps.count(i.address))
-        problems.push_back("jump_tables: the indirect jump at " + hex(i.address) + " in " + fn->name + " has no table");
+          !table_jumps.count(i.address) && !tail_calls.count(i.address))
+        problems.push_back("jump_tables: the indirect jump at " + hex(i.address) + " in " + fn->name +
+                           " has no table, nor is it listed as a tail call");
+  }
+}
+
+// --- origins ----------------------------------------------------------------
+
+// A file of the project: the suite's builds map the checkout to "." and the
+// build directory to "build" (-ffile-prefix-map, -fdebug-prefix-map), so
+// the debug information names the project's files by relative paths, and
+// the system's and the toolchain's headers by their absolute ones.
+bool project_file(const std::string& file) { return !file.empty() && file.front() != '/'; }
+
+// Every function of the project's own code is "source": each that the debug
+// build's DWARF declares in a file of the project (by its symbol's name,
+// and where the debug build is the binary itself by its code's addresses
+// too), and each that the project's objects and libraries define as a
+// global function (the one definition of a function a program may have;
+// the templates and inline functions they instantiate are weak, and of
+// whichever header declares them). A part or copy the compiler made of
+// such a function (name.cold, name.isra.0) is the project's too: neither a
+// C nor a mangled name has a dot, so its function is the name before the
+// first.
+void check_origins(const json& truth, const TruthCheckInput& in, std::vector<std::string>& problems) {
+  std::map<std::string, std::string> project;  // symbol: why it is the project's
+  // Where the debug build is this very binary, its code too: a function of
+  // internal linkage has no linkage name in the DWARF to be found by.
+  std::map<uint64_t, std::pair<uint64_t, std::string>> code;  // low: high, why
+  const bool same_code = !in.debug.empty() && fs::equivalent(in.debug, in.symbols);
+  if (!in.debug.empty())
+    for (const auto& f : read_code_functions(in.debug)) {
+      if (!project_file(f.decl_file)) continue;
+      const std::string why = "the debug build's DWARF declares " + f.symbol + " in " + f.decl_file;
+      project.emplace(f.symbol, why);
+      if (same_code)
+        for (const auto& [low, high] : f.ranges) code[low & in.isa->code_address_mask] = {high, why};
+    }
+  for (const auto& file : in.project_code)
+    for (const auto& s : defined_symbols(in.objdump, file))
+      if (s.global && s.function) project.emplace(s.name, "the project's " + file.filename().string() + " defines it");
+  auto why_project = [&](const json& f) -> std::string {
+    std::vector<std::string> names = {f.at("name")};
+    for (const auto& a : f.value("aliases", json::array())) names.push_back(a);
+    for (const auto& n : names)
+      if (auto it = project.find(n.substr(0, n.find('.'))); it != project.end()) return it->second;
+    const uint64_t start = f.at("start");
+    if (auto it = code.upper_bound(start); it != code.begin() && start < std::prev(it)->second.first)
+      return std::prev(it)->second.second;
+    return "";
+  };
+  for (const auto& f : truth.at("functions")) {
+    if (f.at("origin") == origin::source) continue;
+    if (const std::string why = why_project(f); !why.empty())
+      problems.push_back("origins: " + f.at("name").get<std::string>() + " is \"" + f.at("origin").get<std::string>() +
+                         "\", not \"" + origin::source + "\": " + why);
   }
 }
 
@@ -519,6 +588,7 @@ std::vector<std::string> check_truth(const json& truth, const TruthCheckInput& i
                               : parse_objdump(disassembly_text(in.objdump, in.binary, in.isa->symbolless_disassembly));
   check_functions(truth, in, named, elf, problems);
   check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
+  check_origins(truth, in, problems);
   if (!truth.at("types").is_null()) {
     if (in.debug.empty()) {
       problems.push_back("types: no debug build to check them against");

@@ -8,11 +8,16 @@
 //   jump tables  each one's jump is an indirect jump of the disassembly,
 //                its entries read from the binary's own bytes give its
 //                targets, and each target is an instruction boundary inside
-//                the function; every indirect jump of the sample's
-//                functions has its table;
+//                the function; every indirect jump of the project's
+//                functions (origin "source") has its table;
 //   calls        each one is a call instruction of the disassembly of the
 //                binary itself (stripped or not), to the target it names,
-//                and no call of a sample's function is left out;
+//                and no call of a project's function is left out;
+//   origins      every function of the project's own code is "source":
+//                each that the debug build's DWARF declares in a file of
+//                the project, each that the project's objects and
+//                libraries define as a global function, and the parts and
+//                copies the compiler made of them;
 //   types, lines the debug build's DWARF as llvm-dwarfdump prints it: each
 //                function's result and parameters, each global, each
 //                record's size and fields (offset, type, size), and the
@@ -32,6 +37,9 @@ struct TruthCheckInput {
   std::filesystem::path binary;   // the staged file
   std::filesystem::path symbols;  // its unstripped build
   std::filesystem::path debug;    // the debug build ("": none)
+  // The project's own code the binary links: its objects and the project's
+  // libraries, as its stage plan lists them (empty: not known).
+  std::vector<std::filesystem::path> project_code;
   std::string source;             // the sample's source as declared
   std::string objdump;
   std::string readelf = "readelf";

@@ -57,12 +57,12 @@ std::vector<Func> group_functions(const BinaryFacts& facts, uint64_t mask) {
   return out;
 }
 
-std::set<std::string> own_names(const std::vector<fs::path>& objects, const std::string& objdump) {
-  std::set<std::string> names;
-  for (const auto& object : objects)
-    for (const auto& s : read_binary(object, objdump).defined)
-      if (!s.name.starts_with(".L") && !s.name.starts_with("$")) names.insert(s.name);  // assembler-local labels
-  return names;
+// What the project's own code linked into the program defines: the
+// deliverable's objects and the project's libraries.
+std::set<std::string> own_names(const TruthInput& in) {
+  std::vector<fs::path> files = in.objects;
+  files.insert(files.end(), in.libraries.begin(), in.libraries.end());
+  return defined_names(in.objdump, files);
 }
 
 json function_json(const Func& f) {
@@ -72,18 +72,20 @@ json function_json(const Func& f) {
   return j;
 }
 
-// Calls and jump tables of the sample's own functions, read from the
-// disassembly as the shape checks read it.
+// Calls and jump tables of the project's own functions (origin "source"),
+// read from the disassembly as the shape checks read it.
 void code_facts(const std::vector<Func>& functions, const Disassembly& code, const Isa& isa, const ProgramMemory& memory,
                 json& truth) {
   std::map<uint64_t, std::string> name_at;
   for (const auto& f : functions) name_at[f.start] = f.names.front();
   json calls = json::array(), tables = json::array(), unresolved = json::array();
   for (const auto& f : functions) {
-    if (f.origin != "source") continue;
-    const Function* fn = nullptr;
+    if (f.origin != origin::source) continue;
+    // By its start first: a local name may be given to two functions, of
+    // which the disassembly keeps one under the name.
+    const Function* fn = code.function_at(f.start);
     for (const auto& n : f.names)
-      if ((fn = code.find(n))) break;
+      if (!fn && (fn = code.find(n))) break;
     if (!fn) {
       unresolved.push_back(f.names.front() + ": not in the disassembly");
       continue;
@@ -105,6 +107,8 @@ void code_facts(const std::vector<Func>& functions, const Disassembly& code, con
     }
     JumpTableSearch found = find_jump_tables(*fn, f.start + f.size, isa, memory);
     for (const auto& p : found.problems) unresolved.push_back(p);
+    for (uint64_t a : found.tail_calls)
+      calls.push_back({{"function", f.names.front()}, {"address", a}, {"callee", "indirect"}, {"tail", true}});
     for (const auto& t : found.tables) {
       json table = {{"function", f.names.front()}, {"jump", t.jump},       {"table", t.table},
                     {"entry_size", t.entry_size},  {"form", t.form},       {"count", t.targets.size()},
@@ -201,7 +205,7 @@ json elf_truth(const TruthInput& in, json truth) {
   ElfImage image = read_elf_image(in.symbols);
   truth["addresses"] = {{"convention", "link-time virtual addresses"}, {"image_base", image.image_base}, {"pie", image.pie}};
   std::vector<Func> functions = group_functions(facts, isa.code_address_mask);
-  OriginRule rule(own_names(in.objects, in.objdump), in.driver, in.objdump);
+  OriginRule rule(own_names(in), in.driver, in.objdump);
   json list = json::array();
   for (auto& f : functions) {
     f.origin = rule.origin(f.names);
@@ -228,7 +232,7 @@ json pe_truth(const TruthInput& in, json truth) {
   std::vector<Func> functions = group_functions(facts, ~uint64_t{0});
   std::map<uint64_t, uint64_t> pdata;
   for (const auto& r : image.function_table) pdata[r.begin] = r.end;
-  OriginRule rule(own_names(in.objects, in.objdump), in.driver, in.objdump);
+  OriginRule rule(own_names(in), in.driver, in.objdump);
   json list = json::array();
   for (size_t i = 0; i < functions.size(); ++i) {
     Func& f = functions[i];

@@ -4,7 +4,7 @@
 //   {"format": 1, "binary", "addresses": {convention, image_base, pie},
 //    "functions": [{name, start, size, section, origin[, aliases]}],
 //    "jump_tables": [{function, jump, table, entry_size, form, count, targets[, base, scale]}],
-//    "calls": [{function, address, callee[, target]}],
+//    "calls": [{function, address, callee[, target][, tail]}],
 //    "types": {...}, "lines": {...}, "missing": {fact: why}}
 // Functions come from the symbol table of the unstripped build of the same
 // code; jump tables and calls from its disassembly as the shape checks read
@@ -26,7 +26,8 @@ struct TruthInput {
   std::filesystem::path debug;     // the debug build of the same deliverable ("": none)
   std::string debug_name;          // how the file names it ("debug/argcase2")
   std::string source;              // the sample's source, as the declaration names it
-  std::vector<std::filesystem::path> objects;  // the sample's own objects
+  std::vector<std::filesystem::path> objects;    // the deliverable's own objects
+  std::vector<std::filesystem::path> libraries;  // the project's own libraries it links (archives or objects)
   std::string driver;              // the compiler driver that linked it
   std::string objdump;             // the target's
   const Isa* isa = nullptr;

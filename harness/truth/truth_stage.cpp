@@ -23,6 +23,25 @@ json read_plan(const fs::path& path) {
 
 }  // namespace
 
+ProjectCode project_code(const json& entry) {
+  ProjectCode code;
+  for (const auto& o : entry.at("objects")) code.objects.push_back(o.get<std::string>());
+  for (const auto& l : entry.at("libraries")) code.libraries.push_back(l.get<std::string>());
+  return code;
+}
+
+fs::path stage_plan_path(const fs::path& build_dir, const std::string& variant) {
+  return build_dir / (variant.empty() ? "stage-plan.json" : "stage-plan-" + variant + ".json");
+}
+
+ProjectCode planned_project_code(const fs::path& build_dir, const std::string& variant, const std::string& deliverable) {
+  const fs::path path = stage_plan_path(build_dir, variant);
+  const json plan = read_plan(path);
+  for (const auto& d : plan.at("deliverables"))
+    if (d.at("deliverable") == deliverable) return project_code(d);
+  throw std::runtime_error(path.string() + " plans no " + deliverable);
+}
+
 int write_truth_files(const std::vector<fs::path>& plan_paths) {
   std::vector<json> plans;
   for (const auto& p : plan_paths) plans.push_back(read_plan(p));
@@ -55,7 +74,9 @@ int write_truth_files(const std::vector<fs::path>& plan_paths) {
         in.debug_name = "debug/" + name + suffix;
       }
       in.source = d.at("source");
-      for (const auto& o : d.at("objects")) in.objects.push_back(o.get<std::string>());
+      ProjectCode code = project_code(d);
+      in.objects = std::move(code.objects);
+      in.libraries = std::move(code.libraries);
       in.driver = d.value("linker", d.at("compiler").get<std::string>());
       in.objdump = plan.value("objdump", "objdump");
       in.isa = &isa;

@@ -8,6 +8,7 @@
 #include "sha256.h"
 #include "truth_check.h"
 #include "truth_file.h"
+#include "truth_stage.h"
 
 namespace suite {
 
@@ -38,6 +39,14 @@ int check_target_truth(const TargetInfo& target, std::ostream& out) {
       }
       fs::path debug = target.staged_binary(deliverable, "debug");
       if (fs::exists(debug)) in.debug = debug;
+      // The project's code it links, from the plan its build staged it by.
+      try {
+        ProjectCode code = planned_project_code(target.build_dir, variant, deliverable);
+        in.project_code = std::move(code.objects);
+        in.project_code.insert(in.project_code.end(), code.libraries.begin(), code.libraries.end());
+      } catch (const std::exception& e) {
+        found.push_back(std::string("cannot tell the project's code it links: ") + e.what());
+      }
       in.source = entry.at("source");
       in.objdump = target.objdump;
       in.readelf = readelf_of(target.objdump);

@@ -1,0 +1,109 @@
+#include "jump_tables.h"
+
+#include <gtest/gtest.h>
+
+namespace suite {
+namespace {
+
+// An absolute table of four 8-byte entries at 0x2000, leading into the
+// function f of the last row below.
+ProgramMemory table_memory() {
+  ProgramMemory m{false, 64, {}, {}};
+  std::string bytes;
+  for (uint64_t target : {0x1010u, 0x1015u, 0x1010u, 0x101au})
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(target >> (8 * i)));
+  m.regions.push_back({0x2000, bytes, false});
+  m.regions.push_back({0x1000, std::string(0x40, '\0'), true});
+  return m;
+}
+
+// Indirect jumps of C++ code that take no table are calls through a code
+// pointer in tail position (the functions are the dialog program's own, as
+// each target's compiler made them); one whose code bounds an index as a
+// dispatch does, but whose table is not found, stays a problem.
+TEST(JumpTables, TellsTailCallsFromDispatches) {
+  struct Row {
+    const char* why;
+    const char* family;
+    const char* code;
+    std::vector<uint64_t> tail_calls;
+    size_t tables;
+    bool problem;
+  };
+  const Row rows[] = {
+      {"a virtual call made a jump, after a register compare", "x86_64", R"(
+00000000000084f0 <_ZN10CWinThread3RunEv>:
+    84f0:	mov    (%rdi),%rax
+    84f3:	lea    -0x8a(%rip),%rdx        # 8470 <_ZN10CWinThread12ExitInstanceEv>
+    84fa:	mov    0x28(%rax),%rax
+    84fe:	cmp    %rdx,%rax
+    8501:	jne    8510 <_ZN10CWinThread3RunEv+0x20>
+    8503:	xor    %eax,%eax
+    8505:	ret
+    8510:	jmp    *%rax
+)",
+       {0x8510}, 0, false},
+      {"after a 16-bit mask of an argument", "aarch64", R"(
+00000000000082d0 <_ZN4CWnd9OnCommandEml>:
+    82d0:	ldr	x3, [x0]
+    82d4:	mov	x2, x1
+    82d8:	and	w1, w1, #0xffff
+    82dc:	lsr	w2, w2, #16
+    82e0:	ldr	x3, [x3, #16]
+    82e4:	mov	x16, x3
+    82e8:	br	x16
+)",
+       {0x82e8}, 0, false},
+      {"after a null test", "arm", R"(
+00004884 <_ZN7CDialog8OnCmdMsgEji>:
+    4896:	mov	r4, r0
+    4898:	bl	4450 <_Z9AfxGetAppv>
+    489c:	cmp	r0, #0
+    489e:	beq.n	4892 <_ZN7CDialog8OnCmdMsgEji+0xe>
+    48a0:	ldr	r3, [r0, #0]
+    48aa:	ldr	r3, [r3, #8]
+    48ac:	bx	r3
+)",
+       {0x48ac}, 0, false},
+      {"a range test and no table: a table not found, not a tail call", "x86_64", R"(
+0000000000005000 <g>:
+    5000:	cmp    $0x3,%edi
+    5003:	ja     501a <g+0x1a>
+    5005:	mov    %edi,%edi
+    5007:	jmp    *0x3000(,%rdi,8)
+    5010:	mov    $0x1,%eax
+    5015:	mov    $0x2,%eax
+    501a:	ret
+)",
+       {}, 0, true},
+      {"a dispatch with its table, then a tail call", "x86_64", R"(
+0000000000001000 <f>:
+    1000:	cmp    $0x3,%edi
+    1003:	ja     1020 <f+0x20>
+    1005:	mov    %edi,%edi
+    1007:	jmp    *0x2000(,%rdi,8)
+    1010:	mov    $0x1,%eax
+    1015:	mov    $0x2,%eax
+    101a:	ret
+    1020:	mov    (%rsi),%rax
+    1023:	mov    0x10(%rax),%rax
+    1027:	jmp    *%rax
+)",
+       {0x1027}, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    Disassembly d = parse_objdump(row.code);
+    ASSERT_EQ(d.functions.size(), 1u);
+    const Function& fn = d.functions.begin()->second;
+    const uint64_t end = fn.instructions.back().address + 8;
+    JumpTableSearch found = find_jump_tables(fn, end, isa_of_family(row.family), table_memory());
+    EXPECT_EQ(found.tail_calls, row.tail_calls);
+    EXPECT_EQ(found.tables.size(), row.tables);
+    EXPECT_EQ(!found.problems.empty(), row.problem) << (found.problems.empty() ? "" : found.problems.front());
+    if (row.tables) EXPECT_EQ(found.tables.front().jump, 0x1007u);
+  }
+}
+
+}  // namespace
+}  // namespace suite

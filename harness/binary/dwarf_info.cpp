@@ -314,53 +314,53 @@ void collect_code_functions(Dwarf_Die* parent, std::vector<DebugCodeFunction>& o
 
 }  // namespace
 
-std::vector<DebugCodeFunction> read_code_functions(const std::filesystem::path& path) {
+namespace {
+
+// Calls `each(unit_type, unit_die)` for every unit of the file's DWARF until
+// it returns false; nothing for a file without DWARF.
+template <typename Each>
+void for_each_unit(const std::filesystem::path& path, Each each) {
   if (elf_version(EV_CURRENT) == EV_NONE) throw std::runtime_error("libelf is out of date");
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  std::vector<DebugCodeFunction> out;
   Dwarf* dwarf = dwarf_begin(fd, DWARF_C_READ);
   if (!dwarf) {
     ::close(fd);
-    return out;  // no DWARF at all
+    return;  // no DWARF at all
   }
   Dwarf_CU* cu = nullptr;
   Dwarf_Half version = 0;
   uint8_t unit_type = 0;
   Dwarf_Die cu_die, sub_die;
   while (dwarf_get_units(dwarf, cu, &cu, &version, &unit_type, &cu_die, &sub_die) == 0)
-    if (unit_type == DW_UT_compile || unit_type == DW_UT_partial) collect_code_functions(&cu_die, out);
+    if (!each(unit_type, &cu_die)) break;
   dwarf_end(dwarf);
   ::close(fd);
+}
+
+}  // namespace
+
+std::vector<DebugCodeFunction> read_code_functions(const std::filesystem::path& path) {
+  std::vector<DebugCodeFunction> out;
+  for_each_unit(path, [&](uint8_t unit_type, Dwarf_Die* unit) {
+    if (unit_type == DW_UT_compile || unit_type == DW_UT_partial) collect_code_functions(unit, out);
+    return true;
+  });
   return out;
 }
 
 SourceDebug read_source_debug(const std::filesystem::path& path, const std::string& source) {
   SourceDebug out;
-  if (elf_version(EV_CURRENT) == EV_NONE) throw std::runtime_error("libelf is out of date");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  Dwarf* dwarf = dwarf_begin(fd, DWARF_C_READ);
-  if (!dwarf) {
-    ::close(fd);
-    return out;  // no DWARF at all
-  }
-  Dwarf_CU* cu = nullptr;
-  Dwarf_Half version = 0;
-  uint8_t unit_type = 0;
-  Dwarf_Die cu_die, sub_die;
-  while (dwarf_get_units(dwarf, cu, &cu, &version, &unit_type, &cu_die, &sub_die) == 0) {
-    if (unit_type != DW_UT_compile) continue;
-    const char* name = dwarf_diename(&cu_die);
+  for_each_unit(path, [&](uint8_t unit_type, Dwarf_Die* unit) {
+    if (unit_type != DW_UT_compile) return true;
+    const char* name = dwarf_diename(unit);
     std::string n = name ? name : "";
-    if (n.size() < source.size() || n.compare(n.size() - source.size(), source.size(), source) != 0) continue;
+    if (n.size() < source.size() || n.compare(n.size() - source.size(), source.size(), source) != 0) return true;
     out.found = true;
-    collect_source(&cu_die, source, out);
-    collect_lines(&cu_die, source, out);
-    break;
-  }
-  dwarf_end(dwarf);
-  ::close(fd);
+    collect_source(unit, source, out);
+    collect_lines(unit, source, out);
+    return false;
+  });
   return out;
 }
 

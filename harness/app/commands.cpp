@@ -313,13 +313,13 @@ int end_run_command(Options& o) {
 // its groups on standard error.
 int shard(Options& o) {
   const SuiteConfig config = load_config(o.config_file);
-  const ShardSpec spec = parse_shard(o.shard);
+  const ShardChoice choice = parse_shard(o.shard);
   const SuiteNames names = SuiteNames::of(config);
   const auto tests = read_ctest_tests(o.tests);
-  const auto numbers = shard_tests(tests, names, spec);
-  const auto shards = deal_groups(test_groups(tests, names), spec.count);
+  const auto numbers = shard_tests(tests, names, choice);
+  const auto shards = deal_groups(test_groups(tests, names), choice.count);
   std::cerr << "shard " << o.shard << ": " << numbers.size() << " of " << tests.size() << " tests, in groups:";
-  for (const auto& g : shards[static_cast<size_t>(spec.index - 1)])
+  for (const auto& g : shards[static_cast<size_t>(choice.index - 1)])
     std::cerr << " " << g.name << " (" << g.tests.size() << ")";
   std::cerr << "\n";
   for (size_t i = 0; i < numbers.size(); ++i) std::cout << (i ? "," : "") << numbers[i];

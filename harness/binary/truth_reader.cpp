@@ -116,8 +116,13 @@ std::string truth_origins_text() {
   return text;
 }
 
+std::string truth_file_deliverable(const std::string& file_name) {
+  if (!file_name.ends_with(kTruthFileSuffix) || file_name.size() == kTruthFileSuffix.size()) return "";
+  return file_name.substr(0, file_name.size() - kTruthFileSuffix.size());
+}
+
 fs::path truth_path(const fs::path& stage_dir, const std::string& deliverable) {
-  return stage_dir / (deliverable + ".truth.json");
+  return stage_dir / (deliverable + std::string(kTruthFileSuffix));
 }
 
 Truth read_truth(const fs::path& path) {

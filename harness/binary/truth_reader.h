@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace suite {
@@ -64,6 +65,13 @@ std::string truth_origins_text();
 // `stage_dir` as `deliverable` (named without the target's program suffix:
 // argcase1.truth.json beside argcase1.exe).
 std::filesystem::path truth_path(const std::filesystem::path& stage_dir, const std::string& deliverable);
+
+// The deliverable whose truth file is named `file_name` ("argcase1" for
+// "argcase1.truth.json"), or "" for any other name.
+std::string truth_file_deliverable(const std::string& file_name);
+
+// What a truth file's name adds to its deliverable's.
+inline constexpr std::string_view kTruthFileSuffix = ".truth.json";
 
 // Reads and checks a truth file. Throws, naming the file and what is wrong
 // with it (missing, not JSON, a key missing or of the wrong type, an unknown

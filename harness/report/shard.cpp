@@ -7,7 +7,7 @@
 
 namespace suite {
 
-ShardSpec parse_shard(const std::string& text) {
+ShardChoice parse_shard(const std::string& text) {
   const size_t slash = text.find('/');
   auto number = [&](const std::string& word) {
     if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
@@ -16,7 +16,7 @@ ShardSpec parse_shard(const std::string& text) {
     return std::stoi(word);
   };
   if (slash == std::string::npos) number("");
-  ShardSpec shard{number(text.substr(0, slash)), number(text.substr(slash + 1))};
+  ShardChoice shard{number(text.substr(0, slash)), number(text.substr(slash + 1))};
   if (shard.count < 1 || shard.index < 1 || shard.index > shard.count)
     throw std::invalid_argument("--shard " + text + ": K must be from 1 to N");
   return shard;
@@ -95,7 +95,7 @@ std::vector<std::vector<TestGroup>> deal_groups(std::vector<TestGroup> groups, i
   return shards;
 }
 
-std::vector<int> shard_tests(const std::vector<CtestTest>& tests, const SuiteNames& names, ShardSpec shard) {
+std::vector<int> shard_tests(const std::vector<CtestTest>& tests, const SuiteNames& names, ShardChoice shard) {
   const auto groups = test_groups(tests, names);
   const auto shards = deal_groups(groups, shard.count);
   std::vector<int> numbers;

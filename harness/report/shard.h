@@ -26,12 +26,12 @@
 
 namespace suite {
 
-struct ShardSpec {
+struct ShardChoice {
   int index = 1, count = 1;  // shard `index` of `count`, from 1
 };
 
 // "K/N" with 1 <= K <= N; throws std::invalid_argument saying what is wrong.
-ShardSpec parse_shard(const std::string& text);
+ShardChoice parse_shard(const std::string& text);
 
 struct TestGroup {
   std::string name;
@@ -46,6 +46,6 @@ std::vector<std::vector<TestGroup>> deal_groups(std::vector<TestGroup> groups, i
 
 // The numbers of the tests of one shard, ascending; throws when it has none
 // (more shards than groups).
-std::vector<int> shard_tests(const std::vector<CtestTest>& tests, const SuiteNames& names, ShardSpec shard);
+std::vector<int> shard_tests(const std::vector<CtestTest>& tests, const SuiteNames& names, ShardChoice shard);
 
 }  // namespace suite

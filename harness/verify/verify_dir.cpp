@@ -1,5 +1,7 @@
 #include "verify_dir.h"
 
+#include "truth_reader.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -37,9 +39,7 @@ DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, 
     }
     // A deliverable's ground truth, staged beside it, is the suite's own
     // companion of the binary, not a stray file: passed over silently.
-    if (constexpr std::string_view truth = ".truth.json";
-        name.ends_with(truth) && config.deliverables.contains(name.substr(0, name.size() - truth.size())))
-      continue;
+    if (config.deliverables.contains(truth_file_deliverable(name))) continue;
     std::string deliverable = name;
     if (!ext.empty()) {
       if (!name.ends_with(ext) || name.size() == ext.size()) {

@@ -363,7 +363,7 @@ void verify_options(CLI::App& sub, Options& o) {
   sub.add_option("--skip-label", o.skip_labels, "leave out the cases with this label (e.g. slow)");
   sub.add_option("--json", o.json, "also write the verdicts as JSON to this file");
   sub.add_option("--junit", o.junit, "also write the verdicts as JUnit XML to this file");
-  sub.add_flag("--sandbox", o.sandbox, "run each program in a sandbox (bubblewrap): see README, What a program may do");
+  sub.add_flag("--sandbox", o.sandbox, "run each program in a sandbox (bubblewrap): see docs/what-a-program-may-do.md");
 }
 
 void report_options(CLI::App& sub, Options& o) {

@@ -67,7 +67,7 @@ Answer read_answer(const fs::path& path) {
     return answer;
   } catch (const std::exception& e) {
     throw std::runtime_error("the answer " + path.string() + " is malformed: " + e.what() +
-                             " (the README's \"Scoring a tool\" gives the format)");
+                             " (docs/ground-truth-and-scoring.md, \"Scoring a tool\", gives the format)");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "subprocess.h"
@@ -144,7 +145,14 @@ TEST_P(Roundtrip, ReportsEachDeliverableAndTheRate) {
   ASSERT_EQ(run.exit_status, row.exit_status) << said;
   if (row.exit_status == 2) {
     EXPECT_NE(run.stderr_bytes.find(row.stderr_holds), std::string::npos) << said;
-    EXPECT_EQ(std::count(run.stderr_bytes.begin(), run.stderr_bytes.end(), '\n'), 1) << "one error line" << said;
+    // One error line; a note the harness gives about the machine (programs
+    // keeping root's rights in a checkout the program user cannot enter) is
+    // not an error.
+    std::istringstream lines(run.stderr_bytes);
+    int errors = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (!line.starts_with("suite: note:")) ++errors;
+    EXPECT_EQ(errors, 1) << "one error line" << said;
     EXPECT_FALSE(fs::exists(work / "r.json"));
     return;
   }

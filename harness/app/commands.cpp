@@ -16,6 +16,7 @@
 #include "labels.h"
 #include "manifest.h"
 #include "program_rights.h"
+#include "read_cache.h"
 #include "report.h"
 #include "report_page.h"
 #include "shard.h"
@@ -78,6 +79,7 @@ int stage(Options& o) {
   for (const auto& plan : o.plans) n += stage_target(plan);
   std::cout << "staged " << n << " binaries\n";
   write_truth_files(o.plans);  // beside them, once every variant (the debug build too) is staged
+  prune_read_cache(kReadCacheKeeps);
   return 0;
 }
 
@@ -216,7 +218,7 @@ void verify_staged(const SuiteConfig& config, const TargetInfo& target, const Op
     const Manifest manifest = require_manifest(target.stage_dir_of(build));
     const Variant* variant = build.empty() ? nullptr : &config.variant(build);
     for (const auto& entry : manifest.binaries()) {
-      const std::string name = entry.at("deliverable").get<std::string>();
+      const std::string name = entry.at(manifest_key::deliverable).get<std::string>();
       const std::string label = build.empty() ? name : build + "/" + name;
       const auto known = config.deliverables.find(name);
       if (known == config.deliverables.end()) {

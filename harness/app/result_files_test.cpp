@@ -1,6 +1,6 @@
-// The result file between its writer (check) and its reader (report): a
-// check in the run joins the run's table, one outside it is kept apart and
-// leaves the run's own result as it was.
+// A check's result through the result file, from the check that writes it
+// to the report that reads it: a check in the run joins the run's table, one
+// outside it is kept apart and leaves the run's own result as it was.
 #include <gtest/gtest.h>
 
 #include "check.h"
@@ -36,7 +36,7 @@ TEST(ResultFiles, ACheckInTheRunJoinsItsTableAndOneByHandIsKeptApart) {
   const TestResult& failed = run.results[0].variant.empty() ? run.results[0] : run.results[1];
   EXPECT_EQ(failed.status, "fail") << "the run's result, not the later check's";
   EXPECT_EQ(failed.run, id);
-  EXPECT_DOUBLE_EQ(failed.shape_seconds, 1.5);
+  EXPECT_DOUBLE_EQ(failed.shape_seconds.value_or(0), 1.5);
   ASSERT_EQ(failed.narrowed.size(), 1u);
   EXPECT_EQ(failed.narrowed[0].shape, "dense switch");
   EXPECT_TRUE(utc_time(failed.checked)) << failed.checked;

@@ -50,11 +50,11 @@ std::optional<BinaryFormat> staged_format(const TargetInfo& target) {
   std::optional<BinaryFormat> format;
   try {
     for (const auto& b : manifest->binaries()) {
-      BinaryFormat f{b.at("bits").get<int>(), b.at("byte_order").get<std::string>() == "big",
-                     b.at("machine").get<std::string>(), b.value("format", std::string("elf"))};
+      BinaryFormat f{b.at(manifest_key::bits).get<int>(), b.at(manifest_key::byte_order).get<std::string>() == "big",
+                     b.at(manifest_key::machine).get<std::string>(), b.value(manifest_key::format, std::string("elf"))};
       if (format && !(*format == f))
         throw std::runtime_error(manifest->path().string() + " lists binaries of two formats: " + format->describe() +
-                                 " and " + f.describe() + " (" + b.at("deliverable").get<std::string>() +
+                                 " and " + f.describe() + " (" + b.at(manifest_key::deliverable).get<std::string>() +
                                  "); rebuild the target: ./suite build");
       format = f;
     }

@@ -17,9 +17,9 @@ std::optional<Manifest> Manifest::read(const fs::path& stage_dir) {
   if (!in) return std::nullopt;
   try {
     nlohmann::json document = nlohmann::json::parse(in);
-    if (!document.contains("binaries") || !document.at("binaries").is_array())
+    if (!document.contains(manifest_key::binaries) || !document.at(manifest_key::binaries).is_array())
       throw std::runtime_error("no list of binaries");
-    for (const auto& b : document.at("binaries")) b.at("deliverable").get<std::string>();
+    for (const auto& b : document.at(manifest_key::binaries)) b.at(manifest_key::deliverable).get<std::string>();
     return Manifest(std::move(path), std::move(document));
   } catch (const std::exception& e) {
     throw std::runtime_error(path.string() + ": " + e.what() + " (rebuild it: ./suite build)");
@@ -87,7 +87,7 @@ nlohmann::json Manifest::recorded_flags(const nlohmann::json& flags, const fs::p
 
 const nlohmann::json* Manifest::entry(const std::string& deliverable) const {
   for (const auto& b : binaries())
-    if (b.at("deliverable") == deliverable) return &b;
+    if (b.at(manifest_key::deliverable) == deliverable) return &b;
   return nullptr;
 }
 

@@ -1,6 +1,5 @@
 #include "stage.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -12,6 +11,7 @@
 #include "manifest.h"
 #include "read_cache.h"
 #include "sha256.h"
+#include "stage_plan.h"
 #include "subprocess.h"
 
 namespace suite {
@@ -39,7 +39,7 @@ void copy_if_changed(const fs::path& from, const fs::path& to) {
   fs::rename(temporary, to);
 }
 
-json symbols_of(const json& objects, const BinaryFacts& binary, const std::string& deliverable,
+json symbols_of(const std::vector<fs::path>& objects, const BinaryFacts& binary, const std::string& deliverable,
                const std::string& objdump) {
   // The names the program's own objects define, then their final form in
   // the linked binary. (Some compilers' objects keep their private labels,
@@ -47,7 +47,7 @@ json symbols_of(const json& objects, const BinaryFacts& binary, const std::strin
   // drops them.)
   std::set<std::string> names;
   for (const auto& object : objects) {
-    for (const auto& s : read_binary(object.get<std::string>(), objdump).defined)
+    for (const auto& s : read_binary(object, objdump).defined)
       if (!s.name.starts_with(".L") && !s.name.starts_with("$")) names.insert(s.name);  // see above
   }
   json out = json::array();
@@ -65,94 +65,82 @@ json symbols_of(const json& objects, const BinaryFacts& binary, const std::strin
 
 // The manifest's entry for one staged binary: how it was built, what its
 // file is, and the symbols its own objects define.
-json binary_entry(const json& d, const fs::path& root, const fs::path& build_dir, const fs::path& staged_path,
-                  const json& declaration, const std::string& objdump) {
-  const std::string name = d.at("deliverable");
+json binary_entry(const StagePlan& plan, const PlannedBinary& d, const fs::path& staged_path) {
+  const std::string& name = d.deliverable;
+  const std::string& objdump = plan.objdump;
   BinaryFacts facts = read_binary(staged_path, objdump);
-  std::string source = d.at("source");
-  fs::path source_path = root / source;
+  fs::path source_path = plan.root / d.source;
   json entry;
-  entry["deliverable"] = name;
-  entry["source"] = source;
-  if (fs::is_regular_file(source_path)) entry["source_sha256"] = sha256_file(source_path);
-  entry["compiler"] = d.at("compiler");
-  entry["compiler_kind"] = declaration.value("compiler", "gcc");
-  entry["compiler_version"] = compiler_version(d.at("compiler"));
-  entry["linker"] = d.value("linker", d.at("compiler").get<std::string>());
-  entry["compile_flags"] = Manifest::recorded_flags(d.at("compile_flags"), root, build_dir);
-  entry["link_flags"] = Manifest::recorded_flags(d.at("link_flags"), root, build_dir);
-  if (facts.format != "elf") entry["format"] = facts.format;
-  entry["machine"] = facts.machine;
-  entry["bits"] = facts.bits;
-  entry["byte_order"] = facts.big_endian ? "big" : "little";
+  entry[manifest_key::deliverable] = name;
+  entry[manifest_key::source] = d.source;
+  if (fs::is_regular_file(source_path)) entry[manifest_key::source_sha256] = sha256_file(source_path);
+  entry[manifest_key::compiler] = d.compiler;
+  entry[manifest_key::compiler_kind] = plan.variant_declaration.value("compiler", "gcc");
+  entry[manifest_key::compiler_version] = compiler_version(d.compiler);
+  entry[manifest_key::linker] = d.linker;
+  entry[manifest_key::compile_flags] = Manifest::recorded_flags(d.compile_flags, plan.root, plan.build_dir);
+  entry[manifest_key::link_flags] = Manifest::recorded_flags(d.link_flags, plan.root, plan.build_dir);
+  if (facts.format != "elf") entry[manifest_key::format] = facts.format;
+  entry[manifest_key::machine] = facts.machine;
+  entry[manifest_key::bits] = facts.bits;
+  entry[manifest_key::byte_order] = facts.big_endian ? "big" : "little";
   // A stripped variant is the primary binary passed through the strip
   // command; its symbols are listed as the unstripped binary had them.
-  std::string symbols_from = d.value("symbols_from", "");
+  const bool stripped_copy = !d.symbols_from.empty();
   if (facts.format == "elf") {
-    entry["pie"] = facts.pie;
-    entry["static"] = facts.is_static;
-    entry["stripped"] = facts.stripped;
-    if (!symbols_from.empty()) {
-      entry["stripped_with"] = d.at("strip");
-      entry["unstripped_sha256"] = sha256_file(symbols_from);
+    entry[manifest_key::pie] = facts.pie;
+    entry[manifest_key::static_] = facts.is_static;
+    entry[manifest_key::stripped] = facts.stripped;
+    if (stripped_copy) {
+      entry[manifest_key::stripped_with] = d.strip;
+      entry[manifest_key::unstripped_sha256] = sha256_file(d.symbols_from);
     }
-    if (const DwarfUnit* unit = read_dwarf(staged_path).unit_for(source)) entry["dwarf_version"] = unit->version;
-    else entry["dwarf_version"] = nullptr;  // no debug information for the program's source
-    entry["needed"] = facts.needed;
-    entry["imports"] = facts.imports;
+    if (const DwarfUnit* unit = read_dwarf(staged_path).unit_for(d.source)) entry[manifest_key::dwarf_version] = unit->version;
+    else entry[manifest_key::dwarf_version] = nullptr;  // no debug information for the program's source
+    entry[manifest_key::needed] = facts.needed;
+    entry[manifest_key::imports] = facts.imports;
   } else {
     // PE: the subsystem, whether the image may be loaded at any base, the
     // DLLs with the names taken from each, and the sections.
-    entry["subsystem"] = facts.subsystem;
-    entry["dynamic_base"] = facts.pie;
-    entry["stripped"] = facts.stripped;
-    entry["imports"] = facts.imports_by_library;
-    entry["sections"] = facts.sections;
+    entry[manifest_key::subsystem] = facts.subsystem;
+    entry[manifest_key::dynamic_base] = facts.pie;
+    entry[manifest_key::stripped] = facts.stripped;
+    entry[manifest_key::imports] = facts.imports_by_library;
+    entry[manifest_key::sections] = facts.sections;
   }
-  entry["sha256"] = sha256_file(staged_path);
-  entry["size"] = fs::file_size(staged_path);  // bytes
-  entry["symbols"] = symbols_of(d.at("objects"), symbols_from.empty() ? facts : read_binary(symbols_from, objdump),
-                                name, objdump);
+  entry[manifest_key::sha256] = sha256_file(staged_path);
+  entry[manifest_key::size] = fs::file_size(staged_path);  // bytes
+  entry[manifest_key::symbols] =
+      symbols_of(d.objects, stripped_copy ? read_binary(d.symbols_from, objdump) : facts, name, objdump);
   return entry;
 }
 
 }  // namespace
 
 int stage_target(const fs::path& plan_path) {
-  std::ifstream in(plan_path);
-  if (!in) throw std::runtime_error("cannot read " + plan_path.string());
-  json plan = json::parse(in);
-  use_read_cache(plan.value("read_cache", std::string()));
-  fs::path root = plan.at("root").get<std::string>();
-  fs::path stage_dir = plan.at("stage_dir").get<std::string>();
-  fs::path build_dir = plan.at("build_dir").get<std::string>();
-  fs::create_directories(stage_dir);
+  const StagePlan plan = read_stage_plan(plan_path);
+  use_read_cache(plan.read_cache);
+  fs::create_directories(plan.stage_dir);
 
   // A variant's plan names it and carries its declaration; the primary
   // build's names none.
-  std::string variant = plan.value("variant", "");
-  json declaration = plan.value("variant_declaration", json::object());
   json manifest;
-  manifest["target"] = plan.at("target");
-  if (!variant.empty()) {
-    manifest["variant"] = variant;
-    manifest["variant_declaration"] = declaration;
+  manifest[manifest_key::target] = plan.target;
+  if (!plan.variant.empty()) {
+    manifest[manifest_key::variant] = plan.variant;
+    manifest[manifest_key::variant_declaration] = plan.variant_declaration;
   }
-  manifest["triple"] = plan.at("triple");
-  manifest["newline"] = plan.at("newline");  // how the target's C library ends a line of text output
-  manifest["binaries"] = json::array();
-  const std::string exe_suffix = plan.value("exe_suffix", "");
-  const std::string objdump = plan.value("objdump", "objdump");
+  manifest[manifest_key::triple] = plan.triple;
+  manifest[manifest_key::newline] = plan.newline;  // how the target's C library ends a line of text output
+  manifest[manifest_key::binaries] = json::array();
   int staged = 0;
-  for (const auto& d : plan.at("deliverables")) {
-    std::string name = d.at("deliverable");
-    fs::path binary = d.at("binary").get<std::string>();
-    fs::path staged_path = stage_dir / (name + exe_suffix);
-    copy_if_changed(binary, staged_path);
-    manifest["binaries"].push_back(binary_entry(d, root, build_dir, staged_path, declaration, objdump));
+  for (const auto& d : plan.binaries) {
+    const fs::path staged_path = plan.staged(d);
+    copy_if_changed(d.binary, staged_path);
+    manifest[manifest_key::binaries].push_back(binary_entry(plan, d, staged_path));
     ++staged;
   }
-  Manifest::write(stage_dir, manifest);
+  Manifest::write(plan.stage_dir, manifest);
   return staged;
 }
 

@@ -17,6 +17,7 @@
 #include "labels.h"
 #include "manifest.h"
 #include "read_cache.h"
+#include "result_file.h"
 #include "subprocess.h"
 #include "sha256.h"
 #include "shape_code.h"
@@ -41,16 +42,16 @@ void append(std::vector<T>& to, const std::vector<T>& more) {
 void check_stripped_binary(const CheckRequest& request, const nlohmann::json& entry, const BinaryFacts& facts,
                            CheckOutcome& outcome) {
   std::vector<std::string> names;
-  for (const auto& s : entry.at("symbols")) names.push_back(s.at("name"));
+  for (const auto& s : entry.at(manifest_key::symbols)) names.push_back(s.at("name"));
   for (const auto& s : outcome.table.symbols)
     if (std::find(names.begin(), names.end(), s.name) == names.end()) names.push_back(s.name);
-  if (entry.at("sha256") != sha256_file(request.binary))
+  if (entry.at(manifest_key::sha256) != sha256_file(request.binary))
     outcome.variant_problems.push_back("the manifest describes another binary than this one (sha256 differs)");
   // The unstripped binary is the primary build's.
   BinaryFacts primary = read_elf(request.target.staged_binary(request.deliverable.name));
   append(outcome.variant_problems, check_stripped(names, facts, primary));
   outcome.notes.push_back("symbol table and calls not read: the binary is stripped; its manifest keeps its " +
-                          std::to_string(entry.at("symbols").size()) + " symbols, checked gone from it");
+                          std::to_string(entry.at(manifest_key::symbols).size()) + " symbols, checked gone from it");
   std::string kept;
   for (const auto& name : names)
     if (std::binary_search(facts.exports.begin(), facts.exports.end(), name)) kept += (kept.empty() ? "" : ", ") + name;
@@ -66,7 +67,7 @@ std::vector<std::string> own_code_only(const std::filesystem::path& binary, cons
                                        const BinaryFacts& facts) {
   if (facts.format != "elf" || !facts.is_static) return {};
   uint64_t start = UINT64_MAX, stop = 0;
-  for (const auto& s : require_manifest(binary.parent_path()).require(deliverable).at("symbols")) {
+  for (const auto& s : require_manifest(binary.parent_path()).require(deliverable).at(manifest_key::symbols)) {
     if (s.at("kind") != "function") continue;
     if (!s.contains("size") || !s.contains("address")) return {};
     uint64_t address = s.at("address").get<uint64_t>() & ~uint64_t{1};  // Thumb marks bit 0
@@ -344,26 +345,23 @@ std::filesystem::path write_result(const SuiteConfig& config, const std::string&
                                    const std::string& variant, const std::string& deliverable,
                                    const std::string& status, const std::string& summary, const Runner& runner,
                                    const CheckOutcome* outcome) {
-  const auto dir = (run.empty() ? config.results_dir / "later" : config.results_dir) / build_label(target, variant);
-  std::filesystem::create_directories(dir);
-  nlohmann::json j = {{"target", target}, {"deliverable", deliverable}, {"status", status}, {"summary", summary}};
-  if (!variant.empty()) j["variant"] = variant;
-  j["runner"] = {{"words", runner.words}, {"version", runner.version}};
-  if (!run.empty()) j["run"] = run;
-  j["checked"] = utc_now();
+  TestResult r;
+  r.target = target;
+  r.variant = variant;
+  r.deliverable = deliverable;
+  r.status = status;
+  r.summary = summary;
+  r.runner = runner;
+  r.run = run;
+  r.checked = utc_now();
   if (outcome) {
-    j["shape_seconds"] = outcome->shape_seconds;
+    r.shape_seconds = outcome->shape_seconds;
     // Shapes left unchecked on this binary, each with the reason, for every
     // report that shows the result.
-    for (const auto& r : outcome->shapes)
-      if (r.verdict.status == ShapeVerdict::Status::narrowed)
-        j["narrowed"].push_back({{"shape", r.shape}, {"reason", r.verdict.detail}});
+    for (const auto& s : outcome->shapes)
+      if (s.verdict.status == ShapeVerdict::Status::narrowed) r.narrowed.push_back({s.shape, s.verdict.detail});
   }
-  const auto file = dir / (deliverable + ".json");
-  std::ofstream out(file);
-  out << j.dump(2) << "\n";
-  if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + variant + "/" + deliverable);
-  return file;
+  return write_result_file(config.results_dir, r);
 }
 
 }  // namespace suite

@@ -72,6 +72,8 @@ std::string file_tool_output(const std::vector<std::string>& argv, const fs::pat
     text << in.rdbuf();
     if (in.good() || in.eof()) {
       ++hits;
+      std::error_code error;
+      fs::last_write_time(entry, fs::file_time_type::clock::now(), error);  // used: kept by pruning
       return replace_all(text.str(), kPathMarker, path);
     }
   }
@@ -91,6 +93,27 @@ std::string file_tool_output(const std::vector<std::string>& argv, const fs::pat
   fs::rename(temporary, entry, error);
   if (error) fs::remove(temporary, error);
   return text;
+}
+
+int prune_read_cache(std::chrono::hours unused_for) {
+  const fs::path& dir = cache_dir();
+  std::error_code error;
+  if (dir.empty() || !fs::is_directory(dir, error)) return 0;
+  const auto oldest = fs::file_time_type::clock::now() - unused_for;
+  // A temporary file older than an hour belongs to a writer that died.
+  const auto oldest_temporary = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  int removed = 0;
+  for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    const fs::path& file = it->path();
+    const auto time = fs::last_write_time(file, error);
+    if (error) continue;
+    const bool stale = file.extension() == ".txt"   ? time < oldest
+                       : file.extension() == ".tmp" ? time < oldest_temporary
+                                                    : false;
+    if (stale && fs::remove(file, error)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace suite

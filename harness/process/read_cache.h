@@ -14,6 +14,7 @@
 // an optimisation: without one, or when it cannot be written, the tool runs.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ const std::filesystem::path& read_cache();
 // words, from the cache when it holds the same tool's output on the same
 // bytes with the same other words.
 std::string file_tool_output(const std::vector<std::string>& argv, const std::filesystem::path& file);
+
+// Removes the entries of this process's cache that no read has used for
+// `unused_for` (a hit marks its entry used), and temporary files left by a
+// writer that died, so that the cache keeps what the current binaries need
+// and not every binary ever staged. Returns how many files it removed.
+int prune_read_cache(std::chrono::hours unused_for);
+// What staging prunes: a month unused.
+inline constexpr std::chrono::hours kReadCacheKeeps{24 * 30};
 
 // How many reads this process answered from the cache and how many ran
 // their tool, for the build's and the benchmark's figures.

@@ -63,5 +63,27 @@ TEST(ReadCache, WithoutACacheEveryReadRunsItsToolAndAFailureIsReported) {
   EXPECT_THROW(file_tool_output(failing, a), std::runtime_error);
 }
 
+TEST(ReadCache, PruningRemovesWhatNoReadHasUsedForTheAgeGiven) {
+  TempDir dir("suite-read-cache");
+  const fs::path used = dir.path() / "used", unused = dir.path() / "unused";
+  write(used, "kept");
+  write(unused, "dropped");
+  CacheScope cache(dir.path() / "cache");
+  file_tool_output(cat_and_name(used), used);
+  file_tool_output(cat_and_name(unused), unused);
+  // Both entries made two months ago; then `used` is read again.
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 60);
+  for (const auto& e : fs::recursive_directory_iterator(dir.path() / "cache"))
+    if (e.is_regular_file()) fs::last_write_time(e.path(), long_ago);
+  file_tool_output(cat_and_name(used), used);
+
+  EXPECT_EQ(prune_read_cache(kReadCacheKeeps), 1);
+  const ReadCacheCounts before = read_cache_counts();
+  file_tool_output(cat_and_name(used), used);
+  file_tool_output(cat_and_name(unused), unused);
+  EXPECT_EQ(read_cache_counts().hits - before.hits, 1) << "the used entry is still there";
+  EXPECT_EQ(read_cache_counts().runs - before.runs, 1) << "the unused one was removed";
+}
+
 }  // namespace
 }  // namespace suite

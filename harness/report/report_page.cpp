@@ -65,16 +65,18 @@ std::string fact_text(const json& entry, const std::string& key) {
   if (v.is_boolean()) return v.get<bool>() ? "yes" : "no";
   if (v.is_array()) return v.empty() ? "none" : join(v);
   if (v.is_string()) return v.get<std::string>();
-  if (key == "size" && v.is_number_unsigned()) return std::to_string(v.get<unsigned long long>()) + " bytes";
+  if (key == manifest_key::size && v.is_number_unsigned()) return std::to_string(v.get<unsigned long long>()) + " bytes";
   return v.dump();
 }
 
 // The binary's facts as the manifest records them.
 const std::vector<std::pair<std::string, std::string>> kFacts = {
-    {"compiler", "compiler"},        {"compiler_version", "version"}, {"compile_flags", "compile flags"},
-    {"link_flags", "link flags"},    {"pie", "PIE"},                  {"static", "static"},
-    {"stripped", "stripped"},        {"size", "size"},                {"sha256", "SHA-256"},
-    {"source", "source"},            {"machine", "machine"},          {"needed", "needs"}};
+    {manifest_key::compiler, "compiler"},      {manifest_key::compiler_version, "version"},
+    {manifest_key::compile_flags, "compile flags"}, {manifest_key::link_flags, "link flags"},
+    {manifest_key::pie, "PIE"},                {manifest_key::static_, "static"},
+    {manifest_key::stripped, "stripped"},      {manifest_key::size, "size"},
+    {manifest_key::sha256, "SHA-256"},         {manifest_key::source, "source"},
+    {manifest_key::machine, "machine"},        {manifest_key::needed, "needs"}};
 
 // The binary's facts, in a cell's details.
 std::string facts_list(const json& entry) {
@@ -286,7 +288,7 @@ Layout lay_out(const SuiteConfig& config, const std::vector<TestResult>& results
     for (const auto& v : layout.builds[t.target])
       if (auto manifest = Manifest::read(t.stage_dir_of(v)))
         for (const auto& b : manifest->binaries())
-          layout.manifests[{t.target, v}][b.at("deliverable").get<std::string>()] = b;
+          layout.manifests[{t.target, v}][b.at(manifest_key::deliverable).get<std::string>()] = b;
   return layout;
 }
 

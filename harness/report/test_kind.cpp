@@ -68,8 +68,8 @@ RunTime run_time(const RunResults& run, const SuiteNames& names) {
   }
   // A check's shapes are part of its test's seconds: counted as shapes, not cases.
   for (const auto& r : run.results) {
-    out.seconds[TestKind::shapes] += r.shape_seconds;
-    out.seconds[r.variant.empty() ? TestKind::primary_cases : TestKind::variant_cases] -= r.shape_seconds;
+    out.seconds[TestKind::shapes] += r.shape_seconds.value_or(0);
+    out.seconds[r.variant.empty() ? TestKind::primary_cases : TestKind::variant_cases] -= r.shape_seconds.value_or(0);
   }
   for (const auto& r : run.runs) {
     if (r.build_seconds) out.seconds[TestKind::build] += *r.build_seconds;

@@ -1,58 +1,12 @@
 #include "test_results.h"
 
 #include <algorithm>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "labels.h"
 
 namespace suite {
 namespace fs = std::filesystem;
-
-std::vector<TestResult> load_results(const fs::path& dir) {
-  std::vector<TestResult> results;
-  if (!fs::is_directory(dir)) return results;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file() && entry.path().extension() == ".json" && entry.path().parent_path() != dir)
-      files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    std::ifstream in(file);
-    try {
-      const auto j = nlohmann::json::parse(in);
-      TestResult r;
-      r.file = file;
-      r.target = j.at("target").get<std::string>();
-      r.deliverable = j.at("deliverable").get<std::string>();
-      r.status = j.at("status").get<std::string>();
-      r.summary = j.value("summary", "");
-      r.variant = j.value("variant", "");
-      for (const auto& n : j.value("narrowed", nlohmann::json::array())) {
-        if (n.is_string())
-          r.narrowed.push_back({"", n.get<std::string>()});
-        else
-          r.narrowed.push_back({n.value("shape", ""), n.at("reason").get<std::string>()});
-      }
-      if (!j.contains("runner"))
-        throw std::runtime_error(file.string() + ": the result names no runner (the words and version of what ran "
-                                 "its cases); it was written before results recorded their runner: run the test "
-                                 "again (./suite test)");
-      const auto& runner = j.at("runner");
-      r.runner.words = runner.at("words").get<std::vector<std::string>>();
-      r.runner.version = runner.at("version").get<std::string>();
-      if (r.runner.version.empty()) throw std::runtime_error(file.string() + ": the runner's version is empty");
-      r.run = j.value("run", "");
-      r.checked = j.value("checked", "");
-      r.shape_seconds = j.value("shape_seconds", 0.0);
-      results.push_back(std::move(r));
-    } catch (const nlohmann::json::exception& e) {
-      throw std::runtime_error(file.string() + ": not a test result: " + e.what());
-    }
-  }
-  return results;
-}
 
 RunResults load_run(const fs::path& dir, const fs::path& junit) {
   const auto run = read_run(dir);

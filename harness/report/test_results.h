@@ -1,21 +1,6 @@
-// The results of a test run, as the conformance tests write them (see
-// write_result in check.h) and the closing reports read them:
-//   <results_dir>/<target>/<deliverable>.json            the primary build
-//   <results_dir>/<target>/<variant>/<deliverable>.json  a build variant
-// each {"target", "deliverable", "status" ("pass", "fail" or "skipped"),
-// "summary" (the case counts, or why skipped), "variant" (absent or "" for
-// the primary build), and optionally "narrowed": what a check left out of a
-// shape it could not fully hold the binary to, and why, as a list of
-// {"shape": "...", "reason": "..."} ("shape" may be left out) or of plain
-// strings (the reason alone), and "runner": {"words": [...], "version":
-// "..."}, what ran its cases (the words empty: natively), which every result
-// must name, "run": the id of the test run it was checked in (see
-// test_run.h; absent for a check outside any run), "checked": when (UTC),
-// and "shape_seconds": how long its shape checks took}.
-// A check outside the run writes its result apart, under
-// <results_dir>/later/, so that the run's own result stays as the run left
-// it; the files directly in <results_dir> are the run's own (test_run.h),
-// not results.
+// The results of a test run as the closing reports read them: one run's
+// result files (result_file.h gives the format) beside its record
+// (test_run.h), or several shards' runs merged.
 #pragma once
 
 #include <filesystem>
@@ -23,33 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "result_file.h"
 #include "runner.h"
 #include "test_run.h"
 
 namespace suite {
-
-struct Narrowing {
-  std::string shape;  // may be empty
-  std::string reason;
-};
-
-struct TestResult {
-  std::filesystem::path file;
-  std::string target;
-  std::string variant;  // "" for the primary build
-  std::string deliverable;
-  std::string status;
-  std::string summary;
-  std::vector<Narrowing> narrowed;
-  Runner runner;  // words (empty: natively) and version
-  std::string run;      // the run it was checked in; "" outside any
-  std::string checked;  // when, UTC; "" where not recorded
-  double shape_seconds = 0;
-};
-
-// Every result under `dir` (none when it does not exist), in path order.
-// Throws naming the file when one is malformed or names no runner.
-std::vector<TestResult> load_results(const std::filesystem::path& dir);
 
 // What a report shows: the results of one run, or of several runs' shards
 // merged, and what lies beside them.

@@ -1,32 +1,15 @@
 #include "compile.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "stage_plan.h"
 #include "subprocess.h"
 
 namespace suite {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The target's stage plan: its compiler, its own flags, and each
-// deliverable's as built.
-nlohmann::json read_stage_plan(const TargetInfo& info) {
-  if (!info.missing.empty())
-    throw std::runtime_error("target " + info.target + " cannot be built here: " + info.missing);
-  const fs::path file = info.build_dir / "stage-plan.json";
-  std::ifstream in(file);
-  if (!in)
-    throw std::runtime_error(file.string() + " is missing, so " + info.target +
-                             "'s compiler and flags are not known: run ./suite build (the target's build writes it)");
-  try {
-    return nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(file.string() + ": " + e.what() + " (rebuild it: ./suite build)");
-  }
-}
 
 std::string command_line(const std::vector<std::string>& argv) {
   std::string out;
@@ -65,23 +48,20 @@ CompileSettings compile_settings(const SuiteConfig& config, const std::string& t
     if (auto why = d.not_built_on(target); !why.empty())
       throw std::runtime_error(like + " is not built for " + target + " (" + why + "), so it has no settings there");
   }
-  const nlohmann::json plan = read_stage_plan(info);
-  CompileSettings settings{target, like, plan.at("compiler").get<std::string>(),
-                           plan.at("compile_flags").get<std::vector<std::string>>(),
-                           plan.at("link_flags").get<std::vector<std::string>>()};
+  if (!info.missing.empty())
+    throw std::runtime_error("target " + info.target + " cannot be built here: " + info.missing);
+  const StagePlan plan = read_stage_plan(stage_plan_path(info.build_dir, ""));
+  CompileSettings settings{target, like, plan.compiler, plan.compile_flags, plan.link_flags};
   if (like.empty()) return settings;
-  for (const auto& entry : plan.at("deliverables")) {
-    if (entry.at("deliverable") != like) continue;
-    if (fs::is_directory(config.root / entry.at("source").get<std::string>()))
-      throw std::runtime_error(like + " is a program of several files with its own build (" +
-                               entry.at("source").get<std::string>() + "); its settings are not one C build's");
-    settings.compiler = entry.at("compiler").get<std::string>();
-    settings.compile_flags = entry.at("compile_flags").get<std::vector<std::string>>();
-    settings.link_flags = entry.at("link_flags").get<std::vector<std::string>>();
-    return settings;
-  }
-  throw std::runtime_error(like + " has no entry in " + (info.build_dir / "stage-plan.json").string() +
-                           ": run ./suite build");
+  const PlannedBinary* entry = plan.find(like);
+  if (!entry) throw std::runtime_error(like + " has no entry in " + plan.file.string() + ": run ./suite build");
+  if (fs::is_directory(config.root / entry->source))
+    throw std::runtime_error(like + " is a program of several files with its own build (" + entry->source +
+                             "); its settings are not one C build's");
+  settings.compiler = entry->compiler;
+  settings.compile_flags = entry->compile_flags;
+  settings.link_flags = entry->link_flags;
+  return settings;
 }
 
 fs::path program_path(const TargetInfo& target, const fs::path& out) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <nlohmann/json.hpp>
 
+#include "stage_plan.h"
 #include "subprocess.h"
 #include "suite_config.h"
 
@@ -62,7 +63,7 @@ SpawnResult harness(const std::string& command, const std::vector<std::string>& 
 
 bool built(const std::string& target) {
   const TargetInfo& info = config().target(target);
-  return info.missing.empty() && fs::is_regular_file(info.build_dir / "stage-plan.json") &&
+  return info.missing.empty() && fs::is_regular_file(stage_plan_path(info.build_dir, "")) &&
          fs::is_regular_file(info.stage_dir / "manifest.json");
 }
 

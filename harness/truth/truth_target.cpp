@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "isa_table.h"
 #include "manifest.h"
 #include "sha256.h"
+#include "stage_plan.h"
 #include "truth_check.h"
 #include "truth_file.h"
 #include "truth_stage.h"
@@ -24,30 +26,38 @@ int check_target_truth(const TargetInfo& target, std::ostream& out) {
   variants.insert(variants.end(), target.variants.begin(), target.variants.end());
   for (const auto& variant : variants) {
     Manifest manifest = require_manifest(target.stage_dir_of(variant));
+    // The plan the build staged the variant by: the project's code each
+    // binary links.
+    std::optional<StagePlan> plan;
+    std::string no_plan;
+    try {
+      plan = read_stage_plan(stage_plan_path(target.build_dir, variant));
+    } catch (const std::exception& e) {
+      no_plan = e.what();
+    }
     for (const auto& entry : manifest.binaries()) {
-      const std::string deliverable = entry.at("deliverable");
+      const std::string deliverable = entry.at(manifest_key::deliverable);
       TruthCheckInput in;
       in.binary = target.staged_binary(deliverable, variant);
       in.symbols = in.binary;
       std::vector<std::string> found;
       // A stripped binary's functions are its unstripped build's: the
       // primary binary, as its manifest's hash of it confirms.
-      if (entry.contains("unstripped_sha256")) {
+      if (entry.contains(manifest_key::unstripped_sha256)) {
         in.symbols = target.staged_binary(deliverable);
-        if (sha256_file(in.symbols) != entry.at("unstripped_sha256"))
+        if (sha256_file(in.symbols) != entry.at(manifest_key::unstripped_sha256))
           found.push_back(in.symbols.string() + " is not the build that " + in.binary.string() + " was stripped from");
       }
       fs::path debug = target.staged_binary(deliverable, "debug");
       if (fs::exists(debug)) in.debug = debug;
-      // The project's code it links, from the plan its build staged it by.
-      try {
-        ProjectCode code = planned_project_code(target.build_dir, variant, deliverable);
-        in.project_code = std::move(code.objects);
-        in.project_code.insert(in.project_code.end(), code.libraries.begin(), code.libraries.end());
-      } catch (const std::exception& e) {
-        found.push_back(std::string("cannot tell the project's code it links: ") + e.what());
+      if (const PlannedBinary* planned = plan ? plan->find(deliverable) : nullptr) {
+        in.project_code = planned->objects;
+        in.project_code.insert(in.project_code.end(), planned->libraries.begin(), planned->libraries.end());
+      } else {
+        found.push_back("cannot tell the project's code it links: " +
+                        (plan ? plan->file.string() + " plans no " + deliverable : no_plan));
       }
-      in.source = entry.at("source");
+      in.source = entry.at(manifest_key::source);
       in.objdump = target.objdump;
       in.readelf = readelf_of(target.objdump);
       in.isa = &isa;

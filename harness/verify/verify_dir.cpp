@@ -62,7 +62,7 @@ DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, 
   std::optional<std::set<std::string>> staged;
   if (auto manifest = Manifest::read(dir); manifest && !manifest->variant().empty()) {
     staged.emplace();
-    for (const auto& b : manifest->binaries()) staged->insert(b.at("deliverable").get<std::string>());
+    for (const auto& b : manifest->binaries()) staged->insert(b.at(manifest_key::deliverable).get<std::string>());
   }
   for (const auto& [name, d] : config.deliverables) {
     if (!d.not_built_on(target).empty() || (staged && !staged->contains(name))) continue;

@@ -1,0 +1,85 @@
+#include "result_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "labels.h"
+
+namespace suite {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+TestResult read_result(const fs::path& file) {
+  std::ifstream in(file);
+  try {
+    const auto j = json::parse(in);
+    TestResult r;
+    r.file = file;
+    r.target = j.at("target").get<std::string>();
+    r.deliverable = j.at("deliverable").get<std::string>();
+    r.status = j.at("status").get<std::string>();
+    r.summary = j.value("summary", "");
+    r.variant = j.value("variant", "");
+    for (const auto& n : j.value("narrowed", json::array())) {
+      if (n.is_string())
+        r.narrowed.push_back({"", n.get<std::string>()});
+      else
+        r.narrowed.push_back({n.value("shape", ""), n.at("reason").get<std::string>()});
+    }
+    if (!j.contains("runner"))
+      throw std::runtime_error(file.string() + ": the result names no runner (the words and version of what ran "
+                               "its cases); it was written before results recorded their runner: run the test "
+                               "again (./suite test)");
+    const auto& runner = j.at("runner");
+    r.runner.words = runner.at("words").get<std::vector<std::string>>();
+    r.runner.version = runner.at("version").get<std::string>();
+    if (r.runner.version.empty()) throw std::runtime_error(file.string() + ": the runner's version is empty");
+    r.run = j.value("run", "");
+    r.checked = j.value("checked", "");
+    if (j.contains("shape_seconds")) r.shape_seconds = j.at("shape_seconds").get<double>();
+    return r;
+  } catch (const json::exception& e) {
+    throw std::runtime_error(file.string() + ": not a test result: " + e.what());
+  }
+}
+
+}  // namespace
+
+fs::path write_result_file(const fs::path& results_dir, const TestResult& r) {
+  const auto dir = (r.run.empty() ? results_dir / "later" : results_dir) / build_label(r.target, r.variant);
+  fs::create_directories(dir);
+  json j = {{"target", r.target}, {"deliverable", r.deliverable}, {"status", r.status}, {"summary", r.summary}};
+  if (!r.variant.empty()) j["variant"] = r.variant;
+  j["runner"] = {{"words", r.runner.words}, {"version", r.runner.version}};
+  if (!r.run.empty()) j["run"] = r.run;
+  if (!r.checked.empty()) j["checked"] = r.checked;
+  if (r.shape_seconds) j["shape_seconds"] = *r.shape_seconds;
+  for (const auto& n : r.narrowed) {
+    json one = {{"reason", n.reason}};
+    if (!n.shape.empty()) one["shape"] = n.shape;
+    j["narrowed"].push_back(std::move(one));
+  }
+  const auto file = dir / (r.deliverable + ".json");
+  std::ofstream out(file);
+  out << j.dump(2) << "\n";
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  return file;
+}
+
+std::vector<TestResult> load_results(const fs::path& results_dir) {
+  std::vector<TestResult> results;
+  if (!fs::is_directory(results_dir)) return results;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(results_dir))
+    if (entry.is_regular_file() && entry.path().extension() == ".json" && entry.path().parent_path() != results_dir)
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) results.push_back(read_result(file));
+  return results;
+}
+
+}  // namespace suite

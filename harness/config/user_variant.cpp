@@ -5,6 +5,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "json_keys.h"
 #include "path_search.h"
 
 namespace suite {
@@ -121,9 +122,7 @@ UserVariant read_user_variant(const fs::path& file, const SuiteConfig& config, c
 
     std::vector<std::string> known = config.variant_keys;
     known.insert(known.end(), std::begin(kUserKeys), std::end(kUserKeys));
-    for (const auto& [key, value] : declaration.items())
-      if (!listed(known, key))
-        throw std::runtime_error("unknown key '" + key + "' (known: " + joined(known) + ")");
+    require_known_keys(declaration, known, "a variant file");
     if (declaration.value("strip", false))
       throw std::runtime_error("'strip' makes a variant of the primary binary itself, with no compiler of its own");
     if (!declaration.value("note", json("")).is_string() || declaration.value("note", "").empty())

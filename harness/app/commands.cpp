@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <thread>
 
 #include "binary_format.h"
 #include "check.h"
 #include "emulator_session.h"
 #include "expectations.h"
+#include "job_count.h"
 #include "labels.h"
 #include "manifest.h"
 #include "program_rights.h"
@@ -172,7 +172,7 @@ void verify_one(const SuiteConfig& config, const TargetInfo& target, const Optio
 // Verifies `found` with a line per binary as it finishes.
 void verify_found(const SuiteConfig& config, const TargetInfo& target, const Options& o,
                   const std::vector<DirectoryScan::Found>& found, const Expectations* expectations, VerifyRun& run) {
-  const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned jobs = job_count(o.jobs);
   std::cout << "verify " << target.target << " " << run.directory.string()
             << (run.staged.empty() ? "" : " (staged: " + run.staged + ")") << ": " << found.size()
             << " binaries, up to " << jobs << " programs at once, under " << runner_text(run.runner) << "\n";

@@ -468,8 +468,7 @@ int exec_program(const fs::path& config_file, const RunnerChoice& runner, const 
                  const std::string& deliverable, const std::vector<std::string>& args) {
   SuiteConfig config = load_config(config_file);
   config.deliverable(deliverable);  // an unknown name is refused with the known ones
-  std::string target = where.substr(0, where.find('/'));
-  std::string variant = where.find('/') == std::string::npos ? "" : where.substr(where.find('/') + 1);
+  const auto [target, variant] = parse_build_label(where);
   use_runner(config, target, runner, false);  // nothing is recorded, so its version is not asked
   const TargetInfo& info = config.target(target);
   if (!variant.empty()) config.variant(variant);

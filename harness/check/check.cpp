@@ -359,7 +359,7 @@ std::filesystem::path write_result(const SuiteConfig& config, const std::string&
   const auto file = dir / (deliverable + ".json");
   std::ofstream out(file);
   out << j.dump(2) << "\n";
-  if (!out) throw std::runtime_error("cannot write the result of " + target + "/" + variant + "/" + deliverable);
+  if (!out) throw std::runtime_error("cannot write the result of " + run_label(target, variant, deliverable));
   return file;
 }
 

@@ -26,6 +26,7 @@
 #include "case_runner.h"
 #include "emulator_session.h"
 #include "job_count.h"
+#include "labels.h"
 #include "program_rights.h"
 #include "suite_config.h"
 
@@ -163,9 +164,8 @@ int main(int argc, char** argv) {
   const unsigned cores = job_count();
   std::printf("deliverable %s, %u cores, %d runs of each kind\n", deliverable.c_str(), cores, runs);
   for (const auto& t : targets) {
-    const auto slash = t.find('/');
-    const std::string variant = slash == std::string::npos ? "" : t.substr(slash + 1);
-    const TargetInfo& info = config.target(t.substr(0, slash));
+    const auto [target, variant] = parse_build_label(t);
+    const TargetInfo& info = config.target(target);
     std::string binary = info.staged_binary(deliverable, variant).string();
     if (!info.missing.empty() || !fs::is_regular_file(binary)) {
       std::printf("%-13s not measured: %s\n", t.c_str(),

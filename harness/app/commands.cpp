@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <thread>
 
 #include "binary_format.h"
 #include "check.h"
 #include "emulator_session.h"
 #include "expectations.h"
+#include "job_count.h"
 #include "labels.h"
 #include "manifest.h"
 #include "program_rights.h"
@@ -174,7 +174,7 @@ void verify_one(const SuiteConfig& config, const TargetInfo& target, const Optio
 // Verifies `found` with a line per binary as it finishes.
 void verify_found(const SuiteConfig& config, const TargetInfo& target, const Options& o,
                   const std::vector<DirectoryScan::Found>& found, const Expectations* expectations, VerifyRun& run) {
-  const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned jobs = job_count(o.jobs);
   std::cout << "verify " << target.target << " " << run.directory.string()
             << (run.staged.empty() ? "" : " (staged: " + run.staged + ")") << ": " << found.size()
             << " binaries, up to " << jobs << " programs at once, under " << runner_text(run.runner) << "\n";
@@ -470,8 +470,7 @@ int exec_program(const fs::path& config_file, const RunnerChoice& runner, const 
                  const std::string& deliverable, const std::vector<std::string>& args) {
   SuiteConfig config = load_config(config_file);
   config.deliverable(deliverable);  // an unknown name is refused with the known ones
-  std::string target = where.substr(0, where.find('/'));
-  std::string variant = where.find('/') == std::string::npos ? "" : where.substr(where.find('/') + 1);
+  const auto [target, variant] = parse_build_label(where);
   use_runner(config, target, runner, false);  // nothing is recorded, so its version is not asked
   const TargetInfo& info = config.target(target);
   if (!variant.empty()) config.variant(variant);

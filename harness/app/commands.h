@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "roundtrip_commands.h"
 #include "runner.h"
 #include "score_command.h"
 
 namespace suite {
-
-constexpr int kSkipStatus = 77;  // CTest's SKIP_RETURN_CODE for these tests
-constexpr int kUsageStatus = 2;  // a command line or setup that cannot be carried out
 
 // A wrong word on the command line found only once a command runs.
 struct UsageError : std::runtime_error {

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "check.h"
+#include "job_count.h"
 #include "labels.h"
 #include "manifest.h"
 #include "subprocess.h"
@@ -82,7 +82,7 @@ int build_user_variant(const fs::path& config_file, const fs::path& variant_file
   // it reads test/variants.
   const fs::path declaration = work / (name + ".json");
   std::ofstream(declaration) << user.variant.declaration.dump(2) << "\n";
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  jobs = job_count(jobs);
 
   std::vector<std::string> built, failed;
   for (const auto& target : user.targets) {

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "atomic_file.h"
+
 namespace suite {
 
 namespace fs = std::filesystem;
@@ -40,13 +42,7 @@ void Manifest::write(const fs::path& stage_dir, const nlohmann::json& document) 
     std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in && old == text) return;
   }
-  fs::path temporary = path;
-  temporary += ".tmp";
-  std::ofstream out(temporary, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  fs::rename(temporary, path);
+  write_atomically(path, text);
 }
 
 namespace {

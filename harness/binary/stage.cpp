@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "atomic_file.h"
 #include "binary_reader.h"
 #include "dwarf_info.h"
 #include "elf_file.h"
@@ -27,16 +28,14 @@ std::string compiler_version(const std::string& compiler) {
   return known[compiler] = version.substr(0, version.find('\n'));
 }
 
-// Copies only when the bytes differ, through a temporary file and a rename,
-// so a reader never sees half a binary and unchanged binaries keep their
-// time stamps.
+// Copies only when the bytes differ, whole (write_atomically), so a reader
+// never sees half a binary and unchanged binaries keep their time stamps.
 void copy_if_changed(const fs::path& from, const fs::path& to) {
   if (fs::exists(to) && fs::file_size(to) == fs::file_size(from) && sha256_file(to) == sha256_file(from)) return;
-  fs::path temporary = to;
-  temporary += ".tmp";
-  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing);
-  fs::permissions(temporary, fs::status(from).permissions());
-  fs::rename(temporary, to);
+  std::ifstream in(from, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in) throw std::runtime_error("cannot read " + from.string());
+  write_atomically(to, bytes, fs::status(from).permissions());
 }
 
 json symbols_of(const std::vector<fs::path>& objects, const BinaryFacts& binary, const std::string& deliverable,

@@ -7,6 +7,7 @@
 
 #include "byte_diff.h"
 #include "fixture.h"
+#include "job_count.h"
 #include "program_rights.h"
 #include "stat_report.h"
 
@@ -215,8 +216,7 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
       }
     }
   };
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  jobs = std::min<unsigned>(jobs, static_cast<unsigned>(table.cases.size()));
+  jobs = std::min<unsigned>(job_count(jobs), static_cast<unsigned>(table.cases.size()));
   std::vector<std::jthread> pool;
   for (unsigned j = 1; j < jobs; ++j) pool.emplace_back(worker);
   worker();

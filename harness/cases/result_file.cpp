@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "atomic_file.h"
 #include "labels.h"
 
 namespace suite {
@@ -64,9 +65,7 @@ fs::path write_result_file(const fs::path& results_dir, const TestResult& r) {
     j["narrowed"].push_back(std::move(one));
   }
   const auto file = dir / (r.deliverable + ".json");
-  std::ofstream out(file);
-  out << j.dump(2) << "\n";
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  write_atomically(file, j.dump(2) + "\n");  // a report reading the results never sees half of one
   return file;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "call_graph.h"
@@ -13,6 +12,7 @@
 #include "disassembly.h"
 #include "dwarf_info.h"
 #include "elf_file.h"
+#include "hex.h"
 #include "isa_table.h"
 #include "labels.h"
 #include "manifest.h"
@@ -75,10 +75,7 @@ std::vector<std::string> own_code_only(const std::filesystem::path& binary, cons
     stop = std::max(stop, address + s.at("size").get<uint64_t>() + 1);
   }
   if (stop == 0) return {};
-  std::ostringstream from, to;
-  from << "--start-address=0x" << std::hex << start;
-  to << "--stop-address=0x" << std::hex << stop;
-  return {from.str(), to.str()};
+  return {"--start-address=" + hex(start), "--stop-address=" + hex(stop)};
 }
 
 }  // namespace

@@ -10,6 +10,18 @@ std::string build_label(const std::string& target, const std::string& variant) {
   return variant.empty() ? target : target + "/" + variant;
 }
 
+BuildName parse_build_label(std::string_view label) {
+  const size_t slash = label.find('/');
+  if (slash == std::string_view::npos) return {std::string(label), ""};
+  return {std::string(label.substr(0, slash)), std::string(label.substr(slash + 1))};
+}
+
+RunName parse_run_label(std::string_view label) {
+  const size_t slash = label.rfind('/');
+  if (slash == std::string_view::npos) return {{}, std::string(label)};
+  return {parse_build_label(label.substr(0, slash)), std::string(label.substr(slash + 1))};
+}
+
 std::string run_label(const std::string& target, const std::string& variant, const std::string& deliverable) {
   return build_label(target, variant) + "/" + deliverable;
 }

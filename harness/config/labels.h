@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace suite {
 
@@ -14,6 +15,24 @@ std::string run_label(const std::string& target, const std::string& variant, con
 
 // "<target>", or "<target>/<variant>": a column of the closing tables.
 std::string build_label(const std::string& target, const std::string& variant);
+
+// The target and variant that a build label names (build_label undone):
+// the text before the first '/' and the text after it, "" without one.
+struct BuildName {
+  std::string target, variant;
+  bool operator==(const BuildName&) const = default;
+};
+BuildName parse_build_label(std::string_view label);
+
+// The build and deliverable that a run label names (run_label undone): the
+// deliverable is the text after the last '/', the build label the text
+// before it (a label without a '/' is a deliverable alone).
+struct RunName {
+  BuildName build;
+  std::string deliverable;
+  bool operator==(const RunName&) const = default;
+};
+RunName parse_run_label(std::string_view label);
 
 // "3 passed, 1 failed, 0 skipped".
 std::string counts_text(long passed, long failed, long skipped);

@@ -1,11 +1,12 @@
 #include "user_variant.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
+
+#include "json_keys.h"
+#include "path_search.h"
 
 namespace suite {
 namespace {
@@ -99,18 +100,8 @@ std::map<std::string, std::string> commands_of(const json& value, const std::str
 }  // namespace
 
 std::string find_program(const std::string& command) {
-  auto executable = [](const fs::path& p) { return fs::is_regular_file(p) && ::access(p.c_str(), X_OK) == 0; };
-  if (command.find('/') != std::string::npos) return executable(command) ? fs::absolute(command).string() : "";
-  const char* path = std::getenv("PATH");
-  const std::string dirs = path ? path : "/usr/bin:/bin";
-  for (size_t start = 0; start <= dirs.size();) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / command;
-    if (end > start && executable(candidate)) return candidate.string();
-    start = end + 1;
-  }
-  return "";
+  const auto found = find_in_path(command);
+  return found && executable_file(*found) ? fs::absolute(*found).string() : "";
 }
 
 UserVariant read_user_variant(const fs::path& file, const SuiteConfig& config, const ProgramFinder& find) {
@@ -131,9 +122,7 @@ UserVariant read_user_variant(const fs::path& file, const SuiteConfig& config, c
 
     std::vector<std::string> known = config.variant_keys;
     known.insert(known.end(), std::begin(kUserKeys), std::end(kUserKeys));
-    for (const auto& [key, value] : declaration.items())
-      if (!listed(known, key))
-        throw std::runtime_error("unknown key '" + key + "' (known: " + joined(known) + ")");
+    require_known_keys(declaration, known, "a variant file");
     if (declaration.value("strip", false))
       throw std::runtime_error("'strip' makes a variant of the primary binary itself, with no compiler of its own");
     if (!declaration.value("note", json("")).is_string() || declaration.value("note", "").empty())

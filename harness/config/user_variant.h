@@ -34,8 +34,9 @@ struct UserVariant {
   std::map<std::string, std::string> compilers;  // by target: the compiler's path, as found
 };
 
-// The path of an executable file that `command` names (with a '/', the path
-// itself; otherwise searched on the PATH), or "" when there is none.
+// The absolute path of the executable file that `command` names (with a
+// '/', the path itself; otherwise found on the PATH by find_in_path), or ""
+// when there is none.
 using ProgramFinder = std::function<std::string(const std::string& command)>;
 std::string find_program(const std::string& command);
 

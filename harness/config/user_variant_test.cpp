@@ -72,7 +72,7 @@ TEST(UserVariant, ReadsOrRefusesAFile) {
        "the compiler for x86_64, /opt/none/gcc, is not found (or is not an executable file)", {}},
       {"no compiler", "mine.json", R"({"note": "n", "targets": ["x86_64"]})", "'command' must name the compiler", {}},
       {"an unknown key", "mine.json", R"({"note": "n", "command": "clang-16", "targets": ["x86_64"], "flag": ["-O3"]})",
-       "unknown key 'flag' (known: note, compiler, flags,", {}},
+       "unknown key 'flag' in a variant file (known: note, compiler, flags,", {}},
       {"an unknown target", "mine.json", R"({"note": "n", "command": "clang-16", "targets": ["vax"]})",
        "no target named 'vax' (the targets: x86_64, aarch64, win64)", {}},
       {"a target without variants", "mine.json", R"({"note": "n", "command": "clang-16", "targets": ["win64"]})",

@@ -1,12 +1,12 @@
 #include "read_cache.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 #include <sstream>
 
+#include "atomic_file.h"
 #include "runner.h"
 #include "sha256.h"
 #include "subprocess.h"
@@ -81,17 +81,11 @@ std::string file_tool_output(const std::vector<std::string>& argv, const fs::pat
   std::string text = tool_output(argv);
   std::error_code error;
   fs::create_directories(entry.parent_path(), error);
-  const fs::path temporary = entry.string() + "." + std::to_string(::getpid()) + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    out << replace_all(text, path, kPathMarker);
-    if (!out) {
-      fs::remove(temporary, error);
-      return text;
-    }
+  try {
+    write_atomically(entry, replace_all(text, path, kPathMarker));
+  } catch (const std::runtime_error&) {
+    // Not kept: the next read runs the tool again.
   }
-  fs::rename(temporary, entry, error);
-  if (error) fs::remove(temporary, error);
   return text;
 }
 

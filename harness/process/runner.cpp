@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "atomic_file.h"
 #include "command_words.h"
+#include "path_search.h"
 #include "subprocess.h"
 
 namespace suite {
@@ -35,11 +36,6 @@ std::string first_line(const std::string& text) {
   return "";
 }
 
-bool executable_file(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
-
 }  // namespace
 
 std::vector<std::string> runner_words(const std::string& line, const TargetInfo& target) {
@@ -61,15 +57,7 @@ fs::path find_runner_program(const std::string& program) {
     if (!executable_file(program)) throw RunnerNotStarted("the runner " + program + " is not an executable file");
     return program;
   }
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  for (size_t start = 0; start <= dirs.size();) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    fs::path candidate = fs::path(start == end ? "." : dirs.substr(start, end - start)) / program;
-    if (executable_file(candidate)) return candidate;
-    start = end + 1;
-  }
+  if (auto found = find_in_path(program)) return *found;
   throw RunnerNotStarted("the runner " + program + " is not found in PATH (give its path, or install it)");
 }
 
@@ -112,9 +100,7 @@ std::string remembered_version_line(const fs::path& program, const fs::path& mem
       return line;
     }
     line = version_line(program);
-    const fs::path temporary = memo.string() + ".tmp";
-    std::ofstream(temporary) << identity.str() << "\n" << line << "\n";
-    fs::rename(temporary, memo);
+    write_atomically(memo, identity.str() + "\n" + line + "\n");
   } catch (...) {
     ::close(lock);
     throw;

@@ -4,18 +4,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
 
+#include "path_search.h"
 #include "program_rights.h"
 #include "supervisor_pool.h"
 #include "supervisor_protocol.h"
@@ -80,25 +79,6 @@ std::vector<std::string> child_environment(const std::map<std::string, std::stri
   return env;
 }
 
-// argv[0] as execvp would find it: as given when it holds a '/', else the
-// first executable file of that name in PATH (else as given, to fail with
-// "No such file or directory").
-std::string find_program(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (size_t from = 0; from <= dirs.size();) {
-    size_t to = dirs.find(':', from);
-    if (to == std::string::npos) to = dirs.size();
-    std::string candidate = (to == from ? std::string(".") : dirs.substr(from, to - from)) + "/" + name;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    from = to + 1;
-  }
-  return name;
-}
-
 // Writing to a child that has closed its standard input must give EPIPE,
 // not kill the caller: SIGPIPE is ignored once, unless the caller already
 // handles it.
@@ -147,7 +127,9 @@ std::string fs_name(const std::string& path) { return std::filesystem::path(path
 // The run as the supervisor is sent it.
 SupervisorRun make_run(const SpawnRequest& request) {
   SupervisorRun run;
-  run.path = find_program(request.argv[0]);
+  // argv[0] as given when it holds a '/', else the program found on the
+  // PATH (else as given, to fail with "No such file or directory").
+  run.path = find_in_path(request.argv[0]).value_or(request.argv[0]).string();
   run.argv = request.argv;
   run.env = child_environment(request.extra_env);
   // No directory given means this process's, which a supervisor started

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "atomic_file.h"
 #include "labels.h"
 #include "manifest.h"
 #include "sha256.h"
@@ -490,13 +491,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
 void write_report_page(const ReportPageInputs& inputs, const fs::path& file) {
   const std::string html = report_page_html(inputs);
   if (file.has_parent_path()) fs::create_directories(file.parent_path());
-  fs::path temporary = file;
-  temporary += ".tmp";
-  std::ofstream out(temporary, std::ios::binary);
-  out << html;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  fs::rename(temporary, file);
+  write_atomically(file, html);
 }
 
 }  // namespace suite

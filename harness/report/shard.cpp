@@ -5,6 +5,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "labels.h"
+
 namespace suite {
 
 ShardChoice parse_shard(const std::string& text) {
@@ -29,11 +31,15 @@ std::string first_word(const std::string& name) { return name.substr(0, name.fin
 // The group a test falls in, before fixtures join groups.
 std::string group_of(const CtestTest& test, const SuiteNames& names) {
   switch (test_kind(test.name, test.labels, names)) {
-    case TestKind::variant_cases: return test.name.substr(0, test.name.rfind('/'));
+    case TestKind::primary_cases:
+    case TestKind::variant_cases: {  // a build's cases: the build's
+      const BuildName build = parse_run_label(test.name).build;
+      return build_label(build.target, build.variant);
+    }
     case TestKind::truth:
     case TestKind::reproducibility: return test.name;
     case TestKind::unit: return "unit tests";
-    default: return first_word(test.name);  // a primary build's: its target
+    default: return first_word(test.name);
   }
 }
 

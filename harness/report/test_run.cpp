@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "atomic_file.h"
 #include "labels.h"
 
 namespace suite {
@@ -27,14 +28,7 @@ void write_run(const TestRun& run) {
   if (run.test_seconds) j["test_seconds"] = *run.test_seconds;
   if (!run.shard.empty()) j["shard"] = run.shard;
   fs::create_directories(run.dir);
-  const fs::path file = run_file(run.dir);
-  fs::path temporary = file;
-  temporary += ".tmp";
-  std::ofstream out(temporary);
-  out << j.dump(2) << "\n";
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  fs::rename(temporary, file);
+  write_atomically(run_file(run.dir), j.dump(2) + "\n");
 }
 
 }  // namespace

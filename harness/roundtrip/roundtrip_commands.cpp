@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "compile.h"
+#include "exit_status.h"
 #include "temp_dir.h"
 #include "roundtrip.h"
 #include "roundtrip_report.h"
@@ -11,12 +12,6 @@
 
 namespace suite {
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr int kUsageStatus = 2;
-
-}  // namespace
 
 int run_compile(const fs::path& config_file, const RoundtripArgs& c) {
   SuiteConfig config = load_config(config_file);

@@ -4,6 +4,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "labels.h"
+
 namespace suite {
 
 namespace fs = std::filesystem;
@@ -38,7 +40,7 @@ ScoredBinary score_one(const SuiteConfig& config, const TargetInfo& info, const 
   const Deliverable& d = named_deliverable(config, info, answer);
   const fs::path stage_dir = info.stage_dir_of(variant);
   const fs::path binary = info.staged_binary(d.name, variant);
-  const std::string build = info.target + (variant.empty() ? "" : "/" + variant);
+  const std::string build = build_label(info.target, variant);
   if (!fs::exists(binary)) {
     std::string why = d.not_built_on(info.target);
     throw std::runtime_error("the answer " + answer.path.string() + " is for " + d.name + ", which " + build +

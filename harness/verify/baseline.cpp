@@ -4,6 +4,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "labels.h"
+
 namespace suite {
 using nlohmann::json;
 
@@ -23,9 +25,8 @@ Ran ran_as(const std::string& status) {
 std::vector<std::pair<std::string, Ran>> cases_of(const json& run, const std::filesystem::path& file) {
   std::vector<std::pair<std::string, Ran>> out;
   for (const auto& b : run.at("binaries")) {
-    std::string where = b.at("target").get<std::string>() + "/";
-    if (b.contains("variant")) where += b.at("variant").get<std::string>() + "/";
-    where += b.at("deliverable").get<std::string>();
+    const std::string where = run_label(b.at("target").get<std::string>(), b.value("variant", ""),
+                                        b.at("deliverable").get<std::string>());
     if (b.at("result") == "error") {
       out.emplace_back(where + ": (binary)", Ran::fail);
       continue;

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "json_keys.h"
+
 namespace suite {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -89,8 +91,6 @@ class EntryLines : public nlohmann::json_sax<json> {
   std::string top_key_;
 };
 
-const std::vector<std::string> kKeys = {"target", "variant", "deliverable", "case", "expect", "reason"};
-
 CaseExpectation::Kind kind_named(const std::string& name) {
   if (name == "fail") return CaseExpectation::Kind::fail;
   if (name == "skip") return CaseExpectation::Kind::skip;
@@ -110,11 +110,7 @@ std::string text_of(const json& entry, const char* key, bool required) {
 
 // One entry, checked against the suite: every name it gives must exist.
 Expectation read_entry(const json& entry, const SuiteConfig& config, std::map<fs::path, CaseTable>& tables) {
-  if (!entry.is_object()) throw std::invalid_argument("an entry must be an object");
-  for (const auto& [key, value] : entry.items())
-    if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end())
-      throw std::invalid_argument("unknown key \"" + key +
-                                  "\" (the keys: target, variant, deliverable, case, expect, reason)");
+  require_known_keys(entry, {"target", "variant", "deliverable", "case", "expect", "reason"}, "an entry");
   Expectation e;
   e.target = text_of(entry, "target", true);
   e.variant = text_of(entry, "variant", false);
@@ -157,9 +153,11 @@ Expectations load_expectations(const fs::path& file, const SuiteConfig& config) 
   }
   if (!document.is_object() || !document.contains("expectations") || !document.at("expectations").is_array())
     throw std::runtime_error(file.string() + ":1: the file must be {\"expectations\": [...]}");
-  for (const auto& [key, value] : document.items())
-    if (key != "expectations")
-      throw std::runtime_error(file.string() + ":1: unknown key \"" + key + "\" (the file holds only \"expectations\")");
+  try {
+    require_known_keys(document, {"expectations"}, "the expectation file");
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(file.string() + ":1: " + e.what());
+  }
 
   const char* last_read = text.data();
   EntryLines lines(text, &last_read);

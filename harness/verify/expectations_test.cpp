@@ -50,7 +50,7 @@ TEST(Expectations, LoadOrNameTheLineThatIsWrong) {
            "\n" R"({"target": "x86_64", "deliverable": "argcase1", "case": "count 1", "expect": "flaky", "reason": "r"})",
        ""},
       {"unknown_key", ok + ",\n" + R"({"target": "armhf", "deliverable": "argcase1", "cases": "count 1", "expect": "fail", "reason": "r"})",
-       ":3: unknown key \"cases\""},
+       ":3: unknown key 'cases' in an entry (known: target, variant, deliverable, case, expect, reason)"},
       {"stale_case", ok + ",\n\n" + R"({"target": "armhf", "deliverable": "argcase1", "case": "count 9", "expect": "fail", "reason": "r"})",
        ":4: no case named \"count 9\" in argcase1's case table"},
       {"no_such_target", R"({"target": "vax", "deliverable": "argcase1", "expect": "fail", "reason": "r"})",
@@ -67,7 +67,7 @@ TEST(Expectations, LoadOrNameTheLineThatIsWrong) {
       {"wrong_expect", R"({"target": "armhf", "deliverable": "argcase1", "expect": "pass", "reason": "r"})",
        ":2: \"expect\" is \"pass\""},
       {"twice", ok + ",\n" + ok, ":3: names the same cases as the entry at line 2"},
-      {"not_an_object", "\"armhf\"", ":2: an entry must be an object"},
+      {"not_an_object", "\"armhf\"", ":2: an entry must be a JSON object, not string"},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.name);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "binary_format.h"
+#include "job_count.h"
 #include "manifest.h"
 
 namespace suite {
@@ -113,7 +114,7 @@ std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const TargetInf
                                       const std::vector<std::string>& skip_labels,
                                       const std::function<void(const BinaryVerdict&)>& done,
                                       const Expectations* expectations) {
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  jobs = job_count(jobs);
   const size_t n = found.size();
   std::vector<BinaryVerdict> verdicts(n);
   if (n == 0) return verdicts;

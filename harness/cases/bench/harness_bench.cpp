@@ -22,10 +22,11 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "case_runner.h"
 #include "emulator_session.h"
+#include "job_count.h"
+#include "labels.h"
 #include "program_rights.h"
 #include "suite_config.h"
 
@@ -160,12 +161,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> target_names;
   for (const auto& t : config.targets) target_names.push_back(t.target);
   CaseTable table = load_case_table(config.case_table(config.deliverable(deliverable)), target_names);
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = job_count();
   std::printf("deliverable %s, %u cores, %d runs of each kind\n", deliverable.c_str(), cores, runs);
   for (const auto& t : targets) {
-    const auto slash = t.find('/');
-    const std::string variant = slash == std::string::npos ? "" : t.substr(slash + 1);
-    const TargetInfo& info = config.target(t.substr(0, slash));
+    const auto [target, variant] = parse_build_label(t);
+    const TargetInfo& info = config.target(target);
     std::string binary = info.staged_binary(deliverable, variant).string();
     if (!info.missing.empty() || !fs::is_regular_file(binary)) {
       std::printf("%-13s not measured: %s\n", t.c_str(),

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -16,5 +18,7 @@ namespace suite {
 // `where` names the kind of object for the reader ("a case", "a fixture").
 void require_known_keys(const nlohmann::json& object, std::initializer_list<std::string_view> known,
                         std::string_view where);
+// The same, for keys known only at run time.
+void require_known_keys(const nlohmann::json& object, const std::vector<std::string>& known, std::string_view where);
 
 }  // namespace suite

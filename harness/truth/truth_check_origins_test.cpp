@@ -10,7 +10,7 @@
 #include "binary_reader.h"
 #include "isa_table.h"
 #include "truth_check.h"
-#include "truth_file.h"
+#include "truth_make.h"
 #include "truth_reader.h"
 
 namespace suite {

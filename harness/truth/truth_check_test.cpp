@@ -11,7 +11,7 @@
 #include "isa_table.h"
 #include "suite_config.h"
 #include "truth_check.h"
-#include "truth_file.h"
+#include "truth_make.h"
 #include "truth_target.h"
 
 namespace suite {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "isa_table.h"
-#include "truth_file.h"
+#include "truth_make.h"
 
 namespace suite {
 namespace {

@@ -7,7 +7,7 @@
 #include "manifest.h"
 #include "sha256.h"
 #include "truth_check.h"
-#include "truth_file.h"
+#include "truth_make.h"
 #include "truth_stage.h"
 
 namespace suite {

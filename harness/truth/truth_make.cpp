@@ -1,4 +1,4 @@
-#include "truth_file.h"
+#include "truth_make.h"
 #include "truth_reader.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "shape_check.h"
 #include "read_cache.h"
 #include "subprocess.h"
-#include "truth_reader.h"
+#include "truth_file.h"
 
 namespace suite {
 namespace {

@@ -11,7 +11,7 @@
 #include "isa_table.h"
 #include "truth_check.h"
 #include "truth_make.h"
-#include "truth_reader.h"
+#include "truth_file.h"
 
 namespace suite {
 namespace {

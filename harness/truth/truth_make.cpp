@@ -1,5 +1,5 @@
 #include "truth_make.h"
-#include "truth_reader.h"
+#include "truth_file.h"
 
 #include <algorithm>
 #include <fstream>

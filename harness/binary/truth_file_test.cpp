@@ -1,4 +1,4 @@
-#include "truth_reader.h"
+#include "truth_file.h"
 
 #include <gtest/gtest.h>
 

@@ -81,7 +81,7 @@ int write_truth_files(const std::vector<fs::path>& plan_paths) {
       in.objdump = plan.value("objdump", "objdump");
       in.isa = &isa;
       try {
-        write_truth(in.binary, make_truth(in));
+        write_truth(truth_path(stage_dir, name), make_truth(in));
       } catch (const std::exception& e) {
         throw std::runtime_error("ground truth of " + in.binary.string() + ": " + e.what());
       }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "answer.h"
-#include "truth_reader.h"
+#include "truth_file.h"
 
 namespace suite {
 

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "score_report.h"
-#include "truth_reader.h"
+#include "truth_file.h"
 #include "score_run.h"
 #include "suite_config.h"
 

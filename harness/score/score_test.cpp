@@ -32,7 +32,7 @@ std::string truth_text(const std::string& binary = "argcase2") {
      "count": 4, "targets": [4124, 4132, 4140, 4132]},
     {"function": "printf", "jump": 8200, "table": 12304, "entry_size": 4, "form": "relative to the table",
      "count": 2, "targets": [8210, 8220]}],
-  "calls": [], "types": {}, "lines": {}})";
+  "calls": [], "types": null, "lines": null})";
 }
 
 void write(const fs::path& path, const std::string& text) {

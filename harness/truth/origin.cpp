@@ -8,7 +8,7 @@
 
 #include "read_cache.h"
 #include "subprocess.h"
-#include "truth_reader.h"
+#include "truth_file.h"
 
 namespace suite {
 namespace {

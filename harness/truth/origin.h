@@ -1,5 +1,5 @@
 // Where each function of a linked program comes from, by one rule, tried in
-// this order (the origins are spelled once, in truth_reader.h):
+// this order (the origins are spelled once, in binary/truth_file.h):
 //   "cxxruntime"  the C++ runtime by name: the function's mangled name puts
 //                 it in the standard library's namespaces (std, and the
 //                 library's own __gnu_cxx and __cxxabiv1), whichever object

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "truth_reader.h"
+#include "truth_file.h"
 
 namespace suite {
 namespace {

@@ -17,12 +17,10 @@
 #include "shape_check.h"
 #include "read_cache.h"
 #include "subprocess.h"
-#include "truth_reader.h"
 
 namespace suite {
 namespace {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
 
 std::string hex(uint64_t v) {
@@ -37,15 +35,15 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 // --- functions ------------------------------------------------------------
 
-void check_functions(const json& truth, const TruthCheckInput& in, const Disassembly& code, bool elf,
+void check_functions(const Truth& truth, const TruthCheckInput& in, const Disassembly& code, bool elf,
                      std::vector<std::string>& problems) {
   const uint64_t mask = in.isa->code_address_mask;
   // A local name may stand for several functions (static functions of
   // several files of a static C library): a symbol must match one of them.
-  std::multimap<std::string, const json*> by_name;
-  for (const auto& f : truth.at("functions")) {
-    by_name.emplace(f.at("name"), &f);
-    for (const auto& a : f.value("aliases", json::array())) by_name.emplace(a, &f);
+  std::multimap<std::string, const TruthFunction*> by_name;
+  for (const auto& f : truth.functions) {
+    by_name.emplace(f.name, &f);
+    for (const auto& a : f.aliases) by_name.emplace(a, &f);
   }
   BinaryFacts facts = read_binary(in.symbols, in.objdump);
   // Aliases may record different sizes: a function is as long as the longest.
@@ -62,16 +60,16 @@ void check_functions(const json& truth, const TruthCheckInput& in, const Disasse
       continue;
     }
     const uint64_t start = s.address & mask;
-    const json* f = nullptr;
+    const TruthFunction* f = nullptr;
     for (auto it = first; it != last; ++it)
-      if (it->second->at("start").get<uint64_t>() == start) f = it->second;
+      if (it->second->start == start) f = it->second;
     if (!f) {
-      problems.push_back("functions: " + s.name + " starts at " + hex(first->second->at("start")) +
+      problems.push_back("functions: " + s.name + " starts at " + hex(first->second->start) +
                          " in the file, the symbol table says " + hex(start));
       continue;
     }
-    if (s.size && f->at("size").get<uint64_t>() != longest[start])
-      problems.push_back("functions: " + s.name + " is " + std::to_string(f->at("size").get<uint64_t>()) +
+    if (s.size && f->size != longest[start])
+      problems.push_back("functions: " + s.name + " is " + std::to_string(f->size) +
                          " bytes, the symbol table says " + std::to_string(longest[start]));
   }
   if (symbols == 0) problems.push_back("functions: " + in.symbols.string() + " has no function symbols to compare");
@@ -84,17 +82,14 @@ void check_functions(const json& truth, const TruthCheckInput& in, const Disasse
     for (const auto& i : fn.instructions)
       if (!i.mnemonic.starts_with('.')) starts.insert(i.address);
   }
-  for (const auto& f : truth.at("functions")) {
-    uint64_t start = f.at("start");
-    if (f.at("size").get<uint64_t>() > 0 && !starts.count(start))
-      problems.push_back("functions: the disassembly starts no function at " + hex(start) + " (" +
-                         f.at("name").get<std::string>() + ")");
-  }
+  for (const auto& f : truth.functions)
+    if (f.size > 0 && !starts.count(f.start))
+      problems.push_back("functions: the disassembly starts no function at " + hex(f.start) + " (" + f.name + ")");
   if (!elf) return;
   // .eh_frame: a description that covers a function's start spans it exactly.
   FrameTable frames(in.readelf, in.symbols);
-  for (const auto& f : truth.at("functions")) {
-    uint64_t start = f.at("start"), size = f.at("size");
+  for (const auto& f : truth.functions) {
+    const uint64_t start = f.start, size = f.size;
     if (size == 0) continue;
     auto range = frames.covering(start);
     if (!range) continue;
@@ -102,9 +97,9 @@ void check_functions(const json& truth, const TruthCheckInput& in, const Disasse
     // a function's symbol (x86_64's _dl_tlsdesc_undefweak): there the symbol
     // decides; the sample's functions and every description that starts at a
     // function must match it exactly.
-    if (range->start != start && f.at("origin") != origin::source) continue;
+    if (range->start != start && f.origin != origin::source) continue;
     if (range->start != start || range->end != start + size)
-      problems.push_back("functions: " + f.at("name").get<std::string>() + " is [" + hex(start) + ", " +
+      problems.push_back("functions: " + f.name + " is [" + hex(start) + ", " +
                          hex(start + size) + "), its .eh_frame description [" + hex(range->start) + ", " +
                          hex(range->end) + ")");
   }
@@ -115,31 +110,32 @@ void check_functions(const json& truth, const TruthCheckInput& in, const Disasse
 // `own`: the binary's own disassembly, with or without symbols (which
 // addresses are instructions, and what each is); `named`: its unstripped
 // build's.
-void check_code(const json& truth, const TruthCheckInput& in, const ProgramMemory& memory, const Disassembly& own,
+void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemory& memory, const Disassembly& own,
                 const Disassembly& named, std::vector<std::string>& problems) {
   const Isa& isa = *in.isa;
   std::map<uint64_t, const Instruction*> at;
   for (const auto& [name, fn] : own.functions)
     for (const auto& i : fn.instructions) at[i.address] = &i;
   std::map<std::string, std::pair<uint64_t, uint64_t>> range;
-  for (const auto& f : truth.at("functions")) {
-    range[f.at("name")] = {f.at("start"), f.at("start").get<uint64_t>() + f.at("size").get<uint64_t>()};
-  }
+  for (const auto& f : truth.functions) range[f.name] = {f.start, f.start + f.size};
   auto boundary = [&](uint64_t a) { return at.count(a) && !at.at(a)->mnemonic.starts_with('.'); };
 
   std::set<uint64_t> table_jumps;
-  for (const auto& t : truth.at("jump_tables")) {
-    const std::string fn = t.at("function");
-    const uint64_t jump = t.at("jump"), table = t.at("table");
+  for (const auto& t : truth.jump_tables) {
+    const std::string& fn = t.function;
+    const uint64_t jump = t.jump, table = t.table;
     const std::string where = "jump_tables: " + fn + "'s table at " + hex(table);
     table_jumps.insert(jump);
     if (!at.count(jump) || !is_indirect_jump(*at.at(jump), isa))
       problems.push_back(where + ": its jump at " + hex(jump) + " is no indirect jump");
     auto [low, high] = range.count(fn) ? range.at(fn) : std::pair<uint64_t, uint64_t>{0, 0};
-    const auto targets = t.at("targets").get<std::vector<uint64_t>>();
-    if (targets.size() != t.at("count").get<size_t>()) problems.push_back(where + ": count and targets disagree");
-    const unsigned size = t.at("entry_size");
-    const std::string form = t.at("form");
+    const auto& targets = t.targets;
+    const unsigned size = static_cast<unsigned>(t.entry_size);
+    const std::string& form = t.form;
+    if ((form == "code-relative" || form == "base-relative") && !t.base) {
+      problems.push_back(where + ": its entries are " + form + ", but it gives no base");
+      continue;
+    }
     for (size_t i = 0; i < targets.size(); ++i) {
       uint64_t entry = 0;
       if (!read_entry(memory, table + i * size, size, entry)) {
@@ -147,14 +143,14 @@ void check_code(const json& truth, const TruthCheckInput& in, const ProgramMemor
         continue;
       }
       int64_t e = static_cast<int64_t>(entry);
-      if (size < 8 && form != "absolute" && !(form == "table-relative" && t.value("scale", 1) == 2)) {
+      if (size < 8 && form != "absolute" && !(form == "table-relative" && t.scale == 2)) {
         const uint64_t sign = uint64_t{1} << (size * 8 - 1);
         e = static_cast<int64_t>((entry ^ sign) - sign);
       }
-      const uint64_t scale = t.value("scale", 1);
+      const uint64_t scale = t.scale;
       uint64_t decoded = form == "absolute"         ? entry
                          : form == "table-relative" ? table + static_cast<uint64_t>(e) * scale
-                                                    : t.at("base").get<uint64_t>() + static_cast<uint64_t>(e) * scale;
+                                                    : *t.base + static_cast<uint64_t>(e) * scale;
       decoded &= isa.code_address_mask;
       if (decoded != targets[i])
         problems.push_back(where + ": entry " + std::to_string(i) + " leads to " + hex(decoded) + ", the file says " +
@@ -164,20 +160,18 @@ void check_code(const json& truth, const TruthCheckInput& in, const ProgramMemor
                            ") is no instruction boundary inside " + fn);
     }
   }
-  if (truth.contains("missing") && truth.at("missing").contains("jump_tables"))
-    for (const auto& m : truth.at("missing").at("jump_tables"))
-      problems.push_back("jump_tables: not found: " + m.get<std::string>());
+  for (const auto& m : truth.missing.jump_tables) problems.push_back("jump_tables: not found: " + m);
 
   std::set<uint64_t> listed, tail_calls;
-  for (const auto& c : truth.at("calls")) {
-    const uint64_t a = c.at("address");
-    const std::string where = "calls: " + c.at("function").get<std::string>() + " at " + hex(a);
-    if (c.value("tail", false)) {
+  for (const auto& c : truth.calls) {
+    const uint64_t a = c.address;
+    const std::string where = "calls: " + c.function + " at " + hex(a);
+    if (c.tail) {
       // An indirect jump that takes no table: its code bounds no index.
       tail_calls.insert(a);
-      if (!at.count(a) || !is_indirect_jump(*at.at(a), isa) || c.at("callee") != "indirect")
+      if (!at.count(a) || !is_indirect_jump(*at.at(a), isa) || c.callee != "indirect")
         problems.push_back(where + " is no indirect jump, as a tail call through a code pointer is");
-      else if (const Function* fn = named.function_at(range.count(c.at("function")) ? range.at(c.at("function")).first : 0);
+      else if (const Function* fn = named.function_at(range.count(c.function) ? range.at(c.function).first : 0);
                fn && bounds_an_index(*fn, *at.at(a), isa))
         problems.push_back(where + " is listed as a tail call, but the code before it bounds an index as a table's "
                                    "dispatch does");
@@ -189,25 +183,26 @@ void check_code(const json& truth, const TruthCheckInput& in, const ProgramMemor
       continue;
     }
     const Instruction& insn = *at.at(a);
-    if (c.at("callee") == "indirect") {
+    if (c.callee == "indirect") {
       if (insn.target && insn.target_name.find('+') == std::string::npos)
         problems.push_back(where + " is listed as indirect but calls " + hex(*insn.target));
-    } else if (!insn.target || (*insn.target & isa.code_address_mask) != c.at("target").get<uint64_t>()) {
+    } else if (!insn.target || !c.target || (*insn.target & isa.code_address_mask) != *c.target) {
       problems.push_back(where + " calls " + (insn.target ? hex(*insn.target) : std::string("through a register")) +
-                         ", the file says " + hex(c.at("target")) + " (" + c.at("callee").get<std::string>() + ")");
+                         ", the file says " + (c.target ? hex(*c.target) : std::string("no target")) + " (" +
+                         c.callee + ")");
     }
   }
   // Nothing left out: every call instruction and indirect jump in the
   // project's functions, as the disassembly of the unstripped build gives them.
-  for (const auto& f : truth.at("functions")) {
-    if (f.at("origin") != origin::source) continue;
-    const Function* fn = named.function_at(f.at("start"));
-    if (!fn) fn = named.find(f.at("name"));
+  for (const auto& f : truth.functions) {
+    if (f.origin != origin::source) continue;
+    const Function* fn = named.function_at(f.start);
+    if (!fn) fn = named.find(f.name);
     if (!fn) continue;
     for (const auto& c : call_instructions(*fn, isa))
       if (!listed.count(c.address)) problems.push_back("calls: the call at " + hex(c.address) + " in " + fn->name + " is not listed");
     for (const auto& i : fn->instructions)
-      if (i.address < f.at("start").get<uint64_t>() + f.at("size").get<uint64_t>() && is_indirect_jump(i, isa) &&
+      if (i.address < f.start + f.size && is_indirect_jump(i, isa) &&
           !table_jumps.count(i.address) && !tail_calls.count(i.address))
         problems.push_back("jump_tables: the indirect jump at " + hex(i.address) + " in " + fn->name +
                            " has no table, nor is it listed as a tail call");
@@ -232,7 +227,7 @@ bool project_file(const std::string& file) { return !file.empty() && file.front(
 // such a function (name.cold, name.isra.0) is the project's too: neither a
 // C nor a mangled name has a dot, so its function is the name before the
 // first.
-void check_origins(const json& truth, const TruthCheckInput& in, std::vector<std::string>& problems) {
+void check_origins(const Truth& truth, const TruthCheckInput& in, std::vector<std::string>& problems) {
   std::map<std::string, std::string> project;  // symbol: why it is the project's
   // Where the debug build is this very binary, its code too: a function of
   // internal linkage has no linkage name in the DWARF to be found by.
@@ -249,21 +244,20 @@ void check_origins(const json& truth, const TruthCheckInput& in, std::vector<std
   for (const auto& file : in.project_code)
     for (const auto& s : defined_symbols(in.objdump, file))
       if (s.global && s.function) project.emplace(s.name, "the project's " + file.filename().string() + " defines it");
-  auto why_project = [&](const json& f) -> std::string {
-    std::vector<std::string> names = {f.at("name")};
-    for (const auto& a : f.value("aliases", json::array())) names.push_back(a);
+  auto why_project = [&](const TruthFunction& f) -> std::string {
+    std::vector<std::string> names = {f.name};
+    names.insert(names.end(), f.aliases.begin(), f.aliases.end());
     for (const auto& n : names)
       if (auto it = project.find(n.substr(0, n.find('.'))); it != project.end()) return it->second;
-    const uint64_t start = f.at("start");
+    const uint64_t start = f.start;
     if (auto it = code.upper_bound(start); it != code.begin() && start < std::prev(it)->second.first)
       return std::prev(it)->second.second;
     return "";
   };
-  for (const auto& f : truth.at("functions")) {
-    if (f.at("origin") == origin::source) continue;
+  for (const auto& f : truth.functions) {
+    if (f.origin == origin::source) continue;
     if (const std::string why = why_project(f); !why.empty())
-      problems.push_back("origins: " + f.at("name").get<std::string>() + " is \"" + f.at("origin").get<std::string>() +
-                         "\", not \"" + origin::source + "\": " + why);
+      problems.push_back("origins: " + f.name + " is \"" + f.origin + "\", not \"" + origin::source + "\": " + why);
   }
 }
 
@@ -370,7 +364,7 @@ std::string type_name(const Die& d) {
   return t.empty() ? "void" : t;
 }
 
-void check_types(const json& types, const DieTree& tree, const std::string& source, std::vector<std::string>& problems) {
+void check_types(const TruthTypes& types, const DieTree& tree, const std::string& source, std::vector<std::string>& problems) {
   const Die* unit = nullptr;
   for (const Die* u : tree.units)
     if (ends_with(quoted(*u, "DW_AT_name"), source)) unit = u;
@@ -389,77 +383,77 @@ void check_types(const json& types, const DieTree& tree, const std::string& sour
       problems.push_back("types: " + what + " is " + ours + " in the file, " + theirs + " by llvm-dwarfdump");
   };
   size_t listed = 0;
-  for (const auto& f : types.at("functions")) {
-    const std::string name = f.at("name");
+  for (const auto& f : types.functions) {
+    const std::string& name = f.name;
     const Die* d = find("DW_TAG_subprogram", name);
     if (!d) {
       problems.push_back("types: llvm-dwarfdump shows no function " + name);
       continue;
     }
     ++listed;
-    same(name + "'s result", f.at("result"), type_name(*d));
+    same(name + "'s result", f.result, type_name(*d));
     std::vector<const Die*> params;
     for (const Die* c : d->children)
       if (c->tag == "DW_TAG_formal_parameter") params.push_back(c);
-    if (params.size() != f.at("parameters").size()) {
-      problems.push_back("types: " + name + " has " + std::to_string(f.at("parameters").size()) +
+    if (params.size() != f.parameters.size()) {
+      problems.push_back("types: " + name + " has " + std::to_string(f.parameters.size()) +
                          " parameters in the file, " + std::to_string(params.size()) + " by llvm-dwarfdump");
       continue;
     }
     for (size_t i = 0; i < params.size(); ++i) {
-      const auto& p = f.at("parameters")[i];
-      if (p.at("name") != quoted(*params[i], "DW_AT_name"))
+      const auto& p = f.parameters[i];
+      if (p.name != quoted(*params[i], "DW_AT_name"))
         problems.push_back("types: " + name + "'s parameter " + std::to_string(i + 1) + " is named " +
-                           p.at("name").get<std::string>() + " in the file, " + quoted(*params[i], "DW_AT_name") +
+                           p.name + " in the file, " + quoted(*params[i], "DW_AT_name") +
                            " by llvm-dwarfdump");
-      same(name + "'s parameter " + p.at("name").get<std::string>(), p.at("type"), type_name(*params[i]));
+      same(name + "'s parameter " + p.name, p.type, type_name(*params[i]));
     }
   }
   // Every function the source defines is there.
   for (const Die* d : unit->children)
     if (d->tag == "DW_TAG_subprogram" && d->attributes.count("DW_AT_low_pc") && ends_with(quoted(*d, "DW_AT_decl_file"), file)) {
       const std::string name = quoted(*d, "DW_AT_name");
-      bool found = std::any_of(types.at("functions").begin(), types.at("functions").end(),
-                               [&](const json& f) { return f.at("name") == name; });
+      bool found = std::any_of(types.functions.begin(), types.functions.end(),
+                               [&](const TruthTypes::Function& f) { return f.name == name; });
       if (!found) problems.push_back("types: the function " + name + " is not listed");
     }
-  for (const auto& g : types.at("globals")) {
-    const Die* d = find("DW_TAG_variable", g.at("name"));
-    if (!d) problems.push_back("types: llvm-dwarfdump shows no global " + g.at("name").get<std::string>());
-    else same("the global " + g.at("name").get<std::string>(), g.at("type"), type_name(*d));
+  for (const auto& g : types.globals) {
+    const Die* d = find("DW_TAG_variable", g.name);
+    if (!d) problems.push_back("types: llvm-dwarfdump shows no global " + g.name);
+    else same("the global " + g.name, g.type, type_name(*d));
   }
-  for (const auto& r : types.at("records")) {
-    std::string full = r.at("name");
+  for (const auto& r : types.records) {
+    const std::string& full = r.name;
     std::string name = full.substr(full.find(' ') + 1);
     const Die* d = find(full.starts_with("union ") ? "DW_TAG_union_type" : "DW_TAG_structure_type", name);
     if (!d) {
       problems.push_back("types: llvm-dwarfdump shows no " + full);
       continue;
     }
-    if (number(*d, "DW_AT_byte_size") != r.at("size").get<uint64_t>())
-      problems.push_back("types: " + full + " is " + std::to_string(r.at("size").get<uint64_t>()) +
+    if (number(*d, "DW_AT_byte_size") != r.size)
+      problems.push_back("types: " + full + " is " + std::to_string(r.size) +
                          " bytes in the file, " + std::to_string(number(*d, "DW_AT_byte_size")) + " by llvm-dwarfdump");
     std::vector<const Die*> members;
     for (const Die* c : d->children)
       if (c->tag == "DW_TAG_member") members.push_back(c);
-    if (members.size() != r.at("fields").size()) {
-      problems.push_back("types: " + full + " has " + std::to_string(r.at("fields").size()) + " fields in the file, " +
+    if (members.size() != r.fields.size()) {
+      problems.push_back("types: " + full + " has " + std::to_string(r.fields.size()) + " fields in the file, " +
                          std::to_string(members.size()) + " by llvm-dwarfdump");
       continue;
     }
     for (size_t i = 0; i < members.size(); ++i) {
-      const auto& f = r.at("fields")[i];
-      const std::string what = full + "." + f.at("name").get<std::string>();
-      if (f.at("name") != quoted(*members[i], "DW_AT_name"))
+      const auto& f = r.fields[i];
+      const std::string what = full + "." + f.name;
+      if (f.name != quoted(*members[i], "DW_AT_name"))
         problems.push_back("types: " + full + "'s field " + std::to_string(i + 1) + " is " +
-                           f.at("name").get<std::string>() + ", llvm-dwarfdump says " + quoted(*members[i], "DW_AT_name"));
-      same(what, f.at("type"), type_name(*members[i]));
-      if (number(*members[i], "DW_AT_data_member_location") != f.at("offset").get<uint64_t>())
-        problems.push_back("types: " + what + " lies at offset " + std::to_string(f.at("offset").get<uint64_t>()) +
+                           f.name + ", llvm-dwarfdump says " + quoted(*members[i], "DW_AT_name"));
+      same(what, f.type, type_name(*members[i]));
+      if (number(*members[i], "DW_AT_data_member_location") != f.offset)
+        problems.push_back("types: " + what + " lies at offset " + std::to_string(f.offset) +
                            " in the file, " + std::to_string(number(*members[i], "DW_AT_data_member_location")) +
                            " by llvm-dwarfdump");
-      if (type_size(tree, referenced(tree, *members[i])) != f.at("size").get<uint64_t>())
-        problems.push_back("types: " + what + " is " + std::to_string(f.at("size").get<uint64_t>()) +
+      if (type_size(tree, referenced(tree, *members[i])) != f.size)
+        problems.push_back("types: " + what + " is " + std::to_string(f.size) +
                            " bytes in the file, " + std::to_string(type_size(tree, referenced(tree, *members[i]))) +
                            " by llvm-dwarfdump");
     }
@@ -525,14 +519,14 @@ std::vector<LineRow> dump_lines(const std::string& text, const std::string& file
   return out;
 }
 
-void check_lines(const json& truth, const json& lines, const std::string& dump, const std::string& source,
+void check_lines(const Truth& truth, const TruthLines& lines, const std::string& dump, const std::string& source,
                  std::vector<std::string>& problems) {
   std::vector<std::pair<uint64_t, uint64_t>> ranges;
-  for (const auto& name : lines.at("functions"))
-    for (const auto& f : truth.at("functions"))
-      if (f.at("name") == name) ranges.push_back({f.at("start"), f.at("start").get<uint64_t>() + f.at("size").get<uint64_t>()});
+  for (const auto& name : lines.functions)
+    for (const auto& f : truth.functions)
+      if (f.name == name) ranges.push_back({f.start, f.start + f.size});
   auto theirs = dump_lines(dump, fs::path(source).filename().string(), ranges);
-  const auto& ours = lines.at("rows");
+  const auto& ours = lines.rows;
   size_t n = std::max(theirs.size(), ours.size());
   for (size_t i = 0; i < n; ++i) {
     if (i >= ours.size()) {
@@ -541,29 +535,26 @@ void check_lines(const json& truth, const json& lines, const std::string& dump, 
       break;
     }
     if (i >= theirs.size()) {
-      problems.push_back("lines: the row at " + hex(ours[i].at("start")) + " is not in llvm-dwarfdump's table");
+      problems.push_back("lines: the row at " + hex(ours[i].start) + " is not in llvm-dwarfdump's table");
       break;
     }
     const auto& o = ours[i];
-    if (o.at("start") != theirs[i].start || o.at("end") != theirs[i].end || o.at("line") != theirs[i].line) {
-      problems.push_back("lines: row " + std::to_string(i) + " is [" + hex(o.at("start")) + ", " + hex(o.at("end")) +
-                         ") line " + std::to_string(o.at("line").get<int>()) + " in the file, [" + hex(theirs[i].start) +
+    if (o.start != theirs[i].start || o.end != theirs[i].end || o.line != theirs[i].line) {
+      problems.push_back("lines: row " + std::to_string(i) + " is [" + hex(o.start) + ", " + hex(o.end) +
+                         ") line " + std::to_string(o.line) + " in the file, [" + hex(theirs[i].start) +
                          ", " + hex(theirs[i].end) + ") line " + std::to_string(theirs[i].line) + " by llvm-dwarfdump");
       break;
     }
   }
-  if (!lines.at("functions").empty() && ours.empty()) problems.push_back("lines: no rows for the functions listed");
+  if (!lines.functions.empty() && ours.empty()) problems.push_back("lines: no rows for the functions listed");
 }
 
 }  // namespace
 
-std::vector<std::string> check_truth(const json& truth, const TruthCheckInput& in) {
+std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& in) {
   std::vector<std::string> problems;
-  for (const char* key : {"format", "binary", "addresses", "functions", "jump_tables", "calls", "types", "lines"})
-    if (!truth.contains(key)) problems.push_back(std::string("the file has no \"") + key + "\"");
-  if (!problems.empty()) return problems;
-  if (truth.at("binary") != in.binary.filename().string())
-    problems.push_back("binary: the file is of " + truth.at("binary").get<std::string>() + ", not " +
+  if (truth.binary != in.binary.filename().string())
+    problems.push_back("binary: the file is of " + truth.binary + ", not " +
                        in.binary.filename().string());
   const bool elf = read_binary(in.binary, in.objdump).format == "elf";
   ProgramMemory memory;
@@ -571,13 +562,13 @@ std::vector<std::string> check_truth(const json& truth, const TruthCheckInput& i
     ElfImage image = read_elf_image(in.binary);
     memory = {image.big_endian, image.bits, {}, {}};
     for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
-    if (truth.at("addresses").at("image_base") != image.image_base || truth.at("addresses").at("pie") != image.pie)
+    if (truth.image_base != image.image_base || truth.pie != image.pie)
       problems.push_back("addresses: the image base or PIE flag differs from the program headers'");
   } else {
     PeImage image = read_pe_image(in.binary, in.objdump);
     memory = {false, 64, {}, {}};
     for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.code});
-    if (truth.at("addresses").at("image_base") != image.image_base)
+    if (truth.image_base != image.image_base)
       problems.push_back("addresses: the image base differs from the PE header's");
   }
   const Disassembly named = read_disassembly(in.objdump, in.symbols);
@@ -589,16 +580,16 @@ std::vector<std::string> check_truth(const json& truth, const TruthCheckInput& i
   check_functions(truth, in, named, elf, problems);
   check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
   check_origins(truth, in, problems);
-  if (!truth.at("types").is_null()) {
+  if (truth.types) {
     if (in.debug.empty()) {
       problems.push_back("types: no debug build to check them against");
     } else {
-      check_types(truth.at("types"), parse_dies(file_tool_output({in.dwarfdump, "--debug-info", in.debug.string()}, in.debug)),
+      check_types(*truth.types, parse_dies(file_tool_output({in.dwarfdump, "--debug-info", in.debug.string()}, in.debug)),
                   in.source, problems);
     }
   }
-  if (!truth.at("lines").is_null() && !in.debug.empty())
-    check_lines(truth, truth.at("lines"), file_tool_output({in.dwarfdump, "--debug-line", in.debug.string()}, in.debug), in.source,
+  if (truth.lines && !in.debug.empty())
+    check_lines(truth, *truth.lines, file_tool_output({in.dwarfdump, "--debug-line", in.debug.string()}, in.debug), in.source,
                 problems);
   return problems;
 }

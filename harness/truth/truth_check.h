@@ -1,5 +1,5 @@
-// Checks a ground-truth file against what independent readers say of the
-// binary it sits beside:
+// Checks a ground-truth file, as read_truth reads it, against what
+// independent readers say of the binary it sits beside:
 //   functions    every function symbol of the unstripped build is listed
 //                at its address with its size; where .eh_frame describes a
 //                function, its description starts and ends where the
@@ -25,11 +25,11 @@
 #pragma once
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "isa_table.h"
+#include "truth_file.h"
 
 namespace suite {
 
@@ -48,6 +48,6 @@ struct TruthCheckInput {
 };
 
 // One line per wrong or missing fact, naming it; empty when all agree.
-std::vector<std::string> check_truth(const nlohmann::json& truth, const TruthCheckInput& in);
+std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& in);
 
 }  // namespace suite

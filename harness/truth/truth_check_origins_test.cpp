@@ -10,13 +10,10 @@
 #include "binary_reader.h"
 #include "isa_table.h"
 #include "truth_check.h"
-#include "truth_file.h"
-#include "truth_reader.h"
+#include "truth_make.h"
 
 namespace suite {
 namespace {
-
-using nlohmann::json;
 
 constexpr const char* kSource = "harness/fixtures/truth_fixture_program.cpp";
 
@@ -47,9 +44,9 @@ TruthCheckInput checked(const TruthInput& w, bool project_code) {
   return in;
 }
 
-json& function(json& truth, const std::string& name) {
-  for (auto& f : truth.at("functions"))
-    if (f.at("name") == name) return f;
+TruthFunction& function(Truth& truth, const std::string& name) {
+  for (auto& f : truth.functions)
+    if (f.name == name) return f;
   throw std::runtime_error("the fixture has no function " + name);
 }
 
@@ -73,17 +70,17 @@ TEST(TruthCheckOrigins, CatchesAProjectFunctionOfAnotherOrigin) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     const TruthInput w = written(row.debug);
-    json truth = make_truth(w);
+    Truth truth = make_truth(w);
     // The types check compares a C source's declarations; a C++ function
     // declared in a namespace is out of its reach.
-    truth["types"] = nullptr;
-    EXPECT_EQ(function(truth, row.function).at("origin"), origin::source);
-    for (const auto& f : truth.at("functions"))
-      if (f.at("name").get<std::string>().starts_with("_ZNSt6vector")) EXPECT_EQ(f.at("origin"), origin::cxxruntime);
+    truth.types.reset();
+    EXPECT_EQ(function(truth, row.function).origin, origin::source);
+    for (const auto& f : truth.functions)
+      if (f.name.starts_with("_ZNSt6vector")) EXPECT_EQ(f.origin, origin::cxxruntime);
     const TruthCheckInput in = checked(w, row.project_code);
     auto as_written = check_truth(truth, in);
     EXPECT_TRUE(as_written.empty()) << as_written.front();
-    function(truth, row.function)["origin"] = origin::libc;
+    function(truth, row.function).origin = origin::libc;
     auto problems = check_truth(truth, in);
     const std::string caught = "origins: " + row.function + " is \"libc\"";
     EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),

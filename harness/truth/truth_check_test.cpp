@@ -5,20 +5,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 
 #include "isa_table.h"
 #include "suite_config.h"
 #include "truth_check.h"
-#include "truth_file.h"
 #include "truth_target.h"
 
 namespace suite {
 namespace {
-
-namespace fs = std::filesystem;
-using nlohmann::json;
 
 const SuiteConfig& config() {
   static const SuiteConfig c = load_config(SUITE_CONFIG);
@@ -27,7 +23,7 @@ const SuiteConfig& config() {
 
 struct Staged {
   TruthCheckInput in;
-  json truth;
+  std::optional<Truth> truth;  // none: not staged
 };
 
 // The staged binary of a deliverable (in a variant) with its truth file.
@@ -41,64 +37,62 @@ Staged staged(const std::string& deliverable, const std::string& variant, const 
   s.in.objdump = t.objdump;
   s.in.readelf = readelf_of(t.objdump);
   s.in.isa = &isa_for(t);
-  std::ifstream file(truth_path(s.in.binary));
-  if (file) s.truth = json::parse(file);
+  const auto path = truth_path(t.stage_dir_of(variant), deliverable);
+  if (std::filesystem::exists(path)) s.truth = read_truth(path);
   return s;
 }
 
-json& named(json& list, const std::string& key, const std::string& name) {
+template <class T>
+T& named(std::vector<T>& list, const std::string& name) {
   for (auto& e : list)
-    if (e.at(key) == name) return e;
+    if (e.name == name) return e;
   throw std::runtime_error("no " + name + " in the list");
 }
 
 struct Wrong {
   std::string fact;
   std::string deliverable, variant, source;
-  std::function<void(json&)> change;
+  std::function<void(Truth&)> change;
   std::string caught;  // a piece of the problem it must give
 };
 
 TEST(TruthCheck, AsStagedAndWrongEntries) {
   const std::vector<Wrong> rows = {
       {"function start", "duoseries", "debug", "test/source/duoseries.c",
-       [](json& t) { named(t["functions"], "name", "duoseries")["start"] = named(t["functions"], "name", "duoseries")["start"].get<uint64_t>() + 1; },
-       "duoseries starts at"},
+       [](Truth& t) { named(t.functions, "duoseries").start += 1; }, "duoseries starts at"},
       {"function size (symbol table and .eh_frame)", "duoseries", "debug", "test/source/duoseries.c",
-       [](json& t) { named(t["functions"], "name", "duoseries")["size"] = 3; }, "its .eh_frame description"},
+       [](Truth& t) { named(t.functions, "duoseries").size = 3; }, "its .eh_frame description"},
       {"function left out", "argcase2", "stripped", "test/source/argcase.c",
-       [](json& t) { t["functions"].erase(t["functions"].begin()); }, "is not listed"},
+       [](Truth& t) { t.functions.erase(t.functions.begin()); }, "is not listed"},
       {"jump-table target", "argcase2", "", "test/source/argcase.c",
-       [](json& t) { t["jump_tables"][0]["targets"][2] = t["jump_tables"][0]["targets"][2].get<uint64_t>() + 1; },
-       "entry 2 leads to"},
+       [](Truth& t) { t.jump_tables.at(0).targets.at(2) += 1; }, "entry 2 leads to"},
       {"jump-table jump", "argcase2", "stripped", "test/source/argcase.c",
-       [](json& t) { t["jump_tables"][0]["jump"] = t["jump_tables"][0]["jump"].get<uint64_t>() - 1; },
-       "is no indirect jump"},
+       [](Truth& t) { t.jump_tables.at(0).jump -= 1; }, "is no indirect jump"},
       {"call address", "argcase1", "", "test/source/argcase.c",
-       [](json& t) { t["calls"][0]["address"] = t["calls"][0]["address"].get<uint64_t>() + 1; }, "is no call instruction"},
+       [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",
-       [](json& t) { t["calls"].erase(t["calls"].begin() + 1); }, "is not listed"},
+       [](Truth& t) { t.calls.erase(t.calls.begin() + 1); }, "is not listed"},
       {"call target", "duoseries", "", "test/source/duoseries.c",
-       [](json& t) { t["calls"][0]["target"] = 0x1234; }, "the file says 0x1234"},
+       [](Truth& t) { t.calls.at(0).target = 0x1234; }, "the file says 0x1234"},
       {"parameter type", "duoseries", "debug", "test/source/duoseries.c",
-       [](json& t) { named(t["types"]["functions"], "name", "duoseries")["parameters"][0]["type"] = "long"; },
+       [](Truth& t) { named(t.types.value().functions, "duoseries").parameters.at(0).type = "long"; },
        "duoseries's parameter n is long"},
       {"record field offset", "duoseries", "debug", "test/source/duoseries.c",
-       [](json& t) { named(t["types"]["records"], "name", "struct fibpair")["fields"][1]["offset"] = 8; },
+       [](Truth& t) { named(t.types.value().records, "struct fibpair").fields.at(1).offset = 8; },
        "struct fibpair.next lies at offset 8"},
       {"global type", "rowtotal", "debug", "test/source/rowtotal.c",
-       [](json& t) { t["types"]["globals"][0]["type"] = "int [11]"; }, "the global a is int [11]"},
+       [](Truth& t) { t.types.value().globals.at(0).type = "int [11]"; }, "the global a is int [11]"},
       {"line of a row", "duoseries", "", "test/source/duoseries.c",
-       [](json& t) { t["lines"]["rows"][3]["line"] = t["lines"]["rows"][3]["line"].get<int>() + 1; }, "lines: row 3"},
+       [](Truth& t) { t.lines.value().rows.at(3).line += 1; }, "lines: row 3"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.fact);
     Staged s = staged(row.deliverable, row.variant, row.source);
-    if (s.truth.is_null()) GTEST_SKIP() << "no staged ground truth for x86_64 " << row.deliverable << ": run ./suite build";
-    auto as_staged = check_truth(s.truth, s.in);
+    if (!s.truth) GTEST_SKIP() << "no staged ground truth for x86_64 " << row.deliverable << ": run ./suite build";
+    auto as_staged = check_truth(*s.truth, s.in);
     EXPECT_TRUE(as_staged.empty()) << as_staged.front();
-    row.change(s.truth);
-    auto problems = check_truth(s.truth, s.in);
+    row.change(*s.truth);
+    auto problems = check_truth(*s.truth, s.in);
     bool caught = std::any_of(problems.begin(), problems.end(),
                               [&](const std::string& p) { return p.find(row.caught) != std::string::npos; });
     EXPECT_TRUE(caught) << "expected a problem with \"" << row.caught << "\"; got " << problems.size() << " problems"

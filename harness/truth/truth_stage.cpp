@@ -7,6 +7,7 @@
 #include "isa_table.h"
 #include "stage_plan.h"
 #include "truth_file.h"
+#include "truth_make.h"
 
 namespace suite {
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ int write_truth_files(const std::vector<fs::path>& plan_paths) {
       in.objdump = plan.objdump;
       in.isa = &isa;
       try {
-        write_truth(in.binary, make_truth(in));
+        write_truth(truth_path(plan.stage_dir, d.deliverable), make_truth(in));
       } catch (const std::exception& e) {
         throw std::runtime_error("ground truth of " + in.binary.string() + ": " + e.what());
       }

@@ -1,7 +1,6 @@
 #include "truth_target.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "isa_table.h"
@@ -9,7 +8,6 @@
 #include "sha256.h"
 #include "stage_plan.h"
 #include "truth_check.h"
-#include "truth_file.h"
 #include "truth_stage.h"
 
 namespace suite {
@@ -61,18 +59,24 @@ int check_target_truth(const TargetInfo& target, std::ostream& out) {
       in.objdump = target.objdump;
       in.readelf = readelf_of(target.objdump);
       in.isa = &isa;
-      const fs::path path = truth_path(in.binary);
-      std::ifstream file(path);
-      if (!file) {
+      const fs::path path = truth_path(target.stage_dir_of(variant), deliverable);
+      std::optional<Truth> truth;
+      if (!std::ifstream(path)) {
         found.push_back("no ground-truth file " + path.string() + ": run ./suite build");
       } else {
         try {
-          nlohmann::json truth = nlohmann::json::parse(file);
-          auto more = check_truth(truth, in);
+          truth = read_truth(path);
+        } catch (const std::exception& e) {
+          found.push_back(e.what());  // names the file
+        }
+      }
+      if (truth) {
+        try {
+          auto more = check_truth(*truth, in);
           found.insert(found.end(), more.begin(), more.end());
-          functions += static_cast<int>(truth.at("functions").size());
-          tables += static_cast<int>(truth.at("jump_tables").size());
-          calls += static_cast<int>(truth.at("calls").size());
+          functions += static_cast<int>(truth->functions.size());
+          tables += static_cast<int>(truth->jump_tables.size());
+          calls += static_cast<int>(truth->calls.size());
         } catch (const std::exception& e) {
           found.push_back(path.string() + ": " + e.what());
         }

@@ -1,6 +1,6 @@
 #include "verify_dir.h"
 
-#include "truth_reader.h"
+#include "truth_file.h"
 
 #include <algorithm>
 #include <atomic>

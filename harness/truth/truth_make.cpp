@@ -1,8 +1,6 @@
-#include "truth_file.h"
-#include "truth_reader.h"
+#include "truth_make.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -18,7 +16,6 @@
 namespace suite {
 namespace {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
 
 // One function of the program: every name at one start address.
@@ -65,20 +62,17 @@ std::set<std::string> own_names(const TruthInput& in) {
   return defined_names(in.objdump, files);
 }
 
-json function_json(const Func& f) {
-  json j = {{"name", f.names.front()}, {"start", f.start}, {"size", f.size}, {"section", f.section}, {"origin", f.origin}};
-  if (f.names.size() > 1) j["aliases"] = std::vector<std::string>(f.names.begin() + 1, f.names.end());
-  if (!f.size_from.empty()) j["size_from"] = f.size_from;
-  return j;
+TruthFunction listed(const Func& f) {
+  return {f.names.front(), f.start, f.size, f.section, f.origin,
+          std::vector<std::string>(f.names.begin() + 1, f.names.end()), f.size_from};
 }
 
 // Calls and jump tables of the project's own functions (origin "source"),
 // read from the disassembly as the shape checks read it.
 void code_facts(const std::vector<Func>& functions, const Disassembly& code, const Isa& isa, const ProgramMemory& memory,
-                json& truth) {
+                Truth& truth) {
   std::map<uint64_t, std::string> name_at;
   for (const auto& f : functions) name_at[f.start] = f.names.front();
-  json calls = json::array(), tables = json::array(), unresolved = json::array();
   for (const auto& f : functions) {
     if (f.origin != origin::source) continue;
     // By its start first: a local name may be given to two functions, of
@@ -87,58 +81,51 @@ void code_facts(const std::vector<Func>& functions, const Disassembly& code, con
     for (const auto& n : f.names)
       if (!fn && (fn = code.find(n))) break;
     if (!fn) {
-      unresolved.push_back(f.names.front() + ": not in the disassembly");
+      truth.missing.jump_tables.push_back(f.names.front() + ": not in the disassembly");
       continue;
     }
     for (const auto& c : call_instructions(*fn, isa)) {
-      json call = {{"function", f.names.front()}, {"address", c.address}};
+      TruthCall call{f.names.front(), c.address, "indirect", std::nullopt, false};
       const Instruction* insn = nullptr;
       for (const auto& i : fn->instructions)
         if (i.address == c.address) insn = &i;
-      if (c.callee.empty()) {
-        call["callee"] = "indirect";
-      } else {
+      if (!c.callee.empty()) {
         uint64_t target = *insn->target & isa.code_address_mask;
         auto named = name_at.find(target);
-        call["callee"] = named != name_at.end() ? named->second : c.callee;  // a PLT stub: the library function's name
-        call["target"] = target;
+        call.callee = named != name_at.end() ? named->second : c.callee;  // a PLT stub: the library function's name
+        call.target = target;
       }
-      calls.push_back(std::move(call));
+      truth.calls.push_back(std::move(call));
     }
     JumpTableSearch found = find_jump_tables(*fn, f.start + f.size, isa, memory);
-    for (const auto& p : found.problems) unresolved.push_back(p);
-    for (uint64_t a : found.tail_calls)
-      calls.push_back({{"function", f.names.front()}, {"address", a}, {"callee", "indirect"}, {"tail", true}});
+    for (const auto& p : found.problems) truth.missing.jump_tables.push_back(p);
+    for (uint64_t a : found.tail_calls) truth.calls.push_back({f.names.front(), a, "indirect", std::nullopt, true});
     for (const auto& t : found.tables) {
-      json table = {{"function", f.names.front()}, {"jump", t.jump},       {"table", t.table},
-                    {"entry_size", t.entry_size},  {"form", t.form},       {"count", t.targets.size()},
-                    {"targets", t.targets}};
-      if (t.form == "code-relative" || t.form == "base-relative") table["base"] = t.base;
-      if (!t.base_name.empty()) table["base_symbol"] = t.base_name;
-      if (t.scale != 1) table["scale"] = t.scale;
-      tables.push_back(std::move(table));
+      const bool based = t.form == "code-relative" || t.form == "base-relative";
+      truth.jump_tables.push_back({f.names.front(), t.jump, t.table, t.entry_size, t.form,
+                                   based ? std::optional<uint64_t>(t.base) : std::nullopt, t.base_name, t.scale,
+                                   t.targets});
     }
   }
-  truth["calls"] = std::move(calls);
-  truth["jump_tables"] = std::move(tables);
-  if (!unresolved.empty()) truth["missing"]["jump_tables"] = std::move(unresolved);
 }
 
-json types_json(const SourceDebug& d) {
-  json functions = json::array(), globals = json::array(), records = json::array();
+TruthTypes::Variable variable(const DebugVariable& v) { return {v.name, v.type}; }
+
+TruthTypes types_of(const SourceDebug& d, const std::string& from) {
+  TruthTypes types;
+  types.from = from;
   for (const auto& f : d.functions) {
-    json params = json::array();
-    for (const auto& p : f.parameters) params.push_back({{"name", p.name}, {"type", p.type}});
-    functions.push_back({{"name", f.name}, {"result", f.result}, {"parameters", params}, {"variadic", f.variadic}});
+    TruthTypes::Function function{f.name, f.result, {}, f.variadic};
+    for (const auto& p : f.parameters) function.parameters.push_back(variable(p));
+    types.functions.push_back(std::move(function));
   }
-  for (const auto& g : d.globals) globals.push_back({{"name", g.name}, {"type", g.type}});
+  for (const auto& g : d.globals) types.globals.push_back(variable(g));
   for (const auto& r : d.records) {
-    json fields = json::array();
-    for (const auto& f : r.fields)
-      fields.push_back({{"name", f.name}, {"type", f.type}, {"offset", f.offset}, {"size", f.size}});
-    records.push_back({{"name", r.name}, {"size", r.size}, {"typedefs", r.typedefs}, {"fields", fields}});
+    TruthTypes::Record record{r.name, r.size, r.typedefs, {}};
+    for (const auto& f : r.fields) record.fields.push_back({f.name, f.type, f.offset, f.size});
+    types.records.push_back(std::move(record));
   }
-  return {{"functions", functions}, {"globals", globals}, {"records", records}};
+  return types;
 }
 
 std::string bytes_of(const ElfImage& image, uint64_t start, uint64_t size) {
@@ -149,11 +136,16 @@ std::string bytes_of(const ElfImage& image, uint64_t start, uint64_t size) {
 
 // The debug build's line table, for those of the sample's functions whose
 // code here is the debug build's, byte for byte and at the same address.
-json lines_json(const SourceDebug& d, const TruthInput& in, const std::vector<Func>& here, const ElfImage& image) {
+TruthLines lines_of(const SourceDebug& d, const TruthInput& in, const std::vector<Func>& here, const ElfImage& image) {
   const bool self = fs::equivalent(in.debug, in.symbols);
   ElfImage debug_image = self ? ElfImage{} : read_elf_image(in.debug);
   const ElfImage& dbg = self ? image : debug_image;
-  json same = json::array(), differ = json::array(), rows = json::array();
+  TruthLines lines;
+  lines.from = in.debug_name;
+  lines.file = in.source;
+  lines.note =
+      "rows of the debug build's line table, for the functions whose code here is the debug build's, byte for byte at "
+      "the same address";
   std::vector<const DebugFunction*> carried;
   for (const auto& f : d.functions) {
     auto it = std::find_if(here.begin(), here.end(), [&](const Func& g) {
@@ -167,51 +159,41 @@ json lines_json(const SourceDebug& d, const TruthInput& in, const std::vector<Fu
     else if (bytes_of(image, it->start, size) != bytes_of(dbg, f.low, size) || bytes_of(image, it->start, size).empty())
       why = "its code differs from the debug build's";
     if (why.empty()) {
-      same.push_back(f.name);
+      lines.functions.push_back(f.name);
       carried.push_back(&f);
     } else {
-      differ.push_back({{"function", f.name}, {"why", why}});
+      lines.not_carried.push_back({f.name, why});
     }
   }
   for (const auto& l : d.lines)
     if (std::any_of(carried.begin(), carried.end(), [&](const DebugFunction* f) { return l.start >= f->low && l.start < f->high; }))
-      rows.push_back({{"start", l.start}, {"end", l.end}, {"line", l.line}});
-  return {{"from", in.debug_name},
-          {"file", in.source},
-          {"note", "rows of the debug build's line table, for the functions whose code here is the debug build's, byte "
-                   "for byte at the same address"},
-          {"functions", same},
-          {"not_carried", differ},
-          {"rows", rows}};
+      lines.rows.push_back({l.start, l.end, l.line});
+  return lines;
 }
 
-void debug_facts(const TruthInput& in, const std::vector<Func>& functions, const ElfImage& image, json& truth) {
+void debug_facts(const TruthInput& in, const std::vector<Func>& functions, const ElfImage& image, Truth& truth) {
   if (in.debug.empty() || !fs::exists(in.debug)) {
-    truth["types"] = nullptr;
-    truth["lines"] = nullptr;
-    truth["missing"]["types"] = truth["missing"]["lines"] = "this target has no debug build of the deliverable";
+    truth.missing.types = truth.missing.lines = "this target has no debug build of the deliverable";
     return;
   }
   SourceDebug d = read_source_debug(in.debug, in.source);
   if (!d.found) throw std::runtime_error(in.debug.string() + " has no debug information for " + in.source);
-  truth["types"] = types_json(d);
-  truth["types"]["from"] = in.debug_name;
-  truth["lines"] = lines_json(d, in, functions, image);
+  truth.types = types_of(d, in.debug_name);
+  truth.lines = lines_of(d, in, functions, image);
 }
 
-json elf_truth(const TruthInput& in, json truth) {
+Truth elf_truth(const TruthInput& in, Truth truth) {
   const Isa& isa = *in.isa;
   BinaryFacts facts = read_binary(in.symbols, in.objdump);
   ElfImage image = read_elf_image(in.symbols);
-  truth["addresses"] = {{"convention", "link-time virtual addresses"}, {"image_base", image.image_base}, {"pie", image.pie}};
+  truth.image_base = image.image_base;
+  truth.pie = image.pie;
   std::vector<Func> functions = group_functions(facts, isa.code_address_mask);
   OriginRule rule(own_names(in), in.driver, in.objdump);
-  json list = json::array();
   for (auto& f : functions) {
     f.origin = rule.origin(f.names);
-    list.push_back(function_json(f));
+    truth.functions.push_back(listed(f));
   }
-  truth["functions"] = std::move(list);
   ProgramMemory memory{image.big_endian, image.bits, {}, {}};
   for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
   for (const char* base : {"_GLOBAL_OFFSET_TABLE_", "_gp"})
@@ -223,17 +205,16 @@ json elf_truth(const TruthInput& in, json truth) {
 
 // PE: the COFF symbol table names the functions but gives no sizes; the
 // exception table (.pdata) gives the range of each function that has one.
-json pe_truth(const TruthInput& in, json truth) {
+Truth pe_truth(const TruthInput& in, Truth truth) {
   const Isa& isa = *in.isa;
   BinaryFacts facts = read_binary(in.symbols, in.objdump);
   PeImage image = read_pe_image(in.symbols, in.objdump);
-  truth["addresses"] = {{"convention", "link-time virtual addresses"}, {"image_base", image.image_base},
-                        {"pie", image.dynamic_base}};
+  truth.image_base = image.image_base;
+  truth.pie = image.dynamic_base;
   std::vector<Func> functions = group_functions(facts, ~uint64_t{0});
   std::map<uint64_t, uint64_t> pdata;
   for (const auto& r : image.function_table) pdata[r.begin] = r.end;
   OriginRule rule(own_names(in), in.driver, in.objdump);
-  json list = json::array();
   for (size_t i = 0; i < functions.size(); ++i) {
     Func& f = functions[i];
     f.origin = rule.origin(f.names);
@@ -248,17 +229,14 @@ json pe_truth(const TruthInput& in, json truth) {
       f.size = next - f.start;
       f.size_from = "next symbol";
     }
-    list.push_back(function_json(f));
+    truth.functions.push_back(listed(f));
   }
-  truth["functions"] = std::move(list);
   ProgramMemory memory{false, 64, {}, {}};
   for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.code});
   code_facts(functions, read_disassembly(in.objdump, in.symbols), isa, memory, truth);
-  truth["types"] = nullptr;
-  truth["lines"] = nullptr;
-  truth["missing"]["types"] = truth["missing"]["lines"] =
+  truth.missing.types = truth.missing.lines =
       "the Windows build has no debug build, and its sample code carries no debug information (libdw reads only ELF)";
-  truth["missing"]["function_sizes"] =
+  truth.missing.function_sizes =
       "a COFF symbol table records no sizes: a function's size is its .pdata range where it has one (size_from "
       "\"pdata\"), else the distance to the next function symbol (size_from \"next symbol\")";
   return truth;
@@ -266,37 +244,12 @@ json pe_truth(const TruthInput& in, json truth) {
 
 }  // namespace
 
-json make_truth(const TruthInput& in) {
-  json truth;
-  truth["format"] = 1;
-  truth["binary"] = in.binary.filename().string();
+Truth make_truth(const TruthInput& in) {
+  Truth truth;
+  truth.binary = in.binary.filename().string();
+  truth.convention = "link-time virtual addresses";
   if (read_binary(in.symbols, in.objdump).format == "elf") return elf_truth(in, std::move(truth));
   return pe_truth(in, std::move(truth));
-}
-
-// The name beside the binary is the scorer's reader's one spelling of it
-// (its deliverable's name, without win64's ".exe").
-fs::path truth_path(const fs::path& binary) {
-  const std::string name = binary.extension() == ".exe" ? binary.stem().string() : binary.filename().string();
-  return truth_path(binary.parent_path(), name);
-}
-
-void write_truth(const fs::path& binary, const json& truth) {
-  const fs::path path = truth_path(binary);
-  const std::string text = truth.dump(1) + "\n";
-  {
-    std::ifstream old(path);
-    std::string current((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    if (old && current == text) return;
-  }
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  }
-  fs::rename(temporary, path);
 }
 
 }  // namespace suite

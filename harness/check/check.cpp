@@ -106,13 +106,13 @@ std::vector<Shape> shapes_declared(const CheckRequest& request) {
 struct BinaryCode {
   std::filesystem::path path;
   BinaryFacts facts;
-  std::string disassembly;
+  Disassembly disassembly;
 };
 
 BinaryCode read_code(const TargetInfo& target, const std::filesystem::path& binary, const std::string& deliverable,
                      BinaryFacts facts) {
-  std::string text = disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts));
-  return {binary, std::move(facts), std::move(text)};
+  Disassembly code = parse_objdump(disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts)));
+  return {binary, std::move(facts), std::move(code)};
 }
 
 // `shapes` checked on the code of the request's binary (or, for a stripped
@@ -228,7 +228,7 @@ void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
     const auto started = std::chrono::steady_clock::now();
     const BinaryCode code = read_code(target, request.binary, request.deliverable.name, std::move(facts));  // its last use
     const auto read = std::chrono::steady_clock::now();
-    if (!table.calls.empty()) outcome.call_problems = check_calls(table.calls, parse_disassembly(code.disassembly));
+    if (!table.calls.empty()) outcome.call_problems = check_calls(table.calls, call_graph(code.disassembly));
     const auto shapes_started = std::chrono::steady_clock::now();
     outcome.shapes = check_shapes_in(request, shapes, code);
     if (!shapes.empty())

@@ -4,8 +4,7 @@
 
 namespace suite {
 
-Disassembly shape_code(const std::filesystem::path& binary, const std::string& disassembly, const BinaryFacts& facts) {
-  Disassembly code = parse_objdump(disassembly);
+Disassembly shape_code(const std::filesystem::path& binary, Disassembly code, const BinaryFacts& facts) {
   for (const auto& symbol : facts.defined) {
     if (symbol.kind == "function") code.function_addresses[symbol.name] = symbol.address;
     else if (symbol.kind == "object") code.data_objects.push_back({symbol.name, symbol.address, symbol.size.value_or(0)});

@@ -6,17 +6,17 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 
 #include "binary_facts.h"
 #include "disassembly.h"
 
 namespace suite {
 
-// `disassembly` is objdump's text of `binary`, `facts` what read_binary
-// gives for it. A PE file's data is not read (Disassembly::pointer_bytes
-// stays 0, and the shapes that need it say so). Throws when the file cannot
-// be read.
-Disassembly shape_code(const std::filesystem::path& binary, const std::string& disassembly, const BinaryFacts& facts);
+// `code` is objdump's disassembly of `binary`, `facts` what read_binary
+// gives for it; the symbol table's functions and data objects and the
+// data's code addresses are added to it. A PE file's data is not read
+// (Disassembly::pointer_bytes stays 0, and the shapes that need it say so).
+// Throws when the file cannot be read.
+Disassembly shape_code(const std::filesystem::path& binary, Disassembly code, const BinaryFacts& facts);
 
 }  // namespace suite

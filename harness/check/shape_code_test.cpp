@@ -179,7 +179,7 @@ class Builds {
     cmd.insert(cmd.end(), flags.begin(), flags.end());
     cmd.insert(cmd.end(), {"-o", bin.string(), src.string()});
     tool_output(cmd);
-    return built_[key] = shape_code(bin, disassembly_text(tc.objdump, bin), read_binary(bin, tc.objdump));
+    return built_[key] = shape_code(bin, read_disassembly(tc.objdump, bin), read_binary(bin, tc.objdump));
   }
 
  private:

@@ -37,7 +37,7 @@ Disassembly of section .text:
 )";
 
 TEST(CallGraph, ReadsCallsAndIgnoresWhatOnlyNamesAFunction) {
-  CallGraph g = parse_disassembly(kDisassembly);
+  CallGraph g = call_graph(parse_objdump(kDisassembly));
   EXPECT_EQ(g["c1"], (std::set<std::string>{"c2", "printf@plt"}));
   EXPECT_EQ(g["c2"], (std::set<std::string>{"c1"}));
   EXPECT_EQ(g["mips_style_self"], (std::set<std::string>{"mips_style_self"}));
@@ -46,7 +46,7 @@ TEST(CallGraph, ReadsCallsAndIgnoresWhatOnlyNamesAFunction) {
 }
 
 TEST(CallGraph, ReportsEachMissingCall) {
-  CallGraph g = parse_disassembly(kDisassembly);
+  CallGraph g = call_graph(parse_objdump(kDisassembly));
   EXPECT_TRUE(check_calls({{"c1", {"c2"}}, {"c2", {"c1"}}}, g).empty());
   auto problems = check_calls({{"leaf", {"c1", "c2"}}, {"absent", {"c1"}}}, g);
   ASSERT_EQ(problems.size(), 3u);

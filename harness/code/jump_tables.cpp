@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "shape_check.h"
+#include "instruction_facts.h"
 
 namespace suite {
 namespace {

@@ -11,10 +11,10 @@
 #include "disassembly.h"
 #include "dwarf_info.h"
 #include "elf_image.h"
+#include "instruction_facts.h"
 #include "jump_tables.h"
 #include "origin.h"
 #include "pe_file.h"
-#include "shape_check.h"
 #include "read_cache.h"
 #include "subprocess.h"
 

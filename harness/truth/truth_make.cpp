@@ -8,10 +8,10 @@
 #include "disassembly.h"
 #include "dwarf_info.h"
 #include "elf_image.h"
+#include "instruction_facts.h"
 #include "jump_tables.h"
 #include "origin.h"
 #include "pe_file.h"
-#include "shape_check.h"
 
 namespace suite {
 namespace {

@@ -1,0 +1,104 @@
+// What an instruction of a disassembly does, read with its instruction
+// set's table (isa_table.h): whether it is data inside the code, a call, an
+// indirect jump; which function it calls; which memory it reads or writes
+// and through which register; which registers it writes; which bits a mask
+// keeps; and the constants a function forms whole. The shape properties,
+// the jump-table search and the ground truth read instructions through
+// these, never through a pattern of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "disassembly.h"
+#include "isa_table.h"
+
+namespace suite {
+
+// Whether the pattern matches anywhere in the instruction's text.
+bool matches(const std::regex& pattern, const Instruction& insn);
+
+// How many of the function's instructions the pattern matches.
+size_t count_matching(const Function& fn, const std::regex& pattern);
+
+// A number as the disassembler prints it: "0x1c", "7", "-20".
+int64_t parse_number(const std::string& s);
+
+// Whether the "instruction" is data inside the code (".word", ".short").
+bool is_data(const Instruction& insn);
+
+// A call of the next instruction (or the one after a delay slot) inside the
+// same function: the instruction-set idiom that puts the code's own address
+// in the return-address register, not a call of anything.
+bool is_pc_fetch(const Instruction& insn, const Isa& isa);
+
+// A call of a function: neither a pc fetch nor a GOT-base instruction.
+bool is_call(const Instruction& insn, const Isa& isa);
+
+// Whether the instruction is an indirect jump of the instruction set (the
+// jump_table shape's test).
+bool is_indirect_jump(const Instruction& insn, const Isa& isa);
+
+// The name a call or jump goes to, or "" when it goes through a register
+// or into the middle of a function.
+std::string callee(const Instruction& insn);
+
+// The call instructions of a function in address order, as the shape
+// checks count them, each with the function it calls ("puts" for a call of
+// puts@plt) or "" for a call through a register or into the middle of a
+// function. A call that only fetches the code's own address (of the next
+// instruction) is none; a call of a pc thunk is listed.
+struct CallInstruction {
+  uint64_t address = 0;
+  std::string callee;
+};
+std::vector<CallInstruction> call_instructions(const Function& fn, const Isa& isa);
+
+// Whether the function derives a base from its own address: a pc-relative
+// or GOT-base instruction, or a call of its own next instruction.
+bool derives_own_address(const Function& fn, const Isa& isa);
+
+// The memory an instruction reads or writes: whether it loads or stores,
+// the register that addresses it ("" without one) and the operand as
+// printed ("0x20(%ebx)", "[x0], #4"; "" for an indexed form that the
+// instruction set spells without brackets).
+struct MemoryAccess {
+  bool load = false, store = false;
+  std::string base;
+  std::string operand;
+};
+std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& isa);
+
+// A memory operand taken apart: "0x28(%rax)", "*0x28(%rax)", "[r4, #20]",
+// "[x0]"; indexed when a second register adds to the base. Nothing for an
+// operand that is no memory operand, or has a segment or symbol before it.
+struct MemoryOperand {
+  std::string base;
+  int64_t displacement = 0;
+  bool indexed = false;
+};
+std::optional<MemoryOperand> memory_operand(std::string op, const Isa& isa);
+
+// The whole register that a register's name is part of (%rax of %eax, x3
+// of w3), without an indirect call's '*'.
+std::string canonical_register(std::string name, const Isa& isa);
+
+// The registers an instruction writes, in operand order: a load's every
+// register operand besides the address (ARM's ldrd, AArch64's ldp), else
+// its destination (a register list counts whole: pop {r4, r5}).
+std::vector<std::string> registers_written(const Instruction& insn, const Isa& isa);
+
+// The kept bits of a mask instruction, shifted down to bit 0 (the index
+// may be scaled in the same instruction: "and $0x1c" keeps 7 of index*4).
+std::optional<uint64_t> mask_of(const Instruction& insn, const Isa& isa);
+
+// Every constant the function forms whole, with the instruction that
+// completes it: immediates, high/low pairs, and data words in the code.
+std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Function& fn, const Isa& isa);
+
+}  // namespace suite

@@ -1,5 +1,6 @@
 #include "stage.h"
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "atomic_file.h"
+
 namespace suite {
 
 namespace fs = std::filesystem;
@@ -346,14 +348,7 @@ void write_truth(const fs::path& path, const Truth& truth) {
     std::string current((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
     if (old && current == text) return;
   }
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  }
-  fs::rename(temporary, path);
+  write_atomically(path, text);
 }
 
 }  // namespace suite

@@ -6,16 +6,11 @@
 #include <set>
 #include <sstream>
 
+#include "hex.h"
 #include "instruction_facts.h"
 
 namespace suite {
 namespace {
-
-std::string hex(uint64_t v) {
-  std::ostringstream out;
-  out << "0x" << std::hex << v;
-  return out.str();
-}
 
 int64_t sign_extend(uint64_t v, unsigned size) {
   if (size >= 8) return static_cast<int64_t>(v);

@@ -4,12 +4,6 @@
 
 namespace suite {
 
-std::string hex(uint64_t v) {
-  std::ostringstream out;
-  out << "0x" << std::hex << v;
-  return out.str();
-}
-
 std::string quote(const Instruction& insn) { return "`" + insn.text() + "` at " + hex(insn.address); }
 
 std::string list(const std::vector<std::string>& items) {

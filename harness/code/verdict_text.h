@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "disassembly.h"
+#include "hex.h"  // the one spelling of an address
 
 namespace suite {
-
-// "0x416"
-std::string hex(uint64_t v);
 
 // "`cmp r0, #6` at 0x416"
 std::string quote(const Instruction& insn);

@@ -11,6 +11,7 @@
 #include "disassembly.h"
 #include "dwarf_info.h"
 #include "elf_image.h"
+#include "hex.h"
 #include "instruction_facts.h"
 #include "jump_tables.h"
 #include "origin.h"
@@ -22,12 +23,6 @@ namespace suite {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string hex(uint64_t v) {
-  std::ostringstream out;
-  out << "0x" << std::hex << v;
-  return out.str();
-}
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

@@ -22,10 +22,6 @@ std::string joined(const std::vector<std::string>& words) {
   return out;
 }
 
-bool listed(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // Why `name` cannot be a user's variant, or "".
 std::string name_clash(const std::string& name, const SuiteConfig& config) {
   if (!std::regex_match(name, std::regex("[a-z][a-z0-9_]*")))
@@ -52,7 +48,7 @@ std::vector<std::string> targets_of(const json& value, const SuiteConfig& config
   for (const auto& t : wanted) config.target(t);  // an unknown name is refused with the known ones
   std::vector<std::string> out;
   for (const auto& t : config.targets) {
-    if (!all && !listed(wanted, t.target)) continue;
+    if (!all && std::ranges::find(wanted, t.target) == wanted.end()) continue;
     if (t.variants.empty()) {
       if (all) continue;
       throw std::runtime_error("target " + t.target + " has no build variants (its declaration's SUITE_VARIANTS is none)");
@@ -85,7 +81,7 @@ std::map<std::string, std::string> commands_of(const json& value, const std::str
   }
   if (!value.is_object()) throw std::runtime_error("'command' must be a compiler (a name or a path) or an object of one per target");
   for (const auto& [t, command] : value.items()) {
-    if (!listed(targets, t))
+    if (std::ranges::find(targets, t) == targets.end())
       throw std::runtime_error("'command' gives a compiler for " + t + ", which 'targets' does not name (" +
                                joined(targets) + ")");
     if (!command.is_string() || command.get<std::string>().empty())

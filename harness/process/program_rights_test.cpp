@@ -80,7 +80,7 @@ struct Targets {
   bool parent_alive() const { return ::waitpid(parent, nullptr, WNOHANG) == 0; }
 };
 
-class ProgramRightsTable : public testing::TestWithParam<bool> {};
+class ProgramRightsTable : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
   const bool sandbox = GetParam();
@@ -142,7 +142,7 @@ TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ProgramRightsTable, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Modes, ProgramRightsTable, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Sandboxed" : "AsRootByDefault"; });
 
 // The owner view the harness computes for sandboxed programs is the mapping

@@ -17,12 +17,19 @@ suite_read_variants()
 
 add_subdirectory(harness)
 add_subdirectory(test/source/tests)
+# The platform layer and the dialog program are built here for the build
+# machine only for their tests (each target's staged dialog program comes
+# from its own sub-build, one object per source file): in unity batches, as
+# the harness is, which halves their compile time.
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/CMakeLists.txt)
   add_subdirectory(platform)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/test/source/dimtext/CMakeLists.txt)
   add_subdirectory(test/source/dimtext)
 endif()
+set(CMAKE_UNITY_BUILD OFF)
 
 # --- build/host/suite.json: what the harness knows of the suite -------------
 # Every target (its facts, whether it can be built here, where its files go

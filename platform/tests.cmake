@@ -33,6 +33,12 @@ add_executable(afx_layer_tests
 target_link_libraries(afx_layer_tests PRIVATE afx afx_layer_internals GTest::gtest_main)
 gtest_discover_tests(afx_layer_tests)
 
+# The test programs compile without optimisation: the libraries they test
+# are built as a program's are, and the tests' own code is mostly
+# GoogleTest's templates, whose optimisation was most of their compile time.
+target_compile_options(afx_res_tests PRIVATE -O0)
+target_compile_options(afx_layer_tests PRIVATE -O0)
+
 # The fuzz target is built with clang's libFuzzer, whatever compiler builds
 # the rest; the test is a bounded run seeded with the corpus.
 find_program(AFX_CLANGXX NAMES clang++ clang++-14)

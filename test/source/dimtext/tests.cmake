@@ -165,6 +165,15 @@ target_compile_definitions(dimtext_win64_compare PRIVATE
   DIMTEXT_ARTIFACTS="${DIMTEXT_ARTIFACTS}" DIMTEXT_CASES="${DIMTEXT_ROOT}/test/cases/dimtext.json")
 add_dependencies(dimtext_win64_compare dimtext)
 add_test(NAME dimtext_win64_picture COMMAND dimtext_win64_compare)
+
+# The test programs compile without optimisation, as the harness's do: what
+# they exercise (the program's objects, the layer) is built as the program
+# is, and their own code is mostly GoogleTest's and cairo's templates and
+# calls, whose optimisation was most of their compile time.
+foreach(_test dimtext_resources_test dimtext_paint_test dimtext_run_test dimtext_same_picture_test
+              dimtext_win64_compare)
+  target_compile_options(${_test} PRIVATE -O0)
+endforeach()
 set_tests_properties(dimtext_win64_picture PROPERTIES SKIP_RETURN_CODE 77 FIXTURES_REQUIRED dimtext_win64_pictures)
 set_tests_properties(dimtext_win64_resources_match dimtext_win64_window dimtext_win64_picture
   PROPERTIES LABELS "dimtext;win64;platform")

@@ -15,14 +15,18 @@ suite_read_targets(${CMAKE_SOURCE_DIR}/CMakePresets.json)
 suite_read_declarations()
 suite_read_variants()
 
-add_subdirectory(harness)
-add_subdirectory(test/source/tests)
-# The platform layer and the dialog program are built here for the build
-# machine only for their tests (each target's staged dialog program comes
-# from its own sub-build, one object per source file): in unity batches, as
-# the harness is, which halves their compile time.
+# Unity builds for what is built here for the build machine: the harness,
+# and the platform layer and the dialog program, which are built here only
+# for their tests (each target's staged dialog program comes from its own
+# sub-build, one object per source file). Each library and test program
+# compiles its sources in batches, one translation unit per batch, so that
+# the JSON library's, GoogleTest's and the standard library's templates are
+# instantiated and optimised once per batch instead of once per file (most
+# of their compile time). A file whose private names clash with a
+# batch-mate's is kept out with SKIP_UNITY_BUILD_INCLUSION, saying why.
 set(CMAKE_UNITY_BUILD ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+add_subdirectory(harness)
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/CMakeLists.txt)
   add_subdirectory(platform)
 endif()
@@ -30,6 +34,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/test/source/dimtext/CMakeLists.txt)
   add_subdirectory(test/source/dimtext)
 endif()
 set(CMAKE_UNITY_BUILD OFF)
+add_subdirectory(test/source/tests)
 
 # --- build/host/suite.json: what the harness knows of the suite -------------
 # Every target (its facts, whether it can be built here, where its files go

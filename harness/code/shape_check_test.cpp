@@ -1,4 +1,5 @@
 #include "shape_check.h"
+#include "test_isa.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +7,6 @@
 
 namespace suite {
 namespace {
-
-// The instruction-set family that each target's declaration chooses.
-const Isa& isa_of(const std::string& target) {
-  static const std::map<std::string, std::string> families = {
-      {"armhf", "arm"}, {"ppc", "powerpc"}, {"x86_64", "x86_64"}};
-  return isa_of_family(families.at(target));
-}
 
 TEST(ShapeCheck, NarrowedTargetIsReportedNotChecked) {
   nlohmann::json build = nlohmann::json::parse(
@@ -39,7 +33,7 @@ TEST(ShapeCheck, NarrowedTargetIsReportedNotChecked) {
       {{"x86_64"}, S::fails, fails},
   };
   for (const auto& row : rows) {
-    auto v = check_shape(s, empty, isa_of(row.build.target), row.build);
+    auto v = check_shape(s, empty, testing::isa_of(row.build.target), row.build);
     EXPECT_EQ(v.status, row.status) << row.build.target << "/" << row.build.variant;
     EXPECT_EQ(v.detail, row.detail) << row.build.target << "/" << row.build.variant;
   }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "shape_check.h"
+#include "test_isa.h"
 #include "subprocess.h"
 
 namespace suite {
@@ -33,14 +34,6 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"riscv64", {{"riscv64-linux-gnu-gcc"}, "riscv64-linux-gnu-objdump"}},
   };
   return all;
-}
-
-// The instruction-set family that each target's declaration chooses.
-const Isa& isa_of(const std::string& target) {
-  static const std::map<std::string, std::string> families = {
-      {"sparc", "sparc"}, {"i686", "i386"},  {"x86_64", "x86_64"},   {"win64", "x86_64-windows"}, {"ppc", "powerpc"},
-      {"mips", "mips"},   {"armhf", "arm"}, {"aarch64", "aarch64"}, {"riscv64", "riscv64"}};
-  return isa_of_family(families.at(target));
 }
 
 bool on_path(const std::string& program) {
@@ -254,7 +247,7 @@ TEST_P(ShapeFixture, CompiledFixtureHasOrLacksTheShape) {
 
   nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(row.shape)})}};
   Shape shape = declared_shapes(build).at(0);
-  ShapeVerdict v = check_shape(shape, code, isa_of(target), {target});
+  ShapeVerdict v = check_shape(shape, code, testing::isa_of(target), {target});
   if (row.holds) {
     EXPECT_EQ(v.status, ShapeVerdict::Status::holds) << row.about << " on " << target << ": " << v.detail;
   } else {
@@ -381,7 +374,7 @@ TEST(ShapeForms, OtherCompilersFormsHoldOrFail) {
     code.code_pointers = row.pointers;
     code.pointer_bytes = 8;
     nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(row.shape)})}};
-    ShapeVerdict v = check_shape(declared_shapes(build).at(0), code, isa_of(row.target), {row.target});
+    ShapeVerdict v = check_shape(declared_shapes(build).at(0), code, testing::isa_of(row.target), {row.target});
     EXPECT_EQ(v.status, row.holds ? ShapeVerdict::Status::holds : ShapeVerdict::Status::fails)
         << row.about << " on " << row.target << ": " << v.detail;
   }

@@ -126,6 +126,8 @@ foreach(t ${SUITE_TARGETS})
   string(JSON _entry SET "${_entry}" session "${_session_json}")
   _suite_quote_list(_processes_json ${SUITE_T_${t}_EMULATOR_PROCESSES})
   string(JSON _entry SET "${_entry}" emulator_processes "${_processes_json}")
+  _suite_quote_list(_full_run_json ${SUITE_T_${t}_FULL_RUN_LABELS})
+  string(JSON _entry SET "${_entry}" full_run_labels "${_full_run_json}")
   string(JSON _config SET "${_config}" targets ${_i} "${_entry}")
   math(EXPR _i "${_i} + 1")
 endforeach()
@@ -187,11 +189,12 @@ if("x86_64" IN_LIST SUITE_TARGETS AND NOT SUITE_T_x86_64_MISSING)
   set_tests_properties(verify/another-build-passes verify/wrong-binary-fails PROPERTIES LABELS "verify;x86_64")
 endif()
 
-# The targets on which a source's case table runs cases labelled slow (every
-# target but those a slow case's not_on names), in <out>; CTest starts those
-# tests first (their COST), so that a few minutes of emulated recursion do
-# not begin at the end of a run, as they would in a fresh build tree, which
-# has no record of earlier runs' times.
+# The targets on which a source's case table runs cases labelled slow in
+# every test run (every target but those a slow case's not_on names and
+# those that leave slow cases to a full run), in <out>; CTest starts those
+# tests first (their COST), so that a minute of recursion does not begin at
+# the end of a run, as it would in a fresh build tree, which has no record
+# of earlier runs' times.
 function(_suite_slow_case_targets out stem)
   set(targets "")
   set(file ${CMAKE_SOURCE_DIR}/test/cases/${stem}.json)
@@ -207,7 +210,7 @@ function(_suite_slow_case_targets out stem)
         endif()
         foreach(t ${SUITE_TARGETS})
           string(JSON reason ERROR_VARIABLE err GET "${json}" cases ${i} not_on ${t})
-          if(err)
+          if(err AND NOT "slow" IN_LIST SUITE_T_${t}_FULL_RUN_LABELS)
             list(APPEND targets ${t})
           endif()
         endforeach()

@@ -4,7 +4,7 @@
 # (SUITE_TRIPLE, SUITE_EMULATOR, SUITE_SYSROOT, SUITE_PACKAGES,
 # SUITE_NEWLINE, SUITE_EXE_SUFFIX, SUITE_EMULATOR_ENV, SUITE_MAX_COMMAND_LINE,
 # SUITE_RUNTIME_LIBRARIES, SUITE_SESSION, SUITE_EMULATOR_PROCESSES,
-# SUITE_VARIANTS, SUITE_LIBRARY_DIR, SUITE_ISA; the hidden preset says what each means); its build reads
+# SUITE_VARIANTS, SUITE_LIBRARY_DIR, SUITE_ISA, SUITE_FULL_RUN_LABELS; the hidden preset says what each means); its build reads
 # them as such, the host build reads them from here.
 #
 # After suite_read_targets(<presets file>), SUITE_TARGETS lists the targets in
@@ -12,11 +12,11 @@
 # _SYSROOT, _PACKAGES (a list), _NEWLINE, _EXE_SUFFIX, _EMULATOR_ENV (a list
 # of NAME=VALUE), _MAX_COMMAND_LINE, _RUNTIME_LIBRARIES (a list), _SESSION,
 # _VARIANTS (the build variants it has: names, "all" or "none"),
-# _LIBRARY_DIR (where its Debian library packages are), _ISA and
-# _TOOLCHAIN (its toolchain file).
+# _LIBRARY_DIR (where its Debian library packages are), _ISA,
+# _FULL_RUN_LABELS (a list) and _TOOLCHAIN (its toolchain file).
 
 set(SUITE_TARGET_FACTS TRIPLE EMULATOR SYSROOT PACKAGES NEWLINE EXE_SUFFIX EMULATOR_ENV MAX_COMMAND_LINE
-    RUNTIME_LIBRARIES SESSION EMULATOR_PROCESSES VARIANTS LIBRARY_DIR ISA)
+    RUNTIME_LIBRARIES SESSION EMULATOR_PROCESSES VARIANTS LIBRARY_DIR ISA FULL_RUN_LABELS)
 
 # The value of cache variable <var> in <preset>, with the preset macros that
 # the declarations use expanded; empty when the preset does not set it.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <iostream>
 
 #include "binary_format.h"
@@ -105,6 +106,13 @@ std::string run_of_this_check(const SuiteConfig& config) {
   return run;
 }
 
+// Whether this is a full test run (./suite test --all sets SUITE_FULL_RUN=1),
+// whose checks run every case, the slow ones under emulation too.
+bool full_run() {
+  const char* value = std::getenv("SUITE_FULL_RUN");
+  return value && std::string_view(value) == "1";
+}
+
 int check(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   const Runner runner = use_runner(config, o.target, o.runner, true, runner_memo(config));
@@ -115,7 +123,8 @@ int check(Options& o) {
     }
     if (auto why = cannot_sandbox(config.target(o.target)); !why.empty()) throw std::runtime_error(why);
   }
-  const CheckRequest request = staged_request(config, o);
+  CheckRequest request = staged_request(config, o);
+  request.quick_run = !full_run();
   CheckOutcome outcome = check_deliverable(request);
   print_outcome(std::cout, request, outcome, false);
   std::string summary = counts_text(outcome.passed, outcome.failed, outcome.skipped);

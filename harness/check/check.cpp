@@ -172,19 +172,16 @@ void print_shapes(std::ostream& out, const std::string& where, const std::vector
 
 namespace {
 
-// What the variant leaves out on the target, as notes; the labels of the
-// cases it leaves out join the request's.
-std::vector<std::string> apply_variant(const CheckRequest& request, CheckOutcome& outcome) {
-  std::vector<std::string> skip_labels = request.skip_labels;
+// What the variant leaves out on the target (its rules as well as its
+// cases), as notes.
+void note_variant(const CheckRequest& request, std::vector<std::string>& notes) {
   const Variant* variant = request.variant;
-  if (!variant) return skip_labels;
+  if (!variant) return;
   const std::string& target = request.target.target;
-  append(skip_labels, variant->labels_left_out(target));
   for (const auto& [label, left_out] : variant->leaves_out_labels)
-    if (left_out.applies_on(target)) outcome.notes.push_back("cases labelled " + label + " left out: " + left_out.reason);
+    if (left_out.applies_on(target)) notes.push_back("cases labelled " + label + " left out: " + left_out.reason);
   for (const auto& [rule, off] : variant->rules_off)
-    if (off.applies_on(target)) outcome.notes.push_back("binary rules on " + rule + " not applied: " + off.reason);
-  return skip_labels;
+    if (off.applies_on(target)) notes.push_back("binary rules on " + rule + " not applied: " + off.reason);
 }
 
 // A rule that names a deliverable of another source would never apply.
@@ -245,6 +242,20 @@ void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
 
 }  // namespace
 
+std::vector<std::string> labels_left_out(const CheckRequest& request, std::vector<std::string>& notes) {
+  std::vector<std::string> labels = request.skip_labels;
+  note_variant(request, notes);
+  if (request.variant) append(labels, request.variant->labels_left_out(request.target.target));
+  if (request.quick_run)
+    for (const auto& label : request.target.full_run_labels) {
+      if (std::ranges::find(labels, label) != labels.end()) continue;  // left out already, saying why
+      labels.push_back(label);
+      notes.push_back("cases labelled " + label + " left out: " + request.target.target +
+                      " runs them only in a full run (./suite test --all), its emulator taking minutes over each");
+    }
+  return labels;
+}
+
 std::string CheckRequest::label() const { return run_label(target.target, variant_name(), deliverable.name); }
 
 CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTable> table) {
@@ -252,7 +263,7 @@ CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTa
   if (!std::filesystem::is_regular_file(request.binary))
     throw std::runtime_error(request.binary.string() + " does not exist: run ./suite build");
   CheckOutcome outcome;
-  const std::vector<std::string> skip_labels = apply_variant(request, outcome);
+  const std::vector<std::string> skip_labels = labels_left_out(request, outcome.notes);
   outcome.table = table ? std::move(*table)
                         : load_case_table(config.case_table(request.deliverable), config.target_names());
   outcome.cases = run_cases(outcome.table, request.target, std::filesystem::absolute(request.binary).string(),

@@ -54,12 +54,21 @@ struct CheckRequest {
   bool check_symbols = true;  // and the calls the table requires, and the build's shapes
   unsigned jobs = 0;
   std::vector<std::string> skip_labels;  // leave out cases labelled so
+  // A test run's check that is not a full run (./suite test --all): the
+  // cases the target runs only in a full run are left out, saying so.
+  bool quick_run = false;
   ExpectedCases expected;  // what the user expects of its cases (an expectation file), by name
 
   std::string variant_name() const { return variant ? variant->name : ""; }
   // "<target>[/<variant>]/<deliverable>"
   std::string label() const;
 };
+
+// The labels of the cases the check leaves out: the request's own, those
+// its variant leaves out on the target and, in a quick run, those the
+// target runs only in a full run. Each left out for the variant or the run
+// adds a note saying why.
+std::vector<std::string> labels_left_out(const CheckRequest& request, std::vector<std::string>& notes);
 
 // Runs the checks. `table` is the deliverable's case table where the caller
 // has loaded it already; otherwise it is loaded here.

@@ -34,6 +34,9 @@ struct TargetInfo {
   // run may start: the harness's, not the program's, so never counted or
   // killed as processes the program left behind.
   std::vector<std::string> emulator_processes;
+  // The labels of the cases that a test run's checks run here only in a full
+  // run (./suite test --all): its emulator takes minutes over each of them.
+  std::vector<std::string> full_run_labels;
   std::string missing;               // why it cannot be built here, or empty
   std::vector<std::string> packages;
   std::vector<std::string> variants;  // the build variants it has, staged at stage_dir/<variant>

@@ -313,6 +313,7 @@ function(_suite_write_stage_plan file variant_fields stage_dir entries)
   \"newline\": \"${SUITE_NEWLINE}\",
   \"exe_suffix\": \"${SUITE_EXE_SUFFIX}\",
   \"objdump\": \"${SUITE_OBJDUMP}\",
+  \"nm\": \"${SUITE_NM}\",
   \"isa\": \"${_suite_declared_isa}\",
   \"root\": \"${CMAKE_SOURCE_DIR}\",
   \"build_dir\": \"${CMAKE_BINARY_DIR}\",

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "report.h"
 #include "report_page.h"
 #include "shard.h"
+#include "parallel_for.h"
+#include "stage_plan.h"
 #include "stage.h"
 #include "truth_stage.h"
 #include "truth_target.h"
@@ -76,10 +79,23 @@ fs::path runner_memo(const SuiteConfig& config) { return config.results_dir / "r
 // --- the commands --------------------------------------------------------
 
 int stage(Options& o) {
-  int n = 0;
-  for (const auto& plan : o.plans) n += stage_target(plan);
-  std::cout << "staged " << n << " binaries\n";
+  // The primary build's plan and each variant's stage at once: each writes
+  // its own directory and manifest. They share the build's read cache.
+  if (!o.plans.empty()) use_read_cache(read_stage_plan(o.plans.front()).read_cache);
+  std::vector<int> staged(o.plans.size());
+  parallel_for(o.plans.size(), 0, [&](std::size_t i) { staged[i] = stage_target(o.plans[i]); });
+  std::cout << "staged " << std::accumulate(staged.begin(), staged.end(), 0) << " binaries\n";
   write_truth_files(o.plans);  // beside them, once every variant (the debug build too) is staged
+  // What a check's second reader of the symbol table (nm) reads of each
+  // binary that has one, read now too: a test run then reads no binary
+  // that the build did not read already.
+  std::vector<std::pair<std::string, fs::path>> listed;
+  for (const auto& file : o.plans) {
+    const StagePlan plan = read_stage_plan(file);
+    for (const auto& d : plan.binaries)
+      if (d.symbols_from.empty()) listed.emplace_back(plan.nm, plan.staged(d));
+  }
+  parallel_for(listed.size(), 0, [&](std::size_t i) { nm_listing(listed[i].first, listed[i].second); });
   prune_read_cache(kReadCacheKeeps);
   return 0;
 }

@@ -113,7 +113,7 @@ int build_user_variant(const fs::path& config_file, const fs::path& variant_file
     for (const auto& entry : manifest.binaries()) {
       const Deliverable& deliverable = config.deliverable(entry.at(manifest_key::deliverable).get<std::string>());
       const CheckRequest request{config, target, deliverable, &user.variant,
-                                 target.staged_binary(deliverable.name, name), true, 0, {}};
+                                 target.staged_binary(deliverable.name, name), true, 0, {}, {}};
       report[target_name][deliverable.name] = shape_report(std::cout, request, made, not_made, unchecked);
       ++binaries;
     }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -22,8 +23,11 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+// Asked once per compiler, whichever plan staging asks first.
 std::string compiler_version(const std::string& compiler) {
+  static std::mutex lock;
   static std::map<std::string, std::string> known;
+  std::lock_guard hold(lock);
   if (auto it = known.find(compiler); it != known.end()) return it->second;
   std::string version = tool_output({compiler, "--version"});
   return known[compiler] = version.substr(0, version.find('\n'));
@@ -119,7 +123,6 @@ json binary_entry(const StagePlan& plan, const PlannedBinary& d, const fs::path&
 
 int stage_target(const fs::path& plan_path) {
   const StagePlan plan = read_stage_plan(plan_path);
-  use_read_cache(plan.read_cache);
   fs::create_directories(plan.stage_dir);
 
   // A variant's plan names it and carries its declaration; the primary

@@ -60,6 +60,7 @@ StagePlan read_stage_plan(const fs::path& file) {
     plan.newline = j.at("newline");
     plan.exe_suffix = j.value("exe_suffix", "");
     plan.objdump = j.value("objdump", "objdump");
+    plan.nm = j.value("nm", "nm");
     plan.compiler = j.at("compiler");
     plan.compile_flags = j.at("compile_flags").get<std::vector<std::string>>();
     plan.link_flags = j.at("link_flags").get<std::vector<std::string>>();

@@ -38,6 +38,7 @@ struct StagePlan {
   std::string newline;                      // how the target's C library ends a line of text output
   std::string exe_suffix;                   // ".exe" or ""
   std::string objdump;                      // the target's
+  std::string nm;                           // the target's
   std::string compiler;                     // the target's own, before any build's flags
   std::vector<std::string> compile_flags, link_flags;
   std::filesystem::path root, build_dir, stage_dir;

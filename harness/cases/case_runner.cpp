@@ -1,13 +1,11 @@
 #include "case_runner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "byte_diff.h"
 #include "fixture.h"
-#include "job_count.h"
+#include "parallel_for.h"
 #include "program_rights.h"
 #include "stat_report.h"
 
@@ -145,7 +143,6 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
                                   unsigned jobs, const std::vector<std::string>& skip_labels,
                                   const RunLimits& limits, const ExpectedCases& expected) {
   std::vector<CaseResult> results(table.cases.size());
-  std::atomic<size_t> next{0};
   // The binary where the program user can run it: a copy for the whole
   // run only when it lies where that user cannot reach.
   std::unique_ptr<ReachableBinary> reachable;
@@ -157,69 +154,63 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
     return results;
   }
   const std::string& program = reachable->path();
-  auto worker = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < table.cases.size();) {
-      const Case& c = table.cases[i];
-      if (auto why = c.skip_reason(target.target); !why.empty()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
-        continue;
-      }
-      if (auto why = target.cannot_pass(program, c.args); !why.empty()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
-        continue;
-      }
-      if (auto why = sandbox_cannot_pass(target.command(program, c.args).size()); !why.empty()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
-        continue;
-      }
-      if (auto label = std::find_first_of(c.labels.begin(), c.labels.end(), skip_labels.begin(), skip_labels.end());
-          label != c.labels.end()) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0, {}};
-        continue;
-      }
-      const CaseExpectation* expectation = expected.find(c.name);
-      if (expectation && expectation->kind == CaseExpectation::Kind::skip) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "expected to be skipped: " + expectation->reason, 0, {}};
-        continue;
-      }
-      try {
-        // A fresh empty directory to run in, with the case's fixture; it
-        // goes, with whatever the program wrote there, when the case ends.
-        TempDir dir("suite-case");
-        give_to_program_user(dir.path());
-        Case ready = prepare(c, dir.path());
-        ready.expected_stdout = target.as_written(ready.expected_stdout);  // the target's line ends
-        SpawnRequest request;
-        request.argv = target.command(program, ready.args);
-        request.stdin_bytes = ready.stdin_bytes;
-        request.timeout = std::chrono::seconds(ready.timeout_seconds);
-        request.extra_env = target.environment(ready.env);
-        // The program's caches (fontconfig's, for the dialog program) go in
-        // its own directory, which the program user can write, sandboxed or
-        // not: a target whose system cache is missing (a foreign
-        // architecture's, whose package scripts could not build it) then
-        // builds its own instead of failing to, and no earlier run's cache,
-        // written as root, decides whether a case passes.
-        request.extra_env.emplace("XDG_CACHE_HOME", (dir.path() / ".cache").string());
-        request.working_directory = dir.path();
-        request.stdout_limit = stdout_limit(ready, limits);
-        request.stderr_limit = limits.stderr_limit;
-        request.memory_limit = limits.memory;
-        request.spared_helpers = target.emulator_processes;
-        request.rights = SpawnRequest::Rights::program;
-        results[i] = judge(ready, spawn_and_wait(request));
-        results[i].test_case = &c;
-        if (expectation) results[i].expected = *expectation;
-      } catch (const std::exception& e) {
-        results[i] = CaseResult{&c, CaseResult::Verdict::not_started, e.what(), 0, {}};
-        if (expectation) results[i].expected = *expectation;
-      }
+  parallel_for(table.cases.size(), jobs, [&](size_t i) {
+    const Case& c = table.cases[i];
+    if (auto why = c.skip_reason(target.target); !why.empty()) {
+      results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
+      return;
     }
-  };
-  jobs = std::min<unsigned>(job_count(jobs), static_cast<unsigned>(table.cases.size()));
-  std::vector<std::jthread> pool;
-  for (unsigned j = 1; j < jobs; ++j) pool.emplace_back(worker);
-  worker();
+    if (auto why = target.cannot_pass(program, c.args); !why.empty()) {
+      results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
+      return;
+    }
+    if (auto why = sandbox_cannot_pass(target.command(program, c.args).size()); !why.empty()) {
+      results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
+      return;
+    }
+    if (auto label = std::find_first_of(c.labels.begin(), c.labels.end(), skip_labels.begin(), skip_labels.end());
+        label != c.labels.end()) {
+      results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0, {}};
+      return;
+    }
+    const CaseExpectation* expectation = expected.find(c.name);
+    if (expectation && expectation->kind == CaseExpectation::Kind::skip) {
+      results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "expected to be skipped: " + expectation->reason, 0, {}};
+      return;
+    }
+    try {
+      // A fresh empty directory to run in, with the case's fixture; it
+      // goes, with whatever the program wrote there, when the case ends.
+      TempDir dir("suite-case");
+      give_to_program_user(dir.path());
+      Case ready = prepare(c, dir.path());
+      ready.expected_stdout = target.as_written(ready.expected_stdout);  // the target's line ends
+      SpawnRequest request;
+      request.argv = target.command(program, ready.args);
+      request.stdin_bytes = ready.stdin_bytes;
+      request.timeout = std::chrono::seconds(ready.timeout_seconds);
+      request.extra_env = target.environment(ready.env);
+      // The program's caches (fontconfig's, for the dialog program) go in
+      // its own directory, which the program user can write, sandboxed or
+      // not: a target whose system cache is missing (a foreign
+      // architecture's, whose package scripts could not build it) then
+      // builds its own instead of failing to, and no earlier run's cache,
+      // written as root, decides whether a case passes.
+      request.extra_env.emplace("XDG_CACHE_HOME", (dir.path() / ".cache").string());
+      request.working_directory = dir.path();
+      request.stdout_limit = stdout_limit(ready, limits);
+      request.stderr_limit = limits.stderr_limit;
+      request.memory_limit = limits.memory;
+      request.spared_helpers = target.emulator_processes;
+      request.rights = SpawnRequest::Rights::program;
+      results[i] = judge(ready, spawn_and_wait(request));
+      results[i].test_case = &c;
+      if (expectation) results[i].expected = *expectation;
+    } catch (const std::exception& e) {
+      results[i] = CaseResult{&c, CaseResult::Verdict::not_started, e.what(), 0, {}};
+      if (expectation) results[i].expected = *expectation;
+    }
+  });
   return results;
 }
 

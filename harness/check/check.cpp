@@ -234,7 +234,7 @@ void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
   }
   // The target's own nm reads the symbol table a second time.
   try {
-    append(outcome.symbol_problems, check_symbols_nm(table.symbols, file_tool_output({target.nm, request.binary.string()}, request.binary)));
+    append(outcome.symbol_problems, check_symbols_nm(table.symbols, nm_listing(target.nm, request.binary)));
   } catch (const std::runtime_error& e) {
     outcome.symbol_problems.push_back(std::string("nm: ") + e.what());
   }
@@ -254,6 +254,10 @@ std::vector<std::string> labels_left_out(const CheckRequest& request, std::vecto
                       " runs them only in a full run (./suite test --all), its emulator taking minutes over each");
     }
   return labels;
+}
+
+std::string nm_listing(const std::string& nm, const std::filesystem::path& binary) {
+  return file_tool_output({nm, binary.string()}, binary);
 }
 
 std::string CheckRequest::label() const { return run_label(target.target, variant_name(), deliverable.name); }

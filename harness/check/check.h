@@ -54,10 +54,10 @@ struct CheckRequest {
   bool check_symbols = true;  // and the calls the table requires, and the build's shapes
   unsigned jobs = 0;
   std::vector<std::string> skip_labels;  // leave out cases labelled so
+  ExpectedCases expected;  // what the user expects of its cases (an expectation file), by name
   // A test run's check that is not a full run (./suite test --all): the
   // cases the target runs only in a full run are left out, saying so.
   bool quick_run = false;
-  ExpectedCases expected;  // what the user expects of its cases (an expectation file), by name
 
   std::string variant_name() const { return variant ? variant->name : ""; }
   // "<target>[/<variant>]/<deliverable>"
@@ -69,6 +69,11 @@ struct CheckRequest {
 // target runs only in a full run. Each left out for the variant or the run
 // adds a note saying why.
 std::vector<std::string> labels_left_out(const CheckRequest& request, std::vector<std::string>& notes);
+
+// What the target's nm lists of `binary` (through the read cache): the
+// check reads its symbol table a second time so, and staging reads it
+// ahead for the test run's checks.
+std::string nm_listing(const std::string& nm, const std::filesystem::path& binary);
 
 // Runs the checks. `table` is the deliverable's case table where the caller
 // has loaded it already; otherwise it is loaded here.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "read_cache.h"
@@ -25,8 +26,12 @@ struct DriverFiles {
   std::set<std::string> start, compiler, cxx_runtime;
 };
 
+// Read once per driver, whichever binary asks first; truth files are
+// written on several threads at once.
 const DriverFiles& files_of(const std::string& driver, const std::string& objdump) {
+  static std::mutex lock;
   static std::map<std::string, DriverFiles> known;
+  std::lock_guard hold(lock);
   if (auto it = known.find(driver); it != known.end()) return it->second;
   DriverFiles files;
   auto names = [&](const std::string& option, std::set<std::string>& into) {

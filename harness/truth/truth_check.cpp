@@ -544,7 +544,34 @@ void check_lines(const Truth& truth, const TruthLines& lines, const std::string&
   if (!lines.functions.empty() && ours.empty()) problems.push_back("lines: no rows for the functions listed");
 }
 
+// What llvm-dwarfdump prints of the debug build: its DIEs and its line table.
+std::string dwarf_info_text(const TruthCheckInput& in) {
+  return file_tool_output({in.dwarfdump, "--debug-info", in.debug.string()}, in.debug);
+}
+std::string dwarf_line_text(const TruthCheckInput& in) {
+  return file_tool_output({in.dwarfdump, "--debug-line", in.debug.string()}, in.debug);
+}
+
+// A stripped binary's own disassembly (nothing when it is its own
+// unstripped build): read as its compilers emitted it, without the mapping
+// symbols that could tell the disassembler Thumb from ARM.
+std::string own_disassembly_text(const TruthCheckInput& in) {
+  return fs::equivalent(in.binary, in.symbols) ? ""
+                                                 : disassembly_text(in.objdump, in.binary, in.isa->symbolless_disassembly);
+}
+
 }  // namespace
+
+void read_ahead_for_truth_check(const TruthCheckInput& in) {
+  const bool elf = read_binary(in.binary, in.objdump).format == "elf";
+  read_disassembly(in.objdump, in.symbols);
+  own_disassembly_text(in);
+  if (elf) FrameTable(in.readelf, in.symbols);
+  if (!in.debug.empty()) {
+    dwarf_info_text(in);
+    dwarf_line_text(in);
+  }
+}
 
 std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& in) {
   std::vector<std::string> problems;
@@ -567,11 +594,7 @@ std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& 
       problems.push_back("addresses: the image base differs from the PE header's");
   }
   const Disassembly named = read_disassembly(in.objdump, in.symbols);
-  // A stripped binary is read as its compilers emitted it: it has no
-  // mapping symbols that could tell the disassembler Thumb from ARM.
-  const Disassembly own = fs::equivalent(in.binary, in.symbols)
-                              ? Disassembly{}
-                              : parse_objdump(disassembly_text(in.objdump, in.binary, in.isa->symbolless_disassembly));
+  const Disassembly own = fs::equivalent(in.binary, in.symbols) ? Disassembly{} : parse_objdump(own_disassembly_text(in));
   check_functions(truth, in, named, elf, problems);
   check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
   check_origins(truth, in, problems);
@@ -579,12 +602,12 @@ std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& 
     if (in.debug.empty()) {
       problems.push_back("types: no debug build to check them against");
     } else {
-      check_types(*truth.types, parse_dies(file_tool_output({in.dwarfdump, "--debug-info", in.debug.string()}, in.debug)),
+      check_types(*truth.types, parse_dies(dwarf_info_text(in)),
                   in.source, problems);
     }
   }
   if (truth.lines && !in.debug.empty())
-    check_lines(truth, *truth.lines, file_tool_output({in.dwarfdump, "--debug-line", in.debug.string()}, in.debug), in.source,
+    check_lines(truth, *truth.lines, dwarf_line_text(in), in.source,
                 problems);
   return problems;
 }

@@ -50,4 +50,10 @@ struct TruthCheckInput {
 // One line per wrong or missing fact, naming it; empty when all agree.
 std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& in);
 
+// Runs the tools whose text check_truth reads of `in`'s files, through the
+// read cache, without checking anything: staging does it for every binary
+// it writes a truth file for, so that a test run's truth check reads what
+// the build read, not the tools again.
+void read_ahead_for_truth_check(const TruthCheckInput& in);
+
 }  // namespace suite

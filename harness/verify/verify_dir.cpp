@@ -3,14 +3,13 @@
 #include "truth_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "binary_format.h"
 #include "job_count.h"
+#include "parallel_for.h"
 #include "manifest.h"
 
 namespace suite {
@@ -141,24 +140,17 @@ std::vector<BinaryVerdict> verify_all(const SuiteConfig& config, const TargetInf
   // Up to `jobs` binaries at once, each running its cases on its share of
   // the jobs; as the queue runs dry, the last binaries get wider shares.
   const unsigned workers = static_cast<unsigned>(std::min<size_t>(jobs, n));
-  std::atomic<size_t> next{0};
   std::mutex report;
-  auto worker = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < n;) {
-      const size_t left = n - k;  // this binary and those not yet started
-      const unsigned share = std::max(1u, jobs / static_cast<unsigned>(std::min<size_t>(workers, left)));
-      const auto& f = found[order[k]];
-      BinaryVerdict v = verify_binary(config, target, config.deliverable(f.deliverable), f.binary, share, skip_labels,
-                                      std::move(tables[order[k]]), f.variant, expectations);
-      std::lock_guard lock(report);
-      if (done) done(v);
-      verdicts[order[k]] = std::move(v);
-    }
-  };
-  std::vector<std::jthread> pool;
-  for (unsigned w = 1; w < workers; ++w) pool.emplace_back(worker);
-  worker();
-  pool.clear();  // joins every worker before the verdicts leave
+  parallel_for(n, workers, [&](size_t k) {
+    const size_t left = n - k;  // this binary and those not yet started
+    const unsigned share = std::max(1u, jobs / static_cast<unsigned>(std::min<size_t>(workers, left)));
+    const auto& f = found[order[k]];
+    BinaryVerdict v = verify_binary(config, target, config.deliverable(f.deliverable), f.binary, share, skip_labels,
+                                    std::move(tables[order[k]]), f.variant, expectations);
+    std::lock_guard lock(report);
+    if (done) done(v);
+    verdicts[order[k]] = std::move(v);
+  });  // every worker has returned before the verdicts leave
   return verdicts;
 }
 

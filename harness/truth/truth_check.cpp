@@ -563,8 +563,8 @@ std::string own_disassembly_text(const TruthCheckInput& in) {
 }  // namespace
 
 void read_ahead_for_truth_check(const TruthCheckInput& in) {
+  // The unstripped build's disassembly is the truth writer's own read.
   const bool elf = read_binary(in.binary, in.objdump).format == "elf";
-  read_disassembly(in.objdump, in.symbols);
   own_disassembly_text(in);
   if (elf) FrameTable(in.readelf, in.symbols);
   if (!in.debug.empty()) {

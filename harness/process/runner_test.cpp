@@ -12,7 +12,7 @@ TargetInfo armhf() {
   t.target = "armhf";
   t.triple = "arm-linux-gnueabihf";
   t.sysroot = "/usr/arm-linux-gnueabihf";
-  t.emulator = {"/usr/bin/qemu-arm", "-L", "/usr/arm-linux-gnueabihf"};
+  t.emulator = {"/usr/bin/qemu-arm-static", "-L", "/usr/arm-linux-gnueabihf"};
   return t;
 }
 

@@ -325,7 +325,7 @@ int begin_run_command(Options& o) {
   if (!o.shard.empty()) parse_shard(o.shard);
   std::optional<double> build_seconds;
   if (o.build_seconds >= 0) build_seconds = o.build_seconds;
-  std::cout << begin_run(config.results_dir, build_seconds, o.shard).id << "\n";
+  std::cout << begin_run(config.results_dir, build_seconds, o.shard, o.full_run).id << "\n";
   return 0;
 }
 
@@ -449,6 +449,7 @@ const std::vector<Command>& commands() {
          run_options(sub, o);
          sub.add_option("--build-seconds", o.build_seconds, "the build step's wall time, to record with the run");
          sub.add_option("--shard", o.shard, "the shard of the tests the run runs, K/N");
+         sub.add_flag("--full", o.full_run, "a full run (./suite test --all): its checks run every case");
        },
        begin_run_command},
       {"end-run", "end the test run in the results directory, recording its tests' wall time", run_options,

@@ -41,6 +41,7 @@ struct Options {
   // begin-run and shard
   double build_seconds = -1;  // not timed
   std::string shard;          // K/N
+  bool full_run = false;      // begin-run: a full run (./suite test --all)
   std::filesystem::path tests;  // ctest's list of tests
   // run: every word after the deliverable
   std::vector<std::string> args;

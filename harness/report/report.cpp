@@ -35,7 +35,8 @@ TestCounts count_tests(const RunResults& run) {
 
 std::string runs_text(const std::vector<TestRun>& runs) {
   auto one = [](const TestRun& r) {
-    return r.id + (r.shard.empty() ? "" : " (shard " + r.shard + ")") + ", started " + r.started;
+    return r.id + (r.shard.empty() ? "" : " (shard " + r.shard + ")") + ", started " + r.started +
+           (r.full ? ", a full run" : ", a quick run (./suite test --all: a full run)");
   };
   if (runs.size() == 1) return "run " + one(runs.front());
   std::string text = std::to_string(runs.size()) + " runs merged:";

@@ -27,6 +27,7 @@ void write_run(const TestRun& run) {
   if (run.build_seconds) j["build_seconds"] = *run.build_seconds;
   if (run.test_seconds) j["test_seconds"] = *run.test_seconds;
   if (!run.shard.empty()) j["shard"] = run.shard;
+  if (run.full) j["full"] = true;
   fs::create_directories(run.dir);
   write_atomically(run_file(run.dir), j.dump(2) + "\n");
 }
@@ -37,7 +38,8 @@ fs::path run_file(const fs::path& results_dir) { return results_dir / "run.json"
 fs::path junit_file(const fs::path& results_dir) { return results_dir / "junit.xml"; }
 fs::path test_list_file(const fs::path& results_dir) { return results_dir / "tests.json"; }
 
-TestRun begin_run(const fs::path& results_dir, std::optional<double> build_seconds, const std::string& shard) {
+TestRun begin_run(const fs::path& results_dir, std::optional<double> build_seconds, const std::string& shard,
+                  bool full) {
   TestRun run;
   run.dir = results_dir;
   run.started = utc_now();
@@ -50,6 +52,7 @@ TestRun begin_run(const fs::path& results_dir, std::optional<double> build_secon
   run.id = compact + "-" + suffix;
   run.build_seconds = build_seconds;
   run.shard = shard;
+  run.full = full;
   write_run(run);
   return run;
 }
@@ -79,6 +82,7 @@ std::optional<TestRun> read_run(const fs::path& results_dir) {
     if (j.contains("build_seconds")) run.build_seconds = j.at("build_seconds").get<double>();
     if (j.contains("test_seconds")) run.test_seconds = j.at("test_seconds").get<double>();
     run.shard = j.value("shard", "");
+    run.full = j.value("full", false);
     if (run.id.empty()) throw std::runtime_error(file.string() + ": the run has no id");
     return run;
   } catch (const nlohmann::json::exception& e) {

@@ -22,6 +22,9 @@ struct TestRun {
   std::optional<double> build_seconds;
   std::optional<double> test_seconds;
   std::string shard;  // "K/N", or "" for every test
+  // A full run (./suite test --all): the cases that targets leave to full
+  // runs (their slow cases under emulation) ran too; otherwise a quick run.
+  bool full = false;
 };
 
 // The files a run keeps in its results directory, beside its results: its
@@ -34,7 +37,7 @@ std::filesystem::path test_list_file(const std::filesystem::path& results_dir);
 
 // Begins a run in `results_dir` (making it): a new id, started now.
 TestRun begin_run(const std::filesystem::path& results_dir, std::optional<double> build_seconds,
-                  const std::string& shard);
+                  const std::string& shard, bool full = false);
 
 // Ends the run in `results_dir`: ended now, and its tests' wall time.
 // Throws when no run was begun there.

@@ -41,9 +41,12 @@ TEST(TestRun, BeginReadAndEnd) {
   EXPECT_GE(*again->test_seconds, 0);
   EXPECT_EQ(again->build_seconds, 352.5);
 
+  EXPECT_FALSE(again->full);  // a quick run unless begun as a full one
+
   // A second run in the same directory is another run.
-  EXPECT_NE(begin_run(dir, std::nullopt, "").id, begun.id);
+  EXPECT_NE(begin_run(dir, std::nullopt, "", true).id, begun.id);
   EXPECT_FALSE(read_run(dir)->build_seconds);
+  EXPECT_TRUE(read_run(dir)->full);
 }
 
 TEST(TestRun, RefusesARecordThatIsNotOne) {

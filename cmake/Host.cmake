@@ -76,7 +76,7 @@ foreach(t ${SUITE_TARGETS})
   suite_probe_target(SUITE_T_${t}_MISSING "${SUITE_T_${t}_TRIPLE}" "${SUITE_T_${t}_EMULATOR}"
                      "${SUITE_T_${t}_PACKAGES}")
   suite_emulator_command(_emulator "${SUITE_T_${t}_EMULATOR}" "${SUITE_T_${t}_SYSROOT}"
-                         "${SUITE_T_${t}_LIBRARY_DIR}")
+                         "${SUITE_T_${t}_LIBRARY_DIR}" ${SUITE_T_${t}_EMULATOR_PREFIX})
   set(_triple ${SUITE_T_${t}_TRIPLE})
   _suite_quote_list(_emulator_json ${_emulator})
   _suite_quote_list(_packages_json ${SUITE_T_${t}_PACKAGES})

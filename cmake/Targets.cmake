@@ -4,18 +4,19 @@
 # (SUITE_TRIPLE, SUITE_EMULATOR, SUITE_SYSROOT, SUITE_PACKAGES,
 # SUITE_NEWLINE, SUITE_EXE_SUFFIX, SUITE_EMULATOR_ENV, SUITE_MAX_COMMAND_LINE,
 # SUITE_RUNTIME_LIBRARIES, SUITE_SESSION, SUITE_EMULATOR_PROCESSES,
-# SUITE_VARIANTS, SUITE_LIBRARY_DIR, SUITE_ISA, SUITE_FULL_RUN_LABELS; the hidden preset says what each means); its build reads
+# SUITE_VARIANTS, SUITE_LIBRARY_DIR, SUITE_ISA, SUITE_FULL_RUN_LABELS, SUITE_EMULATOR_PREFIX; the hidden preset says what each means); its build reads
 # them as such, the host build reads them from here.
 #
 # After suite_read_targets(<presets file>), SUITE_TARGETS lists the targets in
 # the file's order, and for each target T: SUITE_T_<T>_TRIPLE, _EMULATOR,
+# _EMULATOR_PREFIX (a list),
 # _SYSROOT, _PACKAGES (a list), _NEWLINE, _EXE_SUFFIX, _EMULATOR_ENV (a list
 # of NAME=VALUE), _MAX_COMMAND_LINE, _RUNTIME_LIBRARIES (a list), _SESSION,
 # _VARIANTS (the build variants it has: names, "all" or "none"),
 # _LIBRARY_DIR (where its Debian library packages are), _ISA,
 # _FULL_RUN_LABELS (a list) and _TOOLCHAIN (its toolchain file).
 
-set(SUITE_TARGET_FACTS TRIPLE EMULATOR SYSROOT PACKAGES NEWLINE EXE_SUFFIX EMULATOR_ENV MAX_COMMAND_LINE
+set(SUITE_TARGET_FACTS TRIPLE EMULATOR EMULATOR_PREFIX SYSROOT PACKAGES NEWLINE EXE_SUFFIX EMULATOR_ENV MAX_COMMAND_LINE
     RUNTIME_LIBRARIES SESSION EMULATOR_PROCESSES VARIANTS LIBRARY_DIR ISA FULL_RUN_LABELS)
 
 # The value of cache variable <var> in <preset>, with the preset macros that
@@ -98,7 +99,18 @@ function(suite_emulator_command out emulator sysroot library_dir)
   set(command "")
   if(emulator)
     find_program(emulator_path NAMES ${emulator} NO_CACHE)
-    set(command ${emulator_path})
+    # Words the emulator runs under (a program found on the PATH, and its
+    # words), from the target's SUITE_EMULATOR_PREFIX.
+    set(prefix ${ARGN})
+    if(prefix)
+      list(POP_FRONT prefix program)
+      find_program(program_path NAMES ${program} NO_CACHE)
+      if(NOT program_path)
+        message(FATAL_ERROR "the emulator's prefix ${program} is not found")
+      endif()
+      list(APPEND command ${program_path} ${prefix})
+    endif()
+    list(APPEND command ${emulator_path})
     if(sysroot)
       list(APPEND command -L ${sysroot})
     endif()

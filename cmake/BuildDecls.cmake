@@ -26,7 +26,7 @@
 # It also reads the build variants, one declaration per variant in
 # test/variants/<name>.json: every console deliverable is built once more on
 # every target that has the variant, in a way the variant declares. After
-# suite_read_variants(), SUITE_ALL_VARIANTS lists them (sorted by name), and for
+# suite_read_variants(), SUITE_ALL_VARIANTS lists them (those of test/variants by name, then the levels' of test/levels.json), and for
 # each variant V:
 #   SUITE_V_<V>_COMPILER    "gcc" (the target's own compiler) or "clang"
 #   SUITE_V_<V>_FLAGS       compile flags added after the build's own
@@ -35,9 +35,18 @@
 #   SUITE_V_<V>_STAND_INS   gcc flags the other compiler takes in another form
 #                           (or not at all); the words that replace the I-th
 #                           are in SUITE_V_<V>_STAND_IN_<I> (none: dropped)
-#   SUITE_V_<V>_JSON        the declaration as written
+#   SUITE_V_<V>_LEVEL       the optimisation option that replaces the build's
+#                           own (empty: the build's own is kept)
+#   SUITE_V_<V>_JSON        the declaration as written (for a level's
+#                           variant, as the axis makes it)
 # Each variant is built for the deliverables that are built from a single C
 # source; a program of several files (cmake_subdirectory) has no variants.
+#
+# The optimisation-level axis, test/levels.json, declares one variant per
+# compiler and level at once: <compiler>_o<level> (gcc_o2, clang_os, ...),
+# each the build's own flags with its optimisation option replaced by the
+# level. Its "keeps" names every other flag a build declares, with why a
+# level keeps it: a build's flag it does not name stops the configure.
 #
 # A key that this reader does not know stops the configure, so that a
 # mistyped key cannot silently drop a setting.
@@ -47,7 +56,37 @@ set(SUITE_BUILD_KEYS deliverable flags link_flags flags_on shapes note)
 set(SUITE_VARIANT_KEYS note compiler flags flags_note link_flags strip static debug_info stand_ins
     leaves_out_labels rules_off)
 set(SUITE_STAND_IN_KEYS flag with reason)
+set(SUITE_LEVELS_KEYS note levels compilers keeps shapes shapes_note rules_off leaves_out_labels)
+set(SUITE_LEVELS_COMPILER_KEYS compiler note like)
+set(SUITE_LEVELS_KEEPS_KEYS note flags)
 set(SUITE_VARIANT_COMPILERS gcc clang)
+
+# <out>: <value> as a JSON string, and a list as a JSON array of strings.
+function(_suite_quote out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
+  string(REPLACE "\t" "\\t" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+
+# Sets the member at the path ARGN of the JSON in variable <json_var> to the
+# string <value>.
+function(_suite_json_set_string json_var value)
+  _suite_quote(q "${value}")
+  string(JSON result SET "${${json_var}}" ${ARGN} "${q}")
+  set(${json_var} "${result}" PARENT_SCOPE)
+endfunction()
+
+function(_suite_quote_list out)
+  set(items "")
+  foreach(item ${ARGN})
+    _suite_quote(q "${item}")
+    list(APPEND items "${q}")
+  endforeach()
+  list(JOIN items ", " joined)
+  set(${out} "[${joined}]" PARENT_SCOPE)
+endfunction()
 
 function(_suite_json_list out json)
   set(items "")
@@ -195,6 +234,143 @@ macro(suite_read_variants)
   foreach(_file ${_suite_variant_files})
     suite_read_variant_file(${_file})
   endforeach()
+  _suite_read_levels()
+endmacro()
+
+# <out>: <flags> with the optimisation option (-O, -O0 ... -Os) replaced by
+# <level> in its place, or <level> added last where they have none.
+function(suite_level_flags out level)
+  set(result "")
+  set(replaced OFF)
+  foreach(flag ${ARGN})
+    if(flag MATCHES "^-O([0-3sgz]|fast)?$")
+      if(NOT replaced)
+        list(APPEND result ${level})
+        set(replaced ON)
+      endif()
+    else()
+      list(APPEND result "${flag}")
+    endif()
+  endforeach()
+  if(NOT replaced)
+    list(APPEND result ${level})
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Reads test/levels.json (see the top of this file) and adds its variants to
+# SUITE_ALL_VARIANTS, compiler by compiler in the file's order, each level in
+# the file's order.
+macro(_suite_read_levels)
+  set(_lfile ${CMAKE_SOURCE_DIR}/test/levels.json)
+  if(EXISTS ${_lfile})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_lfile})
+    file(READ ${_lfile} _ljson)
+    _suite_require_known_keys(${_lfile} SUITE_LEVELS_KEYS "${_ljson}")
+    _suite_json_list(_levels "${_ljson}" levels)
+    foreach(_level ${_levels})
+      if(NOT _level MATCHES "^-O[0-3sgz]$")
+        message(FATAL_ERROR "${_lfile}: level '${_level}' is not an optimisation option (-O0 ... -O3, -Os, -Og, -Oz)")
+      endif()
+    endforeach()
+    _suite_require_known_keys(${_lfile} SUITE_LEVELS_KEEPS_KEYS "${_ljson}" keeps)
+    string(JSON _kept_json GET "${_ljson}" keeps flags)
+    # Every flag a build declares, but its optimisation option, must be kept
+    # with a reason.
+    foreach(_d ${SUITE_DELIVERABLES})
+      set(_d_flags ${SUITE_D_${_d}_FLAGS})
+      foreach(_t ${SUITE_TARGETS})
+        list(APPEND _d_flags ${SUITE_D_${_d}_FLAGS_ON_${_t}})
+      endforeach()
+      foreach(_flag ${_d_flags})
+        if(_flag MATCHES "^-O")
+          continue()
+        endif()
+        string(JSON _why ERROR_VARIABLE _err GET "${_kept_json}" "${_flag}")
+        if(_err OR _why STREQUAL "")
+          message(FATAL_ERROR "${_lfile}: build ${_d} declares the flag '${_flag}', which 'keeps.flags' does not "
+                              "name: say why a level's build keeps it (or what else it does)")
+        endif()
+      endforeach()
+    endforeach()
+    _suite_json_optional(_shapes "${_ljson}" shapes)
+    if(NOT _shapes STREQUAL "reported")
+      message(FATAL_ERROR "${_lfile}: 'shapes' must be \"reported\": a level's build is not the one that declares the shapes")
+    endif()
+    string(JSON _left_out ERROR_VARIABLE _err GET "${_ljson}" leaves_out_labels)
+    string(JSON _ncompilers LENGTH "${_ljson}" compilers)
+    math(EXPR _lastc "${_ncompilers} - 1")
+    foreach(_c RANGE ${_lastc})
+      _suite_require_known_keys(${_lfile} SUITE_LEVELS_COMPILER_KEYS "${_ljson}" compilers ${_c})
+      _suite_json_optional(_compiler "${_ljson}" compilers ${_c} compiler)
+      if(NOT _compiler IN_LIST SUITE_VARIANT_COMPILERS)
+        message(FATAL_ERROR "${_lfile}: compilers.${_c}: compiler '${_compiler}' is not one of: ${SUITE_VARIANT_COMPILERS}")
+      endif()
+      _suite_json_optional(_cnote "${_ljson}" compilers ${_c} note)
+      _suite_json_optional(_like "${_ljson}" compilers ${_c} like)
+      if(NOT _cnote)
+        message(FATAL_ERROR "${_lfile}: compilers.${_c}.note must say what compiles")
+      endif()
+      if(_like AND NOT (_like IN_LIST SUITE_ALL_VARIANTS AND SUITE_V_${_like}_COMPILER STREQUAL _compiler))
+        message(FATAL_ERROR "${_lfile}: compilers.${_c}.like names '${_like}', which is no variant of "
+                            "test/variants compiled by ${_compiler}")
+      endif()
+      foreach(_level ${_levels})
+        string(TOLOWER "${_level}" _v)
+        string(REPLACE "-" "" _v "${_compiler}_${_v}")
+        if(_v IN_LIST SUITE_ALL_VARIANTS)
+          message(FATAL_ERROR "${_lfile}: the level ${_level} of ${_compiler} makes the variant ${_v}, which "
+                              "test/variants declares too")
+        endif()
+        if(_like)
+          set(_decl "${SUITE_V_${_like}_JSON}")
+          set(SUITE_V_${_v}_FLAGS ${SUITE_V_${_like}_FLAGS})
+          set(SUITE_V_${_v}_LINK_FLAGS ${SUITE_V_${_like}_LINK_FLAGS})
+          set(SUITE_V_${_v}_STAND_INS "${SUITE_V_${_like}_STAND_INS}")
+          list(LENGTH SUITE_V_${_like}_STAND_INS _n)
+          if(_n GREATER 0)
+            math(EXPR _last "${_n} - 1")
+            foreach(_i RANGE ${_last})
+              set(SUITE_V_${_v}_STAND_IN_${_i} ${SUITE_V_${_like}_STAND_IN_${_i}})
+            endforeach()
+          endif()
+        else()
+          set(_decl "{}")
+          set(SUITE_V_${_v}_FLAGS "")
+          set(SUITE_V_${_v}_LINK_FLAGS "")
+          set(SUITE_V_${_v}_STAND_INS "")
+        endif()
+        _suite_json_set_string(_decl "${_cnote}, at ${_level} in place of the build's own optimisation option" note)
+        _suite_json_set_string(_decl "${_compiler}" compiler)
+        _suite_json_set_string(_decl "${_level}" level)
+        _suite_json_set_string(_decl reported shapes)
+        string(JSON _decl SET "${_decl}" keeps "${_kept_json}")
+        if(NOT _err)
+          string(JSON _decl SET "${_decl}" leaves_out_labels "${_left_out}")
+        endif()
+        # The axis's rules off join those of the variant it is like.
+        string(JSON _off ERROR_VARIABLE _off_err GET "${_ljson}" rules_off)
+        if(NOT _off_err)
+          string(JSON _has ERROR_VARIABLE _none GET "${_decl}" rules_off)
+          if(_none)
+            string(JSON _decl SET "${_decl}" rules_off "{}")
+          endif()
+          string(JSON _noff LENGTH "${_off}")
+          math(EXPR _lasto "${_noff} - 1")
+          foreach(_o RANGE ${_lasto})
+            string(JSON _rule MEMBER "${_off}" ${_o})
+            string(JSON _why GET "${_off}" ${_rule})
+            _suite_json_set_string(_decl "${_why}" rules_off ${_rule})
+          endforeach()
+        endif()
+        list(APPEND SUITE_ALL_VARIANTS ${_v})
+        set(SUITE_V_${_v}_COMPILER ${_compiler})
+        set(SUITE_V_${_v}_STRIP OFF)
+        set(SUITE_V_${_v}_LEVEL ${_level})
+        set(SUITE_V_${_v}_JSON "${_decl}")
+      endforeach()
+    endforeach()
+  endif()
 endmacro()
 
 # Reads one variant declaration, named after its file, and adds it to
@@ -260,6 +436,7 @@ macro(suite_read_variant_file _file)
   endforeach()
   list(APPEND SUITE_ALL_VARIANTS ${_v})
   set(SUITE_V_${_v}_COMPILER ${_compiler})
+  set(SUITE_V_${_v}_LEVEL "")
   if(_strip)
     set(SUITE_V_${_v}_STRIP ON)
   else()

@@ -22,7 +22,8 @@ set(src ${WORK}/checkout)
 file(MAKE_DIRECTORY ${src}/test)
 file(COPY ${ROOT}/CMakeLists.txt ${ROOT}/CMakePresets.json ${ROOT}/cmake ${ROOT}/platform ${ROOT}/tools
      DESTINATION ${src})
-file(COPY ${ROOT}/test/source ${ROOT}/test/builds ${ROOT}/test/variants ${ROOT}/test/cases DESTINATION ${src}/test)
+file(COPY ${ROOT}/test/source ${ROOT}/test/builds ${ROOT}/test/variants ${ROOT}/test/levels.json ${ROOT}/test/cases
+     DESTINATION ${src}/test)
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build --preset ${TARGET}

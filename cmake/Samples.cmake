@@ -63,17 +63,6 @@ foreach(v ${_suite_variants})
   endif()
 endforeach()
 
-function(_suite_json_array out)
-  set(quoted "")
-  foreach(item ${ARGN})
-    string(REPLACE "\\" "\\\\" item "${item}")
-    string(REPLACE "\"" "\\\"" item "${item}")
-    list(APPEND quoted "\"${item}\"")
-  endforeach()
-  list(JOIN quoted ", " joined)
-  set(${out} "[${joined}]" PARENT_SCOPE)
-endfunction()
-
 # The project's own libraries that the program `tgt` links, directly or
 # through other libraries: the static and object libraries this tree builds
 # (imported ones, such as the system's libraries found by pkg-config, are
@@ -158,8 +147,8 @@ foreach(d ${SUITE_DELIVERABLES})
   if(NOT SUITE_USER_VARIANT)
     set_target_properties(${d} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     list(APPEND _programs ${d})
-    _suite_json_array(_cflags_json ${_lang_flags} ${_flags})
-    _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
+    _suite_quote_list(_cflags_json ${_lang_flags} ${_flags})
+    _suite_quote_list(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
     _suite_libraries_json(_libraries_json ${d} ${d}_objects)
     string(APPEND _plan_entries "${_sep}
     {\"deliverable\": \"${d}\", \"source\": \"${_source}\",
@@ -182,6 +171,24 @@ foreach(d ${SUITE_DELIVERABLES})
     # the variant's link flags; the variant's compile flags may be another
     # compiler's.
     set(_vlink_flags ${_link_flags} ${SUITE_V_${v}_LINK_FLAGS})
+    # A level's variant: the build's optimisation option replaced by the
+    # level, in its place. For clang the stand-ins apply to the build's other
+    # flags and the level comes last, so that the level is clang's own.
+    set(_level_last "")
+    set(_primary_json "")
+    if(SUITE_V_${v}_LEVEL)
+      suite_level_flags(_leveled ${SUITE_V_${v}_LEVEL} ${_flags})
+      suite_level_flags(_leveled_link ${SUITE_V_${v}_LEVEL} ${_link_flags})
+      set(_vlink_flags ${_leveled_link} ${SUITE_V_${v}_LINK_FLAGS})
+      if(SUITE_V_${v}_COMPILER STREQUAL "clang")
+        list(FILTER _leveled EXCLUDE REGEX "^-O")
+        set(_level_last ${SUITE_V_${v}_LEVEL})
+      endif()
+      set(_vflags ${_leveled} ${SUITE_V_${v}_FLAGS})
+      # Staging compares it with the primary binary, which it may equal byte
+      # for byte (the same compiler and flags).
+      set(_primary_json ", \"primary\": \"$<TARGET_FILE:${d}>\"")
+    endif()
     set(_symbols_from "")
     set(_strip_json "[]")
     set(_linker ${CMAKE_C_COMPILER})
@@ -199,9 +206,9 @@ foreach(d ${SUITE_DELIVERABLES})
       set(_compiler ${CMAKE_C_COMPILER})
       set(_objects "$<JOIN:$<TARGET_OBJECTS:${d}_objects>,\"$<COMMA> \">")
       set(_symbols_from "$<TARGET_FILE:${d}>")
-      _suite_json_array(_strip_json ${_strip})
-      _suite_json_array(_cflags_json ${_lang_flags} ${_flags})
-      _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
+      _suite_quote_list(_strip_json ${_strip})
+      _suite_quote_list(_cflags_json ${_lang_flags} ${_flags})
+      _suite_quote_list(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_link_flags})
     elseif(SUITE_V_${v}_COMPILER STREQUAL "clang")
       # clang compiles (the toolchain file says how it names the target);
       # the target's gcc driver links, as for the primary build. A user's
@@ -211,6 +218,7 @@ foreach(d ${SUITE_DELIVERABLES})
         set(_clang ${SUITE_V_${v}_COMMAND})
       endif()
       suite_variant_flags(_clang_flags ${v} ${_suite_toolchain_c_flags} ${SUITE_CLANG_FLAGS} ${_vflags})
+      list(APPEND _clang_flags ${_level_last})
       set(_object ${CMAKE_BINARY_DIR}/objects/${v}/${d}.o)
       add_custom_command(OUTPUT ${_object}
         COMMAND ${_clang} ${_clang_flags} -MD -MF ${_object}.d
@@ -224,7 +232,7 @@ foreach(d ${SUITE_DELIVERABLES})
       set_target_properties(${d}.${v} PROPERTIES LINKER_LANGUAGE C)
       set(_compiler ${_clang})
       set(_objects "${_object}")
-      _suite_json_array(_cflags_json ${_clang_flags})
+      _suite_quote_list(_cflags_json ${_clang_flags})
     elseif(SUITE_V_${v}_COMMAND)
       # A user's gcc driver for the target compiles with the toolchain's
       # flags and the build's, and links too: its objects may need its own
@@ -251,11 +259,12 @@ foreach(d ${SUITE_DELIVERABLES})
       set(_compiler ${_gcc})
       set(_linker ${_gcc})
       set(_objects "${_object}")
-      _suite_json_array(_cflags_json ${_gcc_flags})
-      _suite_json_array(_lflags_json ${_gcc_link_flags})
+      _suite_quote_list(_cflags_json ${_gcc_flags})
+      _suite_quote_list(_lflags_json ${_gcc_link_flags})
     else()
-      # The target's gcc; new objects only where the variant adds compile flags.
-      if(SUITE_V_${v}_FLAGS)
+      # The target's gcc; new objects only where the variant's compile flags
+      # differ from the build's.
+      if(NOT "${_vflags}" STREQUAL "${_flags}")
         add_library(${d}.${v}_objects OBJECT ${CMAKE_SOURCE_DIR}/test/source/${SUITE_D_${d}_SOURCE})
         target_compile_options(${d}.${v}_objects PRIVATE ${_vflags})
         set(_objects_of ${d}.${v}_objects)
@@ -266,14 +275,14 @@ foreach(d ${SUITE_DELIVERABLES})
       add_executable(${d}.${v} $<TARGET_OBJECTS:${_objects_of}>)
       set(_compiler ${CMAKE_C_COMPILER})
       set(_objects "$<JOIN:$<TARGET_OBJECTS:${_objects_of}>,\"$<COMMA> \">")
-      _suite_json_array(_cflags_json ${_lang_flags} ${_vflags})
+      _suite_quote_list(_cflags_json ${_lang_flags} ${_vflags})
     endif()
     if(NOT SUITE_V_${v}_STRIP AND TARGET ${d}.${v})
       target_link_options(${d}.${v} PRIVATE ${_vlink_flags})
       set_target_properties(${d}.${v} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_out_dir} OUTPUT_NAME ${d})
       list(APPEND _programs ${d}.${v})
       set(_binary "$<TARGET_FILE:${d}.${v}>")
-      _suite_json_array(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_vlink_flags})
+      _suite_quote_list(_lflags_json ${_lang_flags} ${CMAKE_EXE_LINKER_FLAGS} ${_vlink_flags})
     endif()
     # The program that links the variant's code: the primary one for a
     # stripped copy; none of the project's libraries for a user's gcc, whose
@@ -287,7 +296,7 @@ foreach(d ${SUITE_DELIVERABLES})
     {\"deliverable\": \"${d}\", \"source\": \"${_source}\",
      \"compiler\": \"${_compiler}\", \"linker\": \"${_linker}\",
      \"compile_flags\": ${_cflags_json}, \"link_flags\": ${_lflags_json}, \"strip\": ${_strip_json},
-     \"binary\": \"${_binary}\", \"symbols_from\": \"${_symbols_from}\",
+     \"binary\": \"${_binary}\", \"symbols_from\": \"${_symbols_from}\"${_primary_json},
      \"objects\": [\"${_objects}\"], \"libraries\": ${_libraries_json}}")
     set(_variant_sep_${v} ",")
   endforeach()
@@ -295,8 +304,8 @@ endforeach()
 
 # The target's own compile and link settings, before any build's flags: what
 # `suite-harness compile` and `roundtrip` use for code that names no build.
-_suite_json_array(_suite_target_cflags_json ${_suite_toolchain_c_flags} ${SUITE_COMMON_FLAGS})
-_suite_json_array(_suite_target_lflags_json ${_suite_toolchain_link_flags})
+_suite_quote_list(_suite_target_cflags_json ${_suite_toolchain_c_flags} ${SUITE_COMMON_FLAGS})
+_suite_quote_list(_suite_target_lflags_json ${_suite_toolchain_link_flags})
 
 # Writes a stage plan for the harness: the target's facts, its compiler and
 # settings, where its binaries are staged and one entry per binary;

@@ -46,5 +46,28 @@ TEST(ResultFiles, ACheckInTheRunJoinsItsTableAndOneByHandIsKeptApart) {
   EXPECT_EQ(apart_reason(run.apart[0]), "checked after the run");
 }
 
+TEST(ResultFiles, ALevelsShapesAreKeptAsFactsNotNarrowings) {
+  SuiteConfig config;
+  config.results_dir = fs::path(::testing::TempDir()) / "result-files-level";
+  fs::remove_all(config.results_dir);
+  const std::string id = begin_run(config.results_dir, std::nullopt, "").id;
+  CheckOutcome outcome;
+  outcome.shapes_reported = true;
+  outcome.shapes = {{"jump_table in main", {ShapeVerdict::Status::fails, "a tree of comparisons"}},
+                    {"loop in f", {ShapeVerdict::Status::holds, ""}},
+                    {"absolute_addresses in main", {ShapeVerdict::Status::narrowed, "the platform forbids it"}}};
+  EXPECT_TRUE(outcome.shapes_hold()) << "a shape a level does not make fails nothing";
+  write_result(config, id, "x86_64", "gcc_o2", "argcase2", "pass", "20 passed", Runner{{}, "native"}, &outcome);
+  const RunResults run = load_run(config.results_dir);
+  ASSERT_EQ(run.results.size(), 1u);
+  const TestResult& r = run.results[0];
+  EXPECT_TRUE(r.narrowed.empty());
+  const std::vector<ShapeFact> expected = {{"jump_table in main", false, "a tree of comparisons"},
+                                           {"loop in f", true, ""},
+                                           {"absolute_addresses in main", false,
+                                            "not checked on this target: the platform forbids it"}};
+  EXPECT_EQ(r.shapes, expected);
+}
+
 }  // namespace
 }  // namespace suite

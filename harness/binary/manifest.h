@@ -38,6 +38,9 @@ inline constexpr char static_[] = "static";
 inline constexpr char stripped[] = "stripped";
 inline constexpr char stripped_with[] = "stripped_with";  // a stripped copy's strip command
 inline constexpr char unstripped_sha256[] = "unstripped_sha256";  // a stripped copy's unstripped program
+// An optimisation level's build: whether it is byte for byte the primary
+// build's binary (the same compiler and flags); absent for other builds.
+inline constexpr char same_as_primary[] = "same_as_primary";
 inline constexpr char dwarf_version[] = "dwarf_version";  // null: no debug information for the source
 inline constexpr char needed[] = "needed";
 inline constexpr char imports[] = "imports";  // ELF: the names; PE: by DLL

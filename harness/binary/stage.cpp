@@ -113,6 +113,9 @@ json binary_entry(const StagePlan& plan, const PlannedBinary& d, const fs::path&
     entry[manifest_key::sections] = facts.sections;
   }
   entry[manifest_key::sha256] = sha256_file(staged_path);
+  if (!d.primary.empty())
+    entry[manifest_key::same_as_primary] =
+        fs::file_size(d.primary) == fs::file_size(staged_path) && sha256_file(d.primary) == entry[manifest_key::sha256];
   entry[manifest_key::size] = fs::file_size(staged_path);  // bytes
   entry[manifest_key::symbols] =
       symbols_of(d.objects, stripped_copy ? read_binary(d.symbols_from, objdump) : facts, name, objdump);

@@ -25,6 +25,7 @@ PlannedBinary planned_binary(const json& d) {
   b.link_flags = d.at("link_flags").get<std::vector<std::string>>();
   b.binary = d.at("binary").get<std::string>();
   b.symbols_from = d.value("symbols_from", std::string());
+  b.primary = d.value("primary", std::string());
   if (d.contains("strip")) b.strip = d.at("strip").get<std::vector<std::string>>();
   b.objects = paths(d.at("objects"));
   b.libraries = paths(d.at("libraries"));

@@ -23,6 +23,7 @@ struct PlannedBinary {
   std::filesystem::path binary;        // the program as built
   std::filesystem::path symbols_from;  // a stripped copy's unstripped program ("": not a stripped copy)
   std::vector<std::string> strip;      // the command a stripped copy was made with
+  std::filesystem::path primary;       // an optimisation level's build: the primary program it may equal ("": none)
   // The project's own code the binary links: the deliverable's objects, and
   // the project's libraries (archives, or an object library's objects).
   std::vector<std::filesystem::path> objects, libraries;

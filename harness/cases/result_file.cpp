@@ -31,6 +31,8 @@ TestResult read_result(const fs::path& file) {
       else
         r.narrowed.push_back({n.value("shape", ""), n.at("reason").get<std::string>()});
     }
+    for (const auto& s : j.value("shapes", json::array()))
+      r.shapes.push_back({s.at("shape").get<std::string>(), s.at("made").get<bool>(), s.value("detail", "")});
     if (!j.contains("runner"))
       throw std::runtime_error(file.string() + ": the result names no runner (the words and version of what ran "
                                "its cases); it was written before results recorded their runner: run the test "
@@ -64,6 +66,7 @@ fs::path write_result_file(const fs::path& results_dir, const TestResult& r) {
     if (!n.shape.empty()) one["shape"] = n.shape;
     j["narrowed"].push_back(std::move(one));
   }
+  for (const auto& s : r.shapes) j["shapes"].push_back({{"shape", s.shape}, {"made", s.made}, {"detail", s.detail}});
   const auto file = dir / (r.deliverable + ".json");
   write_atomically(file, j.dump(2) + "\n");  // a report reading the results never sees half of one
   return file;

@@ -11,7 +11,10 @@
 // (when, UTC), and where shapes were checked "shape_seconds" (how long they
 // took) and "narrowed": what a check left out of a shape it could not fully
 // hold the binary to, and why, as a list of {"shape": "...", "reason":
-// "..."} ("shape" may be left out) or of plain strings (the reason alone)}.
+// "..."} ("shape" may be left out) or of plain strings (the reason alone),
+// and where the shapes are reported rather than checked (an optimisation
+// level's build) "shapes": each declared shape as a fact, a list of
+// {"shape": "...", "made": true|false, "detail": "..."}}.
 // A check outside the run writes apart, under later/, so that the run's own
 // result stays as the run left it; the files directly in <results_dir> are
 // the run's own records, not results. This module is the format's one
@@ -32,6 +35,15 @@ struct Narrowing {
   std::string reason;
 };
 
+// A declared shape reported on a binary: whether its code shows it, and
+// what it does instead (or what was found) in `detail`.
+struct ShapeFact {
+  std::string shape;
+  bool made = false;
+  std::string detail;
+  bool operator==(const ShapeFact&) const = default;
+};
+
 struct TestResult {
   std::filesystem::path file;  // where it was read from, or written to
   std::string target;
@@ -40,6 +52,7 @@ struct TestResult {
   std::string status;
   std::string summary;
   std::vector<Narrowing> narrowed;
+  std::vector<ShapeFact> shapes;  // reported shapes (a level's build); empty where they were checked
   Runner runner;        // words (empty: natively) and version
   std::string run;      // the run it was checked in; "" outside any
   std::string checked;  // when, UTC; "" where not recorded

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -80,7 +81,7 @@ std::vector<std::string> own_code_only(const std::filesystem::path& binary, cons
 
 }  // namespace
 bool CheckOutcome::shapes_hold() const {
-  return std::none_of(shapes.begin(), shapes.end(),
+  return shapes_reported || std::none_of(shapes.begin(), shapes.end(),
                       [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
 }
 
@@ -153,8 +154,18 @@ std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
                                    read_binary(disassembled, target.objdump)));
 }
 
-void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes) {
+size_t shapes_made(const std::vector<ShapeResult>& shapes) {
+  return std::ranges::count_if(shapes,
+                               [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::holds; });
+}
+
+void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes,
+                  bool reported) {
   for (const auto& r : shapes) {
+    if (reported && r.verdict.status == ShapeVerdict::Status::fails) {
+      out << "shape   " << where << ": " << r.shape << ": not made here: " << r.verdict.detail << "\n";
+      continue;
+    }
     switch (r.verdict.status) {
       case ShapeVerdict::Status::holds:
         out << "shape   " << where << ": " << r.shape << ": holds" << (r.verdict.detail.empty() ? "" : ": ")
@@ -179,7 +190,8 @@ void note_variant(const CheckRequest& request, std::vector<std::string>& notes) 
   if (!variant) return;
   const std::string& target = request.target.target;
   for (const auto& [label, left_out] : variant->leaves_out_labels)
-    if (left_out.applies_on(target)) notes.push_back("cases labelled " + label + " left out: " + left_out.reason);
+    if (left_out.applies_on(target, request.quick_run))
+      notes.push_back("cases labelled " + label + " left out: " + left_out.reason);
   for (const auto& [rule, off] : variant->rules_off)
     if (off.applies_on(target)) notes.push_back("binary rules on " + rule + " not applied: " + off.reason);
 }
@@ -195,6 +207,49 @@ void require_rules_of_this_source(const CheckRequest& request, const CaseTable& 
                                  ", which is not a build of this source");
 }
 
+// A level's build: the manifest's word on whether it is the primary binary
+// byte for byte, held to the bytes; and the case table's symbols less the
+// functions its compiler emitted no code of its own for at this level
+// (folded into their callers: its objects define no such name, and staging
+// lists every name they define), each of those reported as a fact.
+std::vector<SymbolExpectation> check_level_build(const CheckRequest& request, std::vector<SymbolExpectation> symbols,
+                                                 CheckOutcome& outcome) {
+  const Manifest manifest = require_manifest(request.binary.parent_path());
+  const nlohmann::json& entry = manifest.require(request.deliverable.name);
+  std::optional<bool> claimed;
+  if (auto it = entry.find(manifest_key::same_as_primary); it != entry.end() && it->is_boolean())
+    claimed = it->get<bool>();
+  append(outcome.variant_problems, check_same_as_primary(claimed, sha256_file(request.binary),
+                                                         sha256_file(request.target.staged_binary(request.deliverable.name))));
+  std::set<std::string> defined;
+  for (const auto& s : entry.at(manifest_key::symbols)) defined.insert(s.at("name").get<std::string>());
+  std::erase_if(symbols, [&](const SymbolExpectation& s) {
+    if (s.kind != "function") return false;
+    const bool made = defined.contains(s.name);
+    outcome.shapes.push_back(
+        {"function " + s.name + " of its own",
+         {made ? ShapeVerdict::Status::holds : ShapeVerdict::Status::fails,
+          made ? "" : "at " + request.variant->level + " the compiler folded it into its callers"}});
+    return !made;
+  });
+  return symbols;
+}
+
+// The case table's calls as facts of a level's build, one per call.
+std::vector<ShapeResult> reported_calls(const std::map<std::string, std::vector<std::string>>& expected,
+                                        const CallGraph& graph) {
+  std::vector<ShapeResult> out;
+  for (const auto& [caller, callees] : expected)
+    for (const auto& callee : callees) {
+      auto it = graph.find(caller);
+      const bool made = it != graph.end() && it->second.contains(callee);
+      out.push_back({"call " + caller + " -> " + callee,
+                     {made ? ShapeVerdict::Status::holds : ShapeVerdict::Status::fails,
+                      made ? "" : (it == graph.end() ? caller + " is no function of its own" : "inlined or gone")}});
+    }
+  return out;
+}
+
 // The symbol table as libelf (or objdump) and as the target's nm read it,
 // the binary rules, the libraries it needs (or, static, none), its debug
 // information where the variant carries it, its calls and its shapes.
@@ -204,6 +259,9 @@ void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
   const CaseTable& table = outcome.table;
   BinaryFacts facts = read_binary(request.binary, target.objdump);
   auto symbols = variant ? symbols_for_variant(table.symbols, *variant, target.target) : table.symbols;
+  const bool level = variant && !variant->level.empty();
+  if (level) symbols = check_level_build(request, std::move(symbols), outcome);
+  outcome.shapes_reported = variant && variant->shapes_reported;
   outcome.symbol_problems = check_symbols(symbols, facts, target.target);
   for (const auto& name : sizes_unchecked(table.symbols, facts))
     outcome.notes.push_back(name + ": size not compared: the binary's " +
@@ -225,16 +283,17 @@ void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
     const auto started = std::chrono::steady_clock::now();
     const BinaryCode code = read_code(target, request.binary, request.deliverable.name, std::move(facts));  // its last use
     const auto read = std::chrono::steady_clock::now();
-    if (!table.calls.empty()) outcome.call_problems = check_calls(table.calls, call_graph(code.disassembly));
+    if (!table.calls.empty() && level) append(outcome.shapes, reported_calls(table.calls, call_graph(code.disassembly)));
+    else if (!table.calls.empty()) outcome.call_problems = check_calls(table.calls, call_graph(code.disassembly));
     const auto shapes_started = std::chrono::steady_clock::now();
-    outcome.shapes = check_shapes_in(request, shapes, code);
+    append(outcome.shapes, check_shapes_in(request, shapes, code));
     if (!shapes.empty())
       outcome.shape_seconds =
           seconds_between(started, read) + seconds_between(shapes_started, std::chrono::steady_clock::now());
   }
   // The target's own nm reads the symbol table a second time.
   try {
-    append(outcome.symbol_problems, check_symbols_nm(table.symbols, nm_listing(target.nm, request.binary)));
+    append(outcome.symbol_problems, check_symbols_nm(level ? symbols : table.symbols, nm_listing(target.nm, request.binary)));
   } catch (const std::runtime_error& e) {
     outcome.symbol_problems.push_back(std::string("nm: ") + e.what());
   }
@@ -245,7 +304,7 @@ void check_binary(const CheckRequest& request, CheckOutcome& outcome) {
 std::vector<std::string> labels_left_out(const CheckRequest& request, std::vector<std::string>& notes) {
   std::vector<std::string> labels = request.skip_labels;
   note_variant(request, notes);
-  if (request.variant) append(labels, request.variant->labels_left_out(request.target.target));
+  if (request.variant) append(labels, request.variant->labels_left_out(request.target.target, request.quick_run));
   if (request.quick_run)
     for (const auto& label : request.target.full_run_labels) {
       if (std::ranges::find(labels, label) != labels.end()) continue;  // left out already, saying why
@@ -334,7 +393,7 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   for (const auto& p : outcome.call_problems) out << "FAIL    " << where << ": call graph: " << p << "\n";
   for (const auto& p : outcome.variant_problems)
     out << "FAIL    " << where << ": " << request.variant_name() << " binary: " << p << "\n";
-  print_shapes(out, where, outcome.shapes);
+  print_shapes(out, where, outcome.shapes, outcome.shapes_reported);
   out << where << ": "
       << (request.expected.empty() && outcome.expected_failed == 0 && outcome.unexpected_passed == 0
               ? counts_text(outcome.passed, outcome.failed, outcome.skipped)
@@ -344,11 +403,13 @@ void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOu
   if (request.check_symbols && !stripped)
     out << "; symbols and binary rules " << (outcome.symbol_problems.empty() ? "as expected" : "WRONG") << " ("
         << outcome.table.symbols.size() << " symbols, " << outcome.table.binaries.size() << " rules)";
-  if (request.check_symbols && !stripped && !outcome.table.calls.empty())
+  if (request.check_symbols && !stripped && !outcome.table.calls.empty() && !outcome.shapes_reported)
     out << "; calls " << (outcome.call_problems.empty() ? "as expected" : "WRONG");
   if (request.check_symbols && request.variant)
     out << "; " << request.variant->name << " binary " << (outcome.variant_problems.empty() ? "as expected" : "WRONG");
-  if (!outcome.shapes.empty())
+  if (!outcome.shapes.empty() && outcome.shapes_reported)
+    out << "; shapes made " << shapes_made(outcome.shapes) << " of " << outcome.shapes.size() << " (reported)";
+  else if (!outcome.shapes.empty())
     out << "; shapes " << (outcome.shapes_hold() ? "as declared" : "WRONG") << " (" << outcome.shapes.size() << ")";
   out << "\n";
 }
@@ -370,8 +431,14 @@ std::filesystem::path write_result(const SuiteConfig& config, const std::string&
     r.shape_seconds = outcome->shape_seconds;
     // Shapes left unchecked on this binary, each with the reason, for every
     // report that shows the result.
-    for (const auto& s : outcome->shapes)
-      if (s.verdict.status == ShapeVerdict::Status::narrowed) r.narrowed.push_back({s.shape, s.verdict.detail});
+    for (const auto& s : outcome->shapes) {
+      if (outcome->shapes_reported)
+        r.shapes.push_back({s.shape, s.verdict.status == ShapeVerdict::Status::holds,
+                            (s.verdict.status == ShapeVerdict::Status::narrowed ? "not checked on this target: " : "") +
+                                s.verdict.detail});
+      else if (s.verdict.status == ShapeVerdict::Status::narrowed)
+        r.narrowed.push_back({s.shape, s.verdict.detail});
+    }
   }
   return write_result_file(config.results_dir, r);
 }

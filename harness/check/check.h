@@ -32,6 +32,9 @@ struct CheckOutcome {
   std::vector<std::string> call_problems;
   std::vector<std::string> variant_problems;  // stripped, static, debug information
   std::vector<ShapeResult> shapes;  // the build's declared shapes, checked on its disassembly
+  // The shapes are reported as facts of this binary (an optimisation
+  // level's build): one the code does not show fails nothing.
+  bool shapes_reported = false;
   double shape_seconds = 0;         // how long reading its code for them and checking them took
   std::vector<std::string> notes;   // checks left out for the variant or the binary's format, and why
   // Cases by status (case_status): a failure the user expects is counted
@@ -84,8 +87,13 @@ CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTa
 std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request);
 
 // One line per shape: holds, narrowed (with the reason) or FAIL (with what
-// was found instead).
-void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes);
+// was found instead); where the shapes are `reported`, "not made" in place
+// of FAIL.
+void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes,
+                  bool reported = false);
+
+// How many of `shapes` the code shows.
+size_t shapes_made(const std::vector<ShapeResult>& shapes);
 
 // Every failure in full, skips with their reasons, then a summary line.
 void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes);

@@ -20,6 +20,8 @@ TEST(LabelsLeftOut, TheVariantsAndTheQuickRunsEachWithItsNote) {
   deliverable.name = "pingpong";
   const Variant clang = parse_variant(nlohmann::json::parse(R"({"name": "clang", "declaration": {"leaves_out_labels": {
       "slow": {"except_targets": ["x86_64"], "reason": "minutes per build"}}}})"));
+  const Variant level = parse_variant(nlohmann::json::parse(R"({"name": "gcc_o2", "declaration": {"leaves_out_labels": {
+      "slow": {"except_targets": ["x86_64"], "full_runs_on": ["x86_64"], "reason": "seconds per level"}}}})"));
 
   struct Row {
     const char* what;
@@ -41,6 +43,11 @@ TEST(LabelsLeftOut, TheVariantsAndTheQuickRunsEachWithItsNote) {
       {"left out by the variant already: one label, the variant's note", emulated, &clang, true, {}, {"slow"},
        {"cases labelled slow left out: minutes per build"}},
       {"the variant's exception stands", native, &clang, true, {}, {}, {}},
+      {"a variant's full-runs-only target leaves them out of a quick run", native, &level, true, {}, {"slow"},
+       {"cases labelled slow left out: seconds per level"}},
+      {"and runs them in a full run", native, &level, false, {}, {}, {}},
+      {"elsewhere it leaves them out of a full run too", emulated, &level, false, {}, {"slow"},
+       {"cases labelled slow left out: seconds per level"}},
   };
   for (const Row& row : rows) {
     CheckRequest request{config, row.target, deliverable, row.variant, "bin", true, 0, row.asked, {}};

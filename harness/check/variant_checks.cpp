@@ -44,6 +44,15 @@ std::vector<std::string> check_debug_info(const std::vector<SymbolExpectation>& 
   return problems;
 }
 
+std::vector<std::string> check_same_as_primary(std::optional<bool> claimed, const std::string& binary_sha256,
+                                               const std::string& primary_sha256) {
+  const bool same = binary_sha256 == primary_sha256;
+  if (!claimed) return {"its manifest does not say whether it is the primary binary byte for byte (same_as_primary): run ./suite build"};
+  if (*claimed && !same) return {"its manifest says it is the primary binary byte for byte, but the bytes differ"};
+  if (!*claimed && same) return {"its manifest says it differs from the primary binary, but the two are byte for byte the same"};
+  return {};
+}
+
 std::vector<std::string> check_static(const BinaryFacts& binary) {
   std::vector<std::string> problems;
   if (!binary.is_static) problems.push_back("the binary is not static: it has a program interpreter or a dynamic section");

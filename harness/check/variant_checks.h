@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ std::vector<std::string> check_same_code(const std::map<std::string, std::string
 // defines every function among `expected`.
 std::vector<std::string> check_debug_info(const std::vector<SymbolExpectation>& expected, const std::string& source,
                                           const DwarfFacts& dwarf);
+
+// An optimisation level's build: what its manifest claims (same_as_primary;
+// nullopt where it says nothing) against the SHA-256 of its bytes and of the
+// primary binary's. Empty when the claim is the fact.
+std::vector<std::string> check_same_as_primary(std::optional<bool> claimed, const std::string& binary_sha256,
+                                               const std::string& primary_sha256);
 
 // The binary is static: no program interpreter, no shared library needed.
 std::vector<std::string> check_static(const BinaryFacts& binary);

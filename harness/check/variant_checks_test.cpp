@@ -59,6 +59,40 @@ TEST(StaticCheck, FailsOnADynamicBinary) {
   EXPECT_TRUE(check_static(static_binary).empty());
 }
 
+TEST(LevelBuild, ItsManifestsWordOnThePrimaryMustBeTheBytesFact) {
+  struct Row {
+    std::optional<bool> claimed;
+    const char* binary;
+    const char* primary;
+    const char* problem;  // "" when the claim holds
+  };
+  const Row rows[] = {
+      {true, "aa", "aa", ""},
+      {false, "aa", "bb", ""},
+      {true, "aa", "bb", "its manifest says it is the primary binary byte for byte, but the bytes differ"},
+      {false, "aa", "aa", "its manifest says it differs from the primary binary, but the two are byte for byte the same"},
+      {std::nullopt, "aa", "aa",
+       "its manifest does not say whether it is the primary binary byte for byte (same_as_primary): run ./suite build"},
+  };
+  for (const auto& row : rows) {
+    auto problems = check_same_as_primary(row.claimed, row.binary, row.primary);
+    if (*row.problem) EXPECT_EQ(problems, std::vector<std::string>{row.problem}) << row.binary << " " << row.primary;
+    else EXPECT_TRUE(problems.empty()) << problems.front();
+  }
+}
+
+TEST(LevelBuild, ItsDeclarationGivesTheLevelAndReportsShapes) {
+  Variant level = parse_variant(nlohmann::json::parse(
+      R"({"name": "gcc_o2", "declaration": {"compiler": "gcc", "level": "-O2", "shapes": "reported"}})"));
+  EXPECT_EQ(level.level, "-O2");
+  EXPECT_TRUE(level.shapes_reported);
+  Variant plain = parse_variant(nlohmann::json::parse(R"({"name": "debug", "declaration": {"debug_info": true}})"));
+  EXPECT_EQ(plain.level, "");
+  EXPECT_FALSE(plain.shapes_reported);
+  EXPECT_THROW(parse_variant(nlohmann::json::parse(R"({"name": "v", "declaration": {"shapes": "ignored"}})")),
+               std::runtime_error);
+}
+
 TEST(VariantRules, LeaveOutOnlyTheKindsTheVariantNames) {
   BinaryRule rule;
   rule.imports = {"puts"};

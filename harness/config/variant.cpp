@@ -21,6 +21,7 @@ std::map<std::string, LeftOut> parse_left_out(const Variant& v, const nlohmann::
     } else {
       entry.targets = value.value("targets", std::vector<std::string>{});
       entry.except_targets = value.value("except_targets", std::vector<std::string>{});
+      entry.full_runs_on = value.value("full_runs_on", std::vector<std::string>{});
       entry.reason = value.at("reason").get<std::string>();
     }
     if (entry.reason.empty()) throw std::runtime_error("variant " + v.name + ": " + key + "." + name + " must say why");
@@ -36,10 +37,14 @@ bool LeftOut::applies_on(const std::string& target) const {
   return !listed(except_targets, target);
 }
 
-std::vector<std::string> Variant::labels_left_out(const std::string& target) const {
+bool LeftOut::applies_on(const std::string& target, bool quick_run) const {
+  return applies_on(target) || (quick_run && listed(full_runs_on, target));
+}
+
+std::vector<std::string> Variant::labels_left_out(const std::string& target, bool quick_run) const {
   std::vector<std::string> out;
   for (const auto& [label, left_out] : leaves_out_labels)
-    if (left_out.applies_on(target)) out.push_back(label);
+    if (left_out.applies_on(target, quick_run)) out.push_back(label);
   return out;
 }
 
@@ -57,6 +62,11 @@ Variant parse_variant(const nlohmann::json& entry) {
   v.strip = d.value("strip", false);
   v.is_static = d.value("static", false);
   v.debug_info = d.value("debug_info", false);
+  v.level = d.value("level", std::string());
+  const std::string shapes = d.value("shapes", std::string("checked"));
+  if (shapes != "checked" && shapes != "reported")
+    throw std::runtime_error("variant " + v.name + ": shapes is '" + shapes + "', not checked or reported");
+  v.shapes_reported = shapes == "reported";
   v.leaves_out_labels = parse_left_out(v, d, "leaves_out_labels");
   v.rules_off = parse_left_out(v, d, "rules_off");
   for (const auto& [rule, off] : v.rules_off)

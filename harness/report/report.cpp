@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <map>
 #include <vector>
@@ -48,19 +49,28 @@ namespace {
 
 using Results = std::map<std::tuple<std::string, std::string, std::string>, TestResult>;  // (variant, deliverable, target)
 
+// A block's widths (the deliverables' column, each target's) and its
+// heading line.
+struct BlockColumns {
+  int width = 12, column = 9;
+};
+BlockColumns print_heading(std::ostream& out, const SuiteConfig& config, const std::vector<std::string>& targets,
+                           const std::string& heading) {
+  BlockColumns c;
+  for (const auto& [name, d] : config.deliverables) c.width = std::max(c.width, static_cast<int>(name.size()) + 2);
+  for (const auto& t : targets) c.column = std::max(c.column, static_cast<int>(t.size()) + 2);
+  out << "\n" << std::left << std::setw(c.width) << heading;
+  for (const auto& t : targets) out << std::setw(c.column) << t;
+  out << "\n";
+  return c;
+}
+
 // One block of the table: a row per deliverable that has a result in this
 // build (or is a deliverable of the primary build), a column per target.
 void print_block(std::ostream& out, const SuiteConfig& config, const std::vector<std::string>& targets,
                  const std::string& variant, const Results& results, std::map<std::string, int>& reasons,
                  std::vector<std::string>& notes) {
-  size_t width = 12;
-  for (const auto& [name, d] : config.deliverables) width = std::max(width, name.size() + 2);
-  int column = 9;
-  for (const auto& t : targets) column = std::max(column, static_cast<int>(t.size()) + 2);
-  std::string heading = variant.empty() ? "deliverable" : variant;
-  out << "\n" << std::left << std::setw(static_cast<int>(width)) << heading;
-  for (const auto& t : targets) out << std::setw(column) << t;
-  out << "\n";
+  const auto [width, column] = print_heading(out, config, targets, variant.empty() ? "deliverable" : variant);
   for (const auto& [name, d] : config.deliverables) {
     std::vector<std::string> cells;
     bool any = false;
@@ -82,8 +92,87 @@ void print_block(std::ostream& out, const SuiteConfig& config, const std::vector
     }
     // A variant's block leaves out the deliverables it has no result for.
     if (!variant.empty() && !any) continue;
-    out << std::setw(static_cast<int>(width)) << name;
+    out << std::setw(width) << name;
     for (const auto& cell : cells) out << std::setw(column) << cell;
+    out << "\n";
+  }
+}
+
+// The optimisation levels' variants (test/levels.json), in the order the
+// targets list them.
+std::vector<std::string> level_variants(const SuiteConfig& config) {
+  std::vector<std::string> out;
+  for (const auto& t : config.targets)
+    for (const auto& v : t.variants)
+      if (config.variants.at(v).level.size() && std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+  return out;
+}
+
+// The levels' builds in one block: per deliverable and target, how many of
+// the levels' builds with a result passed ("10/10"), FAIL where any failed.
+void print_levels_block(std::ostream& out, const SuiteConfig& config, const std::vector<std::string>& targets,
+                        const std::vector<std::string>& levels, const Results& results) {
+  if (levels.empty()) return;
+  const auto [width, column] = print_heading(out, config, targets, "levels");
+  for (const auto& [name, d] : config.deliverables) {
+    std::vector<std::string> cells;
+    bool any = false;
+    for (const auto& t : targets) {
+      int passed = 0, with_result = 0, failed = 0;
+      for (const auto& v : levels)
+        if (auto it = results.find({v, name, t}); it != results.end()) {
+          ++with_result;
+          passed += it->second.status == "pass";
+          failed += it->second.status == "fail";
+        }
+      any = any || with_result;
+      cells.push_back(with_result == 0 ? "-"
+                      : failed ? "FAIL"
+                               : std::to_string(passed) + "/" + std::to_string(with_result));
+    }
+    if (!any) continue;
+    out << std::setw(width) << name;
+    for (const auto& cell : cells) out << std::setw(column) << cell;
+    out << "\n";
+  }
+}
+
+}  // namespace
+
+std::map<std::pair<std::string, std::string>, LevelShapes> level_shapes(const SuiteConfig& config,
+                                                                        const std::vector<TestResult>& results) {
+  std::map<std::pair<std::string, std::string>, LevelShapes> out;
+  for (const auto& r : results) {
+    auto v = config.variants.find(r.variant);
+    if (v == config.variants.end() || v->second.level.empty() || r.shapes.empty()) continue;
+    LevelShapes& counts = out[{r.variant, r.target}];
+    for (const auto& s : r.shapes) ++counts.declared, counts.made += s.made;
+  }
+  return out;
+}
+
+namespace {
+
+// Per level and target, how many of the shapes (and calls and functions)
+// that the deliverables' own builds declare the level's builds show.
+void print_level_shapes(std::ostream& out, const SuiteConfig& config, const std::vector<std::string>& targets,
+                        const std::vector<std::string>& levels, const std::vector<TestResult>& results) {
+  const auto counts = level_shapes(config, results);
+  if (counts.empty()) return;
+  int column = 9;
+  for (const auto& t : targets) column = std::max(column, static_cast<int>(t.size()) + 2);
+  out << "\nShapes at each level: of what the builds that declare them show (shapes, calls, functions of their "
+         "own), how many each level's builds show too\n"
+      << std::left << std::setw(12) << "level";
+  for (const auto& t : targets) out << std::setw(column) << t;
+  out << "\n";
+  for (const auto& v : levels) {
+    out << std::setw(12) << v;
+    for (const auto& t : targets) {
+      auto it = counts.find({v, t});
+      out << std::setw(column)
+          << (it == counts.end() ? "-" : std::to_string(it->second.made) + "/" + std::to_string(it->second.declared));
+    }
     out << "\n";
   }
 }
@@ -130,7 +219,10 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunR
   std::map<std::string, int> reasons;  // reason -> footnote number
   std::vector<std::string> notes;
   print_block(out, config, targets, "", results, reasons, notes);
-  for (const auto& [name, variant] : config.variants) print_block(out, config, targets, name, results, reasons, notes);
+  for (const auto& [name, variant] : config.variants)
+    if (variant.level.empty()) print_block(out, config, targets, name, results, reasons, notes);
+  const std::vector<std::string> levels = level_variants(config);
+  print_levels_block(out, config, targets, levels, results);
   for (size_t i = 0; i < notes.size(); ++i) out << "  [" << i + 1 << "] skipped: " << notes[i] << "\n";
   // Each narrowed shape once with its reason, then the binaries it was
   // narrowed on (a primary build and the variants that share its code
@@ -150,6 +242,10 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunR
   out << "  pass: every case that applies to the target passed; FAIL: see that test's output above; -: no result\n";
   if (!config.variants.empty())
     out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";
+  if (!levels.empty())
+    out << "  levels: the optimisation levels' builds (test/levels.json: " << levels.size()
+        << " variants, gcc_o0 ... clang_os): how many of a deliverable's level builds passed\n";
+  print_level_shapes(out, config, targets, levels, loaded);
   print_apart(out, run.apart);
   print_time(out, time);
   out << "\n";

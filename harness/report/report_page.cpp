@@ -138,6 +138,8 @@ details.cell[open] > .more { position: absolute; z-index: 5; left: 0; top: 100%;
 .more dl { margin: 2px 0; display: grid; grid-template-columns: auto 1fr; gap: 0 .5em; }
 .more dt { font-weight: bold; } .more dd { margin: 0; word-break: break-all; }
 #legend .mark { margin-right: .2em; }
+.levels { line-height: 1; } .compiler { font: bold 9px monospace; color: #555; margin-right: 1px; }
+.shapes { font-size: 11px; margin: 2px 0; padding-left: 1.2em; } .shapes .not-made { color: #8a5a00; }
 table.only-problems tbody tr:not(.problem) { display: none; }
 table.apart, table.time { border-collapse: collapse; margin: .5em 0; font-size: 13px; }
 .apart th, .apart td, .time th, .time td { border: 1px solid #bbb; padding: 1px 6px; text-align: left; }
@@ -186,10 +188,15 @@ struct RunnerShown {
     if (words.empty() && version.empty()) return "runner not recorded";
     return (words.empty() ? std::string("natively") : words) + (version.empty() ? "" : " (" + version + ")");
   }
-  // Its program's name alone, for a column's head.
+  // Its program's name alone, for a column's head: the emulator's, also
+  // where it runs under setarch (a target's emulator prefix), whose own
+  // name would say nothing of what runs the programs.
   std::string program() const {
     if (words.empty()) return "not recorded";
-    return fs::path(words.substr(0, words.find(' '))).filename().string();
+    std::string first = words.substr(0, words.find(' '));
+    if (fs::path(first).filename() == "setarch")
+      if (size_t at = words.find(" /"); at != std::string::npos) first = words.substr(at + 1, words.find(' ', at + 1) - at - 1);
+    return fs::path(first).filename().string();
   }
   auto operator<=>(const RunnerShown&) const = default;
 };
@@ -219,6 +226,10 @@ struct Layout {
   std::map<std::string, std::vector<RunnerShown>> runners;  // by target, each once, in the order first seen
   std::map<const TestResult*, RunnerShown> runner_of_result;
   std::map<std::string, std::string> marks;  // each build's mark, by variant ("" the primary)
+  // The optimisation levels' builds: by variant, its compiler; they are
+  // shown apart in each cell, a line per compiler, marked by their level.
+  std::map<std::string, std::string> level_compiler;
+  std::vector<std::string> level_compilers;  // in the order first seen
 };
 
 void add_once(std::vector<std::string>& list, const std::string& item) {
@@ -275,7 +286,21 @@ Layout lay_out(const SuiteConfig& config, const std::vector<TestResult>& results
   for (const auto& [target, names] : others)
     for (const auto& v : names) layout.builds[target].push_back(v);
   variants.erase("");
+  for (auto it = variants.begin(); it != variants.end();) {
+    auto v = config.variants.find(*it);
+    if (v == config.variants.end() || v->second.level.empty()) {
+      ++it;
+      continue;
+    }
+    layout.level_compiler[*it] = v->second.compiler;
+    it = variants.erase(it);
+  }
+  for (const auto& t : config.targets)
+    for (const auto& v : t.variants)
+      if (auto c = layout.level_compiler.find(v); c != layout.level_compiler.end()) add_once(layout.level_compilers, c->second);
   layout.marks = build_marks(variants);
+  for (const auto& [v, compiler] : layout.level_compiler)
+    layout.marks[v] = config.variants.at(v).level.substr(2);  // -O2: 2, -Os: s
   for (const auto& [name, d] : config.deliverables) layout.rows.push_back(name);
   for (const auto& r : results) add_once(layout.rows, r.deliverable);
   for (const auto& r : results) {
@@ -341,6 +366,13 @@ Mark build_mark(const Layout& layout, const std::string& target, const std::stri
         << "</li>";
     d << "</ul>";
   }
+  if (r && !r->shapes.empty()) {
+    d << "<ul class=\"shapes\">";
+    for (const auto& s : r->shapes)
+      d << "<li class=\"" << (s.made ? "made" : "not-made") << "\">" << html_escape(s.shape) << ": "
+        << (s.made ? "made" : "not made: " + html_escape(s.detail)) << "</li>";
+    d << "</ul>";
+  }
   if (runner) d << "<div class=\"runner\">ran under " << html_escape(runner->text()) << "</div>";
   if (entry) d << facts_list(*entry);
   d << "</div>";
@@ -366,6 +398,7 @@ std::string matrix_html(const Layout& layout, const std::set<std::string>& pictu
     bool problem = false;
     for (const auto& t : layout.targets) {
       std::string marks, details, worst = "pass";
+      std::map<std::string, std::string> level_marks;  // by compiler
       for (const auto& v : layout.builds.at(t)) {
         const TestResult* r = nullptr;
         if (auto it = layout.results.find({name, t, v}); it != layout.results.end()) r = it->second;
@@ -375,9 +408,14 @@ std::string matrix_html(const Layout& layout, const std::set<std::string>& pictu
           if (auto e = m->second.find(name); e != m->second.end()) entry = &e->second;
         Mark m = build_mark(layout, t, v, r, entry, counts);
         if (m.css == "fail" || m.css == "none" || m.css == "other") problem = true, worst = m.css == "fail" ? "fail" : "none";
-        marks += m.html;
+        if (auto c = layout.level_compiler.find(v); c != layout.level_compiler.end()) level_marks[c->second] += m.html;
+        else marks += m.html;
         details += m.details;
       }
+      for (const auto& compiler : layout.level_compilers)
+        if (auto it = level_marks.find(compiler); it != level_marks.end())
+          marks += "<div class=\"levels\"><span class=\"compiler\">" + html_escape(compiler.substr(0, 1)) + "</span>" +
+                   it->second + "</div>";
       cells << "<td class=\"" << worst << "\"><details class=\"cell\"><summary>" << marks
             << "</summary><div class=\"more\"><h4>" << html_escape(name) << " on " << html_escape(t) << "</h4>"
             << details;
@@ -395,13 +433,52 @@ std::string legend_html(const Layout& layout) {
   std::ostringstream out;
   out << "<p id=\"legend\">Builds: ";
   for (const auto& [variant, mark] : layout.marks)
-    out << "<span class=\"mark pass\">" << html_escape(mark) << "</span>" << (variant.empty() ? "primary" : html_escape(variant))
+    if (!layout.level_compiler.contains(variant))
+      out << "<span class=\"mark pass\">" << html_escape(mark) << "</span>" << (variant.empty() ? "primary" : html_escape(variant))
         << " &#160; ";
   out << "&#8212; <span class=\"mark pass\">P</span>pass <span class=\"mark fail\">P</span>fail "
          "<span class=\"mark skip\">P</span>skip <span class=\"mark none\">P</span>no result "
          "<span class=\"mark pass narrowed\">P</span>a shape narrowed "
          "<span class=\"mark pass runner\">P</span>run under another runner than the column's first. "
-         "Click a cell for the reasons, the runner and each binary's facts.</p>\n";
+         "Click a cell for the reasons, the runner and each binary's facts.";
+  if (!layout.level_compilers.empty()) {
+    out << " The optimisation levels' builds, a line per compiler (";
+    for (size_t i = 0; i < layout.level_compilers.size(); ++i)
+      out << (i ? ", " : "") << "<span class=\"compiler\">" << html_escape(layout.level_compilers[i].substr(0, 1))
+          << "</span> " << html_escape(layout.level_compilers[i]);
+    out << "), each marked by its level: <span class=\"mark pass\">0</span>-O0 ... <span class=\"mark pass\">s</span>-Os.";
+  }
+  out << "</p>\n";
+  return out.str();
+}
+
+// Per level and target, how many of the shapes, calls and functions of their
+// own that the builds which declare them show, the level's builds show too.
+std::string level_shapes_html(const SuiteConfig& config, const Layout& layout, const std::vector<TestResult>& results) {
+  const auto counts = level_shapes(config, results);
+  if (counts.empty()) return "";
+  std::vector<std::string> levels;
+  for (const auto& t : config.targets)
+    for (const auto& v : t.variants)
+      if (layout.level_compiler.contains(v)) add_once(levels, v);
+  std::ostringstream out;
+  out << "<h2>Shapes at each level</h2>\n<p>Of the shapes, calls and functions of their own that the deliverables' "
+         "builds declare, how many each optimisation level's builds show: a fact of the level, never a failure "
+         "(click a cell of the matrix for each one).</p>\n<table class=\"time\" id=\"level-shapes\">\n<thead><tr>"
+         "<th>level</th>";
+  for (const auto& t : layout.targets) out << "<th>" << html_escape(t) << "</th>";
+  out << "</tr></thead>\n<tbody>\n";
+  for (const auto& v : levels) {
+    out << "<tr><td>" << html_escape(v) << "</td>";
+    for (const auto& t : layout.targets) {
+      auto it = counts.find({v, t});
+      out << "<td>"
+          << (it == counts.end() ? "-" : std::to_string(it->second.made) + "/" + std::to_string(it->second.declared))
+          << "</td>";
+    }
+    out << "</tr>\n";
+  }
+  out << "</tbody></table>\n";
   return out.str();
 }
 
@@ -483,7 +560,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << legend_html(layout)
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"
-       << matrix << apart_html(inputs.run.apart) << time_html(inputs.time) << pictures_html(pictures) << "<script>"
+       << matrix << level_shapes_html(config, layout, inputs.run.results) << apart_html(inputs.run.apart) << time_html(inputs.time) << pictures_html(pictures) << "<script>"
        << kFilterScript << "</script>\n</body>\n</html>\n";
   return page.str();
 }

@@ -243,14 +243,21 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
     if (!region || region->executable) continue;  // code is no table of small entries
     for (const auto& r : small) consider(at, r, false, 2);
   }
-  // A table placed in the code right after its jump: entries counted in
-  // half-words from the table's start.
+  // A table placed in the code: right after its jump, or where the
+  // function forms its address (Thumb-2 at -O0: adr, ldr.w [rN, rM, lsl #2],
+  // add, bx, with an alignment nop before the table); entries counted in
+  // half-words from the table's start, or words added to its address.
+  std::set<uint64_t> in_code;
   for (const Instruction* jump : jumps) {
     auto next = std::find_if(fn.instructions.begin(), fn.instructions.end(),
                              [&](const Instruction& i) { return i.address > jump->address; });
-    if (next == fn.instructions.end() || !next->mnemonic.starts_with('.')) continue;
-    for (unsigned size : {1u, 2u}) consider(next->address, Reading(size, "table-relative", false, 2), true, 2);
-    consider(next->address, Reading(4, "table-relative"), true, 2);  // words: the table's address plus each
+    if (next != fn.instructions.end() && next->mnemonic.starts_with('.')) in_code.insert(next->address);
+  }
+  for (uint64_t at : anchors)
+    if (c.data.count(at)) in_code.insert(at);
+  for (uint64_t at : in_code) {
+    for (unsigned size : {1u, 2u}) consider(at, Reading(size, "table-relative", false, 2), true, 2);
+    consider(at, Reading(4, "table-relative"), true, 2);  // words: the table's address plus each
   }
 
   // Where several readings fit one place, the longest wins; an anchored

@@ -105,5 +105,43 @@ TEST(JumpTables, TellsTailCallsFromDispatches) {
   }
 }
 
+// gcc's Thumb-2 switch at -O0: the table's address formed by adr, its
+// words added to it, and an alignment nop between the jump and the table.
+TEST(JumpTables, FindsAThumbTableOfOffsetsWhereAdrFormsIt) {
+  Disassembly d = parse_objdump(R"(
+00000520 <main>:
+ 520:	ldr	r3, [r7, #4]
+ 528:	cmp	r3, #3
+ 52a:	bhi.n	560 <main+0x40>
+ 52c:	add	r2, pc, #8	@ (adr r2, 538 <main+0x18>)
+ 52e:	ldr.w	r3, [r2, r3, lsl #2]
+ 532:	add	r2, r3
+ 534:	bx	r2
+ 536:	nop
+ 538:	.word	0x00000021
+ 53c:	.word	0x00000025
+ 540:	.word	0x00000021
+ 544:	.word	0x00000029
+ 548:	ldr	r3, [pc, #84]	@ (5b0 <main+0x90>)
+ 558:	movs	r0, #1
+ 55c:	movs	r0, #2
+ 560:	movs	r0, #3
+ 562:	bx	lr
+)");
+  const Function& fn = d.functions.begin()->second;
+  ProgramMemory memory{false, 32, {}, {}};
+  std::string code(0x60, '\0');
+  const unsigned entries[] = {0x21, 0x25, 0x21, 0x29};
+  for (int e = 0; e < 4; ++e)
+    for (int i = 0; i < 4; ++i) code[0x18 + 4 * e + i] = static_cast<char>(entries[e] >> (8 * i));
+  memory.regions.push_back({0x520, code, true});
+  JumpTableSearch found = find_jump_tables(fn, 0x564, isa_of_family("arm"), memory);
+  ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(found.tables[0].jump, 0x534u);
+  EXPECT_EQ(found.tables[0].table, 0x538u);
+  EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x558, 0x55c, 0x558, 0x560}));
+}
+
 }  // namespace
 }  // namespace suite

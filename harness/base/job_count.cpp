@@ -1,10 +1,19 @@
 #include "job_count.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <thread>
 
 namespace suite {
 
-unsigned job_count(unsigned asked) { return asked ? asked : std::max(1u, std::thread::hardware_concurrency()); }
+unsigned job_count(unsigned asked) {
+  if (asked) return asked;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace suite

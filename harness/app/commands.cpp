@@ -81,17 +81,19 @@ fs::path runner_memo(const SuiteConfig& config) { return config.results_dir / "r
 int stage(Options& o) {
   // The primary build's plan and each variant's stage at once: each writes
   // its own directory and manifest. They share the build's read cache.
-  if (!o.plans.empty()) use_read_cache(read_stage_plan(o.plans.front()).read_cache);
-  std::vector<int> staged(o.plans.size());
-  parallel_for(o.plans.size(), 0, [&](std::size_t i) { staged[i] = stage_target(o.plans[i]); });
+  // Each plan read once, for staging, the truth files and the read-ahead.
+  std::vector<StagePlan> plans;
+  for (const auto& file : o.plans) plans.push_back(read_stage_plan(file));
+  if (!plans.empty()) use_read_cache(plans.front().read_cache);
+  std::vector<int> staged(plans.size());
+  parallel_for(plans.size(), 0, [&](std::size_t i) { staged[i] = stage_target(plans[i]); });
   std::cout << "staged " << std::accumulate(staged.begin(), staged.end(), 0) << " binaries\n";
-  write_truth_files(o.plans);  // beside them, once every variant (the debug build too) is staged
+  write_truth_files(plans);  // beside them, once every variant (the debug build too) is staged
   // What a check's second reader of the symbol table (nm) reads of each
   // binary that has one, read now too: a test run then reads no binary
   // that the build did not read already.
   std::vector<std::pair<std::string, fs::path>> listed;
-  for (const auto& file : o.plans) {
-    const StagePlan plan = read_stage_plan(file);
+  for (const auto& plan : plans) {
     for (const auto& d : plan.binaries)
       if (d.symbols_from.empty()) listed.emplace_back(plan.nm, plan.staged(d));
   }

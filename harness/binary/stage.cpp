@@ -124,8 +124,7 @@ json binary_entry(const StagePlan& plan, const PlannedBinary& d, const fs::path&
 
 }  // namespace
 
-int stage_target(const fs::path& plan_path) {
-  const StagePlan plan = read_stage_plan(plan_path);
+int stage_target(const StagePlan& plan) {
   fs::create_directories(plan.stage_dir);
 
   // A variant's plan names it and carries its declaration; the primary

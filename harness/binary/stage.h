@@ -10,14 +10,17 @@
 // its sections.
 #pragma once
 
+#include "stage_plan.h"
+
 #include <filesystem>
 
 namespace suite {
 
-// `plan` is the stage-plan.json that the target's CMake build writes.
-// Returns the number of binaries staged; throws on any failure. The tools'
-// output about the binaries is read through the read cache in use
-// (use_read_cache: the plan's), and plans may be staged at once.
-int stage_target(const std::filesystem::path& plan);
+// `plan` is the stage-plan.json that the target's CMake build writes, as
+// read_stage_plan read it. Returns the number of binaries staged; throws on
+// any failure. The tools' output about the binaries is read through the
+// read cache in use (use_read_cache: the plan's), and plans may be staged
+// at once.
+int stage_target(const StagePlan& plan);
 
 }  // namespace suite

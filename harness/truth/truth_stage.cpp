@@ -16,9 +16,7 @@
 namespace suite {
 namespace fs = std::filesystem;
 
-int write_truth_files(const std::vector<fs::path>& plan_paths) {
-  std::vector<StagePlan> plans;
-  for (const auto& p : plan_paths) plans.push_back(read_stage_plan(p));
+int write_truth_files(const std::vector<StagePlan>& plans) {
   // The debug build's staged binaries, by deliverable.
   std::map<std::string, fs::path> debug_builds;
   for (const auto& plan : plans)

@@ -3,6 +3,8 @@
 // the debug build of its deliverable.
 #pragma once
 
+#include "stage_plan.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -11,6 +13,6 @@ namespace suite {
 // `plans`: every stage plan of one staging (the primary build's and its
 // variants'), after their binaries are staged. Returns the number of files
 // written or found current; throws on any failure.
-int write_truth_files(const std::vector<std::filesystem::path>& plans);
+int write_truth_files(const std::vector<StagePlan>& plans);
 
 }  // namespace suite

@@ -1,6 +1,8 @@
 // The harness's supervisors (see supervisor.h): started on demand, one for
 // each run in progress at a time, and kept between runs, so that a run
 // costs the harness a message to a waiting process rather than a new one.
+// Sandboxed runs have supervisors of their own, each in its worker's
+// sandbox, made once and kept as long as the supervisor is.
 // A supervisor that has gone away is noticed and replaced. At the
 // harness's exit every waiting supervisor is ended and reaped.
 #pragma once
@@ -23,9 +25,10 @@ class Supervisor;
 class SupervisorLease {
  public:
   // Sends `run` (encode_run's bytes) with the program's stream descriptors
-  // to a waiting supervisor, or to a new one. Throws std::runtime_error when
-  // no supervisor can be started or sent the run.
-  SupervisorLease(std::string_view run, std::span<const int> streams);
+  // to a waiting supervisor, or to a new one; with `sandboxed`, to one in a
+  // worker's sandbox. Throws std::runtime_error when no supervisor can be
+  // started or sent the run.
+  SupervisorLease(std::string_view run, std::span<const int> streams, bool sandboxed);
   ~SupervisorLease();
   SupervisorLease(const SupervisorLease&) = delete;
   SupervisorLease& operator=(const SupervisorLease&) = delete;
@@ -42,6 +45,7 @@ class SupervisorLease {
 
  private:
   std::unique_ptr<Supervisor> supervisor_;
+  bool sandboxed_;
 };
 
 }  // namespace suite

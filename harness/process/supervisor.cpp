@@ -255,20 +255,32 @@ bool serve_run(int channel, Received& m) {
     ::close(pidfd);
     program_done = true;
     SupervisorReport exited = make_report(SupervisorReport::exited, status, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
-    // A case's init tells the program's own end; its peak is the larger
-    // one, the program's and whatever the init reaped when it was killed.
+    // A case's init killed before it told the program's end: its peak
+    // holds the program's, which it reaped as it died.
     if (inside)
       if (auto told = program_end(*inside)) exited = make_report(SupervisorReport::exited, told->value, std::max(told->extra, exited.extra));
     return exited;
   };
   bool harness_gone = false;
   for (;;) {
-    pollfd fds[2] = {{channel, POLLIN, 0}, {pidfd, POLLIN, 0}};
+    // In a fresh inside the init tells the program's end; what the program
+    // left dies with its PID namespace as the init exits, which it does
+    // without this process waiting (its zombie is reaped at the next run).
+    pollfd fds[2] = {{channel, POLLIN, 0}, {inside ? inside->reports : pidfd, POLLIN, 0}};
     int ready = ::poll(fds, program_done ? 1 : 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       harness_gone = true;
       break;
+    }
+    if (!program_done && fds[1].revents && inside) {
+      if (auto told = program_end(*inside)) {
+        ::close(pidfd);
+        send_reports(channel, {*told, make_report(SupervisorReport::finished, 0, 0)});
+      } else {  // the init died first, killed from outside
+        send_reports(channel, {reap_program(), make_report(SupervisorReport::finished, 0, 0)});
+      }
+      return true;
     }
     if (!program_done && fds[1].revents) {
       const SupervisorReport exited = reap_program();
@@ -295,7 +307,9 @@ bool serve_run(int channel, Received& m) {
     ::kill(pid, SIGKILL);
     exited = reap_program();
   }
-  const Killed killed = kill_the_rest(run.spared);
+  // In a fresh inside all the program left went with its init; the only
+  // other children are earlier cases' inits, ending by themselves.
+  const Killed killed = inside ? Killed{} : kill_the_rest(run.spared);
   const SupervisorReport finished = make_report(SupervisorReport::finished, killed.count, killed.all ? 0 : 1);
   if (exited) send_reports(channel, {*exited, finished});
   else send_reports(channel, {finished});

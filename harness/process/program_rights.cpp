@@ -92,35 +92,37 @@ std::atomic<bool>& sandbox_flag() {
   return flag;
 }
 
-// Tries the sandbox once: a worker's sandbox around /bin/true, as the
-// program user, saying bubblewrap's own complaint if it cannot be made;
-// then a sandboxed run, whose case's fresh inside the sandbox must make.
-// "" when both work, else why not.
+// Tries the sandbox once: a sandboxed run of /bin/true, whose worker's
+// sandbox then serves the runs after it. "" when it works, else why not:
+// bubblewrap's own complaint, from a sandbox made around /bin/true in place
+// of the supervisor, or how the run failed.
 std::string probe_sandbox() {
   if (::access(kBubblewrap, X_OK) != 0)
     return std::string(kBubblewrap) + " is missing (Debian package bubblewrap: ./suite build installs it)";
   const std::string whom = program_user() ? " for the program user" : "";
-  SpawnRequest request;
-  request.argv = sandbox_supervisor_command("/bin/true", "");  // which ignores the words after it
-  request.timeout = std::chrono::seconds(30);
-  SpawnResult r = spawn_and_wait(request);
+  std::string failure;
+  try {
+    SandboxScope on(true);
+    SpawnRequest request;
+    request.argv = {"/bin/true"};
+    request.working_directory = "/";
+    request.rights = SpawnRequest::Rights::program;
+    request.timeout = std::chrono::seconds(30);
+    const SpawnResult r = spawn_and_wait(request);
+    if (r.ending == SpawnResult::Ending::exited && r.exit_status == 0) return "";
+    failure = describe_ending(r);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  SpawnRequest bare;
+  bare.argv = sandbox_supervisor_command("/bin/true", "");  // which ignores the words after it
+  bare.timeout = std::chrono::seconds(30);
+  const SpawnResult r = spawn_and_wait(bare);
   if (r.ending != SpawnResult::Ending::exited || r.exit_status != 0) {
     std::string said = r.stderr_bytes.substr(0, r.stderr_bytes.find('\n'));
     return "this machine cannot make the sandbox's namespaces" + whom + " (" + (said.empty() ? describe_ending(r) : said) + ")";
   }
-  SandboxScope on(true);
-  request = SpawnRequest{};
-  request.argv = {"/bin/true"};
-  request.working_directory = "/";
-  request.rights = SpawnRequest::Rights::program;
-  request.timeout = std::chrono::seconds(30);
-  try {
-    r = spawn_and_wait(request);
-  } catch (const std::exception& e) {
-    return std::string("the sandbox's supervisor could not run a program") + whom + " (" + e.what() + ")";
-  }
-  if (r.ending == SpawnResult::Ending::exited && r.exit_status == 0) return "";
-  return "the sandbox could not run a program" + whom + " (" + describe_ending(r) + ")";
+  return "the sandbox could not run a program" + whom + " (" + failure + ")";
 }
 
 }  // namespace

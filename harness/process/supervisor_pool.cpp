@@ -159,6 +159,12 @@ class Pool {
     std::lock_guard lock(mutex_);
     idle_[sandboxed].push_back(std::move(s));
   }
+  // Starts sandboxed ones until `count` wait.
+  void fill_sandboxed(unsigned count) {
+    std::lock_guard lock(mutex_);
+    auto& idle = idle_[true];
+    while (idle.size() < count) idle.push_back(Supervisor::start(true));
+  }
 
  private:
   std::mutex mutex_;
@@ -171,6 +177,8 @@ Pool& pool() {
 }
 
 }  // namespace
+
+void start_sandboxes(unsigned count) { pool().fill_sandboxed(count); }
 
 SupervisorLease::SupervisorLease(std::string_view run, std::span<const int> streams, bool sandboxed)
     : sandboxed_(sandboxed) {

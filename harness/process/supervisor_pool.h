@@ -2,7 +2,9 @@
 // each run in progress at a time, and kept between runs, so that a run
 // costs the harness a message to a waiting process rather than a new one.
 // Sandboxed runs have supervisors of their own, each in its worker's
-// sandbox, made once and kept as long as the supervisor is.
+// sandbox, made once and kept as long as the supervisor is; a run that will
+// have many workers starts their sandboxes ahead (start_sandboxes), so that
+// they are made side by side while the run prepares.
 // A supervisor that has gone away is noticed and replaced. At the
 // harness's exit every waiting supervisor is ended and reaped.
 #pragma once
@@ -17,6 +19,13 @@
 namespace suite {
 
 class Supervisor;
+
+// Starts supervisors in workers' sandboxes until `count` of them wait (or
+// are being made), without waiting for any: each makes its sandbox while
+// the caller goes on, and the first runs find them ready. One that fails
+// to come up is noticed at its first run and replaced, as any is. Throws
+// std::runtime_error when one cannot be started at all.
+void start_sandboxes(unsigned count);
 
 // A supervisor lent to one run. Whatever way the run is left, an exception
 // included, a lease that was not given back ends its supervisor, which

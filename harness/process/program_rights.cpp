@@ -162,8 +162,16 @@ std::optional<OwnerView> program_owner_view() {
 
 std::string target_cannot_sandbox(const TargetInfo& target) {
   if (target.session.empty()) return "";
-  return target.target + " programs cannot run sandboxed: their emulator serves them from a shared server of its "
-                         "own (" + target.session.front() + "), which would sit outside every sandbox";
+  // wine's server opens the files its programs name (NtCreateFile is a
+  // request to it), in its own view of the machine: a server inside a
+  // worker's sandbox would let a program write wherever that sandbox may (the
+  // machine's /tmp, where every worker's case directories lie), and a
+  // case's fresh /tmp hides the server's socket directory from the program.
+  return target.target + " programs cannot run sandboxed: their emulator's server (started by " +
+         target.session.front() +
+         ") opens the files its programs name in its own view of the machine, so a program could write wherever "
+         "the server may, not only in its case's directory; a server per worker's sandbox would still reach every "
+         "worker's case directories under /tmp";
 }
 
 std::string cannot_sandbox(const TargetInfo& target) {

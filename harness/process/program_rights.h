@@ -84,10 +84,11 @@ std::optional<OwnerView> program_owner_view();
 
 // Why programs of `target` cannot be run sandboxed here, in one line, or ""
 // when they can: bubblewrap missing, namespaces that cannot be made (tried
-// once per process), or an emulator that serves its programs from a shared
-// server of its own (wine), which would sit outside every sandbox.
+// once per process), or an emulator whose server opens files for its
+// programs in its own view of the machine (wine), which no case's fresh
+// inside would bound.
 std::string cannot_sandbox(const TargetInfo& target);
-// Only the target's own reason (its emulator's shared server), or "".
+// Only the target's own reason (its emulator's server), or "".
 std::string target_cannot_sandbox(const TargetInfo& target);
 
 // The command that starts a worker's sandbox around `supervisor` (given the

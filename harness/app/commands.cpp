@@ -273,10 +273,12 @@ int verify(Options& o) {
   if (o.sandbox) set_sandboxed(true);
   if (sandboxed()) {
     if (auto why = target_cannot_sandbox(target); !why.empty()) throw UsageError(why);
-    // Every worker's sandbox is made side by side with the probe and the
-    // loading of the case tables, not at its first case.
-    start_sandboxes(job_count(o.jobs));
     if (auto why = cannot_sandbox(target); !why.empty()) throw UsageError(why);
+    // The probe's sandbox serves one worker; the others' are made side by
+    // side while the case tables load, not at each worker's first case.
+    // (Made beside the probe's, they would hold it up: sandboxes started
+    // together come up together.)
+    start_sandboxes(job_count(o.jobs));
   }
   // The declared emulator's session (wine's server); a runner of the user's is on its own.
   if (o.runner.line.empty()) run_emulator_session(target, "ensure");

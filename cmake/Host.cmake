@@ -257,6 +257,8 @@ foreach(t ${SUITE_TARGETS})
     else()
       add_test(NAME ${t}/${d}
         COMMAND suite-harness check ${_config_arg} --target ${t} --deliverable ${d})
+      # A sandboxed run skips a target whose programs cannot be sandboxed.
+      set_tests_properties(${t}/${d} PROPERTIES SKIP_RETURN_CODE 77)
       if(SUITE_T_${t}_SESSION)
         set_tests_properties(${t}/${d} PROPERTIES FIXTURES_REQUIRED ${t}-session)
       endif()

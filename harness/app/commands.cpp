@@ -28,6 +28,7 @@
 #include "truth_stage.h"
 #include "truth_target.h"
 #include "suite_config.h"
+#include "supervisor_pool.h"
 #include "user_variant_build.h"
 #include "verify_dir.h"
 #include "verify_report.h"
@@ -272,8 +273,15 @@ int verify(Options& o) {
   std::optional<Expectations> expectations;
   if (!o.expect.empty()) expectations = load_expectations(o.expect, config);
   if (o.sandbox) set_sandboxed(true);
-  if (sandboxed())
+  if (sandboxed()) {
+    if (auto why = target_cannot_sandbox(target); !why.empty()) throw UsageError(why);
     if (auto why = cannot_sandbox(target); !why.empty()) throw UsageError(why);
+    // The probe's sandbox serves one worker; the others' are made side by
+    // side while the case tables load, not at each worker's first case.
+    // (Made beside the probe's, they would hold it up: sandboxes started
+    // together come up together.)
+    start_sandboxes(job_count(o.jobs));
+  }
   // The declared emulator's session (wine's server); a runner of the user's is on its own.
   if (o.runner.line.empty()) run_emulator_session(target, "ensure");
   if (auto format = check_format_note(target); !format.empty()) std::cerr << "note: " << format << "\n";

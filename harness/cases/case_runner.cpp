@@ -164,10 +164,6 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
       results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
       return;
     }
-    if (auto why = sandbox_cannot_pass(target.command(program, c.args).size()); !why.empty()) {
-      results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
-      return;
-    }
     if (auto label = std::find_first_of(c.labels.begin(), c.labels.end(), skip_labels.begin(), skip_labels.end());
         label != c.labels.end()) {
       results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "labelled " + *label + ", left out on request", 0, {}};

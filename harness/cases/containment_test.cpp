@@ -10,6 +10,7 @@
 #include "case_runner.h"
 #include "fixture.h"
 #include "processes.h"
+#include "program_rights.h"
 
 namespace suite {
 namespace {
@@ -54,6 +55,7 @@ void run_misbehaviour(const Misbehaviour& m, const TargetInfo& target, const std
   // Every case directory is made under a TMPDIR of this test's own, which
   // must be empty again afterwards.
   TempDir tmp("suite-containment");
+  give_to_program_user(tmp.path());  // its cases' directories are reached through it, sandboxed too
   const char* old_tmpdir = std::getenv("TMPDIR");
   std::string saved = old_tmpdir ? old_tmpdir : "";
   ::setenv("TMPDIR", tmp.path().c_str(), 1);
@@ -76,9 +78,15 @@ void run_misbehaviour(const Misbehaviour& m, const TargetInfo& target, const std
   else ::unsetenv("TMPDIR");
   ASSERT_EQ(results.size(), 1u);
   const CaseResult& r = results[0];
-  EXPECT_EQ(r.verdict, m.verdict) << verdict_name(r.verdict) << ": " << r.detail;
-  const std::string detail = replace(m.detail_has, "{limit}", std::to_string(stdout_limit(c, limits)));
-  EXPECT_NE(r.detail.find(detail), std::string::npos) << r.detail;
+  // Sandboxed, what the program leaves dies with its case's PID namespace
+  // when it ends (docs/what-a-program-may-do.md): nothing is left to count.
+  if (sandboxed() && m.verdict == V::left_running) {
+    EXPECT_EQ(r.verdict, V::pass) << verdict_name(r.verdict) << ": " << r.detail;
+  } else {
+    EXPECT_EQ(r.verdict, m.verdict) << verdict_name(r.verdict) << ": " << r.detail;
+    const std::string detail = replace(m.detail_has, "{limit}", std::to_string(stdout_limit(c, limits)));
+    EXPECT_NE(r.detail.find(detail), std::string::npos) << r.detail;
+  }
   // A correctness bound (the fault, then a prompt end), not a timing.
   EXPECT_LT(seconds, 10) << "the case did not end soon after its fault";
   EXPECT_TRUE(testing::processes_tagged(tag).empty()) << "a process of the fixture survived the case";

@@ -92,21 +92,37 @@ std::atomic<bool>& sandbox_flag() {
   return flag;
 }
 
-// Tries the sandbox once: bubblewrap as the program user, making every
-// namespace it makes for a program. "" when it works, else why not.
+// Tries the sandbox once: a sandboxed run of /bin/true, whose worker's
+// sandbox then serves the runs after it. "" when it works, else why not:
+// bubblewrap's own complaint, from a sandbox made around /bin/true in place
+// of the supervisor, or how the run failed.
 std::string probe_sandbox() {
   if (::access(kBubblewrap, X_OK) != 0)
     return std::string(kBubblewrap) + " is missing (Debian package bubblewrap: ./suite build installs it)";
-  SpawnRequest request;
-  request.argv = sandbox_command({"/bin/true"}, "/");
-  request.rights = SpawnRequest::Rights::program_user;
-  request.timeout = std::chrono::seconds(30);
-  const SpawnResult r = spawn_and_wait(request);
-  if (r.ending == SpawnResult::Ending::exited && r.exit_status == 0) return "";
-  std::string said = r.stderr_bytes.substr(0, r.stderr_bytes.find('\n'));
-  return "this machine cannot make the sandbox's namespaces" +
-         std::string(program_user() ? " for the program user" : "") + " (" +
-         (said.empty() ? describe_ending(r) : said) + ")";
+  const std::string whom = program_user() ? " for the program user" : "";
+  std::string failure;
+  try {
+    SandboxScope on(true);
+    SpawnRequest request;
+    request.argv = {"/bin/true"};
+    request.working_directory = "/";
+    request.rights = SpawnRequest::Rights::program;
+    request.timeout = std::chrono::seconds(30);
+    const SpawnResult r = spawn_and_wait(request);
+    if (r.ending == SpawnResult::Ending::exited && r.exit_status == 0) return "";
+    failure = describe_ending(r);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  SpawnRequest bare;
+  bare.argv = sandbox_supervisor_command("/bin/true", "");  // which ignores the words after it
+  bare.timeout = std::chrono::seconds(30);
+  const SpawnResult r = spawn_and_wait(bare);
+  if (r.ending != SpawnResult::Ending::exited || r.exit_status != 0) {
+    std::string said = r.stderr_bytes.substr(0, r.stderr_bytes.find('\n'));
+    return "this machine cannot make the sandbox's namespaces" + whom + " (" + (said.empty() ? describe_ending(r) : said) + ")";
+  }
+  return "the sandbox could not run a program" + whom + " (" + failure + ")";
 }
 
 }  // namespace
@@ -146,8 +162,16 @@ std::optional<OwnerView> program_owner_view() {
 
 std::string target_cannot_sandbox(const TargetInfo& target) {
   if (target.session.empty()) return "";
-  return target.target + " programs cannot run sandboxed: their emulator serves them from a shared server of its "
-                         "own (" + target.session.front() + "), which would sit outside every sandbox";
+  // wine's server opens the files its programs name (NtCreateFile is a
+  // request to it), in its own view of the machine: a server inside a
+  // worker's sandbox would let a program write wherever that sandbox may (the
+  // machine's /tmp, where every worker's case directories lie), and a
+  // case's fresh /tmp hides the server's socket directory from the program.
+  return target.target + " programs cannot run sandboxed: their emulator's server (started by " +
+         target.session.front() +
+         ") opens the files its programs name in its own view of the machine, so a program could write wherever "
+         "the server may, not only in its case's directory; a server per worker's sandbox would still reach every "
+         "worker's case directories under /tmp";
 }
 
 std::string cannot_sandbox(const TargetInfo& target) {
@@ -158,18 +182,37 @@ std::string cannot_sandbox(const TargetInfo& target) {
   return why.empty() ? "" : "cannot sandbox programs: " + why;
 }
 
-std::string sandbox_cannot_pass(std::size_t words) {
-  constexpr std::size_t kBubblewrapWords = 9000;  // its MAX_ARGS
-  if (!sandboxed()) return "";
-  const std::size_t total = sandbox_command({}, "/").size() + words + 6;  // with a copy's and a directory's binds
-  if (total <= kBubblewrapWords) return "";
-  return "sandboxed, its command would be " + std::to_string(total) + " words; bubblewrap takes at most " +
-         std::to_string(kBubblewrapWords);
+namespace {
+
+// What every sandbox is made with: the system read-only, a /dev of its own,
+// a /proc of its PID namespace, no network and its own user, PID, IPC, UTS
+// and cgroup namespaces, in a new session.
+std::vector<std::string> sandbox_words() {
+  return {kBubblewrap, "--unshare-all", "--new-session", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc"};
+}
+
+}  // namespace
+
+std::vector<std::string> sandbox_supervisor_command(const std::string& supervisor, const std::string& channel) {
+  std::vector<std::string> words;
+  if (const auto user = program_user())
+    words = {SUITE_SUPERVISOR_PROGRAM, "--as", std::to_string(user->uid), std::to_string(user->gid)};
+  const auto sandbox = sandbox_words();
+  words.insert(words.end(), sandbox.begin(), sandbox.end());
+  // The supervisor makes each case's mounts and namespaces (fresh_inside.h),
+  // in the sandbox's user namespace only, and gives every capability up in
+  // the program's process. /dev is read-only, since it would outlive a case
+  // (each has a /dev/shm of its own); the machine's /tmp, where the harness
+  // makes each case's directory, is the supervisor's to bind from, and a
+  // fresh /tmp covers it for each case.
+  words.insert(words.end(), {"--cap-add", "CAP_SYS_ADMIN", "--cap-add", "CAP_SETPCAP", "--remount-ro", "/dev",
+                             "--bind", "/tmp", "/tmp", "--chdir", "/", "--", supervisor, channel, "--fresh-insides"});
+  return words;
 }
 
 std::vector<std::string> sandbox_command(const std::vector<std::string>& argv, const fs::path& directory) {
-  std::vector<std::string> words = {kBubblewrap, "--unshare-all", "--die-with-parent", "--new-session",
-                                    "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"};
+  std::vector<std::string> words = sandbox_words();
+  words.insert(words.end(), {"--die-with-parent", "--tmpfs", "/tmp"});
   for (const auto& word : argv)
     if (std::error_code error; word.rfind("/tmp/", 0) == 0 && fs::is_regular_file(word, error))
       words.insert(words.end(), {"--ro-bind", word, word});

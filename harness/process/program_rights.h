@@ -14,11 +14,14 @@
 //    that user cannot enter (the harness's own directory unreachable) keeps
 //    programs at root's rights, which the harness says once on stderr.
 //  - Sandboxed (--sandbox, or SUITE_SANDBOX=1 in the environment), each
-//    program runs in bubblewrap as well: the system read-only, a private
-//    /tmp, its working directory writable, no network, its own user, PID,
-//    IPC, UTS and cgroup namespaces and a new session; when the supervisor
-//    goes, bubblewrap and all in the sandbox go with it. Where the sandbox
-//    cannot be made, programs are not run at all.
+//    program runs in bubblewrap as well: the system read-only, no network,
+//    its own user, PID, IPC, UTS and cgroup namespaces and a new session.
+//    The sandbox is made once per worker, around its supervisor, which gives
+//    each case a fresh inside (fresh_inside.h): new mount, PID and IPC
+//    namespaces, a private empty /tmp and /dev/shm, its working directory
+//    the one writable place, and no capability; all the case started dies
+//    with its PID namespace, and the sandbox with its supervisor. Where the
+//    sandbox cannot be made, programs are not run at all.
 #pragma once
 
 #include <sys/types.h>
@@ -81,20 +84,24 @@ std::optional<OwnerView> program_owner_view();
 
 // Why programs of `target` cannot be run sandboxed here, in one line, or ""
 // when they can: bubblewrap missing, namespaces that cannot be made (tried
-// once per process), or an emulator that serves its programs from a shared
-// server of its own (wine), which would sit outside every sandbox.
+// once per process), or an emulator whose server opens files for its
+// programs in its own view of the machine (wine), which no case's fresh
+// inside would bound.
 std::string cannot_sandbox(const TargetInfo& target);
-// Only the target's own reason (its emulator's shared server), or "".
+// Only the target's own reason (its emulator's server), or "".
 std::string target_cannot_sandbox(const TargetInfo& target);
 
-// Why a command of `words` words cannot run sandboxed (bubblewrap takes at
-// most 9000 words on its own command line, its options included), or "";
-// always "" when programs are not sandboxed.
-std::string sandbox_cannot_pass(std::size_t words);
+// The command that starts a worker's sandbox around `supervisor` (given the
+// words `channel` and --fresh-insides), as the program user when there is
+// one. The program's words reach it over the supervisor's channel, so no
+// limit of bubblewrap's command line applies to them.
+std::vector<std::string> sandbox_supervisor_command(const std::string& supervisor, const std::string& channel);
 
-// The command that runs `argv` in the sandbox, with `directory` its
-// writable working directory. Paths in `argv` under the system's temporary
+// The command that runs `argv` in a sandbox of its own (`./suite run
+// --sandbox`, one program per command), with `directory` its writable
+// working directory. Paths in `argv` under the system's temporary
 // directory (a copy of a binary) are bound read-only into the private /tmp.
+// Its words pass through bubblewrap's command line (at most 9000 words).
 std::vector<std::string> sandbox_command(const std::vector<std::string>& argv, const std::filesystem::path& directory);
 
 // Replaces this process with `argv` (searched in PATH) as a program under

@@ -178,6 +178,61 @@ TEST(ProgramRights, TheSandboxMapsTheIdsItsOwnerViewSays) {
   EXPECT_FALSE(program_owner_view());
 }
 
+// One sandbox per worker, a fresh inside per case: what one sandboxed case
+// leaves, the next case in the same worker's sandbox (the same network
+// namespace, with as many mounts) does not find;
+// and no program holds a capability, though its supervisor does.
+struct Leftover {
+  const char* name;
+  const char* leave;  // shell words run by the first case
+  const char* look;   // ... by the next, printing "found" or "none"
+};
+
+const Leftover kLeftovers[] = {
+    {"a_file_in_tmp", "touch /tmp/left", "test -e /tmp/left && echo found || echo none"},
+    {"a_file_in_dev_shm", "touch /dev/shm/left", "test -e /dev/shm/left && echo found || echo none"},
+    {"a_process", "setsid sleep 30 </dev/null >/dev/null 2>&1 &",
+     "grep -qx sleep /proc/[0-9]*/comm 2>/dev/null && echo found || echo none"},
+    {"a_shared_memory_segment", "ipcmk -M 4096 >/dev/null",
+     "test $(wc -l </proc/sysvipc/shm) -gt 1 && echo found || echo none"},
+};
+
+TEST(ProgramRights, ASandboxedCaseFindsNothingOfTheCaseBefore) {
+  const TargetInfo native{.target = "x86_64"};
+  if (auto why = cannot_sandbox(native); !why.empty()) GTEST_SKIP() << why;
+  SandboxScope scope(true);
+  // The worker's network namespace, the case's mounts and the program's
+  // capabilities, then what the case itself prints.
+  auto run = [](const std::string& words) {
+    TempDir dir("suite-case");
+    give_to_program_user(dir.path());
+    SpawnRequest request;
+    request.argv = {"/bin/sh", "-c",
+                    "readlink /proc/self/ns/net; wc -l </proc/self/mountinfo; "
+                    "grep -E '^Cap(Prm|Eff|Bnd|Amb)' /proc/self/status | cut -f2 | sort -u; " + words};
+    request.working_directory = dir.path();
+    request.rights = SpawnRequest::Rights::program;
+    request.timeout = std::chrono::seconds(20);
+    const SpawnResult r = spawn_and_wait(request);
+    EXPECT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r) << ": " << r.stderr_bytes;
+    EXPECT_EQ(r.stderr_bytes, "");
+    std::istringstream lines(r.stdout_bytes);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    out.resize(4);
+    return out;  // network namespace, mount count, capabilities, what the words printed
+  };
+  for (const Leftover& l : kLeftovers) {
+    SCOPED_TRACE(l.name);
+    const auto first = run(l.leave);
+    const auto next = run(l.look);
+    EXPECT_EQ(next[3], "none") << l.name << " of the case before is still there";
+    EXPECT_EQ(next[0], first[0]) << "the two cases did not run in the same worker's sandbox";
+    EXPECT_EQ(next[1], first[1]) << "the next case has another number of mounts";
+    EXPECT_EQ(next[2], "0000000000000000") << "a sandboxed program holds capabilities";
+  }
+}
+
 // As root, the harness's own tools keep root's rights: a compiler writes
 // its objects into a temporary directory of root's alone (mode 0700), as
 // `compile` and the round trip do. Only the runs of programs drop to the

@@ -122,7 +122,9 @@ Pipes open_pipes(bool capture, bool has_input, const std::optional<ProgramUser>&
   return p;
 }
 
-std::string fs_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+bool sandboxed_run(const SpawnRequest& request) {
+  return request.rights == SpawnRequest::Rights::program && sandboxed();
+}
 
 // The run as the supervisor is sent it.
 SupervisorRun make_run(const SpawnRequest& request) {
@@ -147,15 +149,9 @@ SupervisorRun make_run(const SpawnRequest& request) {
       run.gid = user->gid;
     }
   run.spared = request.spared_helpers;
-  // Sandboxed, bubblewrap runs the program (finding it in PATH itself).
-  // Whatever the program leaves dies with its PID namespace, whose init,
-  // bubblewrap's own, may still be ending when the program's end is
-  // reported: it is the sandbox's, not the program's.
-  if (request.rights == SpawnRequest::Rights::program && sandboxed()) {
-    run.argv = sandbox_command(run.argv, run.directory);
-    run.path = run.argv.front();
-    run.spared.push_back(fs_name(run.path));
-  }
+  // Sandboxed, a supervisor in a worker's sandbox runs it, already as the
+  // program user (the one bubblewrap maps onto itself): it keeps its own.
+  if (sandboxed_run(request)) run.uid = run.gid = 0;
   run.report_start = static_cast<bool>(request.on_start);
   return run;
 }
@@ -373,7 +369,7 @@ SpawnResult spawn_and_wait(const SpawnRequest& request) {
                            request.rights == SpawnRequest::Rights::harness ? std::nullopt : program_user());
   const std::vector<int> streams = program_streams(pipes, request.capture, run);
   const auto start_time = std::chrono::steady_clock::now();
-  SupervisorLease supervisor(encode_run(run), streams);
+  SupervisorLease supervisor(encode_run(run), streams, sandboxed_run(request));
   for (auto& fd : pipes.theirs) fd.reset();  // the supervisor holds them now
   RunState state;
   pump(supervisor, pipes, request, state, result, start_time);

@@ -39,7 +39,8 @@ struct SpawnRequest {
   // runtime starts and that belong to the harness rather than to the
   // program (an emulator's shared server): neither killed nor counted.
   std::vector<std::string> spared_helpers;
-  // Called once the program runs, with its process id. An exception thrown
+  // Called once the program runs, with its process id (sandboxed, that of
+  // its case's init, as the worker's sandbox numbers it). An exception thrown
   // here ends the run: the program and all it started are killed and reaped
   // before the exception leaves spawn_and_wait.
   std::function<void(int pid)> on_start;

@@ -20,15 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "fresh_inside.h"
+#include "program_launch.h"
 #include "supervisor_protocol.h"
 
 namespace suite {
 namespace {
 
-// The harness's end is heard through the socket, so that a Ctrl-C or a
-// kill of the harness still ends in the cleanup; these signals are
-// ignored here, and set back to their defaults for each program.
-constexpr int kIgnored[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE};
+// Whether this supervisor serves a worker's sandbox from inside it: every
+// run then gets a fresh inside (fresh_inside.h).
+bool fresh_insides = false;
 
 SupervisorReport make_report(SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
   SupervisorReport r;
@@ -182,60 +183,6 @@ Killed kill_the_rest(const std::vector<std::string>& spared) {
   return {static_cast<int>(killed.size()), false};
 }
 
-// What the program's process needs, made before it is cloned; it shares
-// this memory until it executes its image, and writes here why it could not.
-struct Launch {
-  const char* path;
-  char* const* argv;
-  char* const* envp;
-  const char* directory;      // nullptr: this one
-  std::uint64_t memory_limit;  // 0: inherited
-  uid_t uid;                   // 0: this process's user and groups
-  gid_t gid;
-  int streams[3];              // the program's standard streams; -1: closed
-  SupervisorReport::Step failed_step;
-  int error;  // 0: started
-};
-
-// In the program's process: its group, streams, directory, limit and
-// signal dispositions, then its image. Only system calls: it runs on this
-// process's memory with the supervisor suspended.
-int exec_program(void* argument) {
-  Launch& l = *static_cast<Launch*>(argument);
-  auto fail = [&](SupervisorReport::Step step) {
-    l.failed_step = step;
-    l.error = errno;
-    ::_exit(127);
-  };
-  // Its own process group, so that a terminal's signals for the harness
-  // do not reach it and the whole group can be killed at once.
-  ::setpgid(0, 0);
-  for (int target = 0; target < 3; ++target) {
-    if (l.streams[target] < 0) ::close(target);
-    else if (::dup2(l.streams[target], target) < 0) fail(SupervisorReport::streams);
-  }
-  if (l.directory && ::chdir(l.directory) != 0) fail(SupervisorReport::directory);
-  if (l.memory_limit) {
-    rlimit limit{l.memory_limit, l.memory_limit};
-    if (::setrlimit(RLIMIT_DATA, &limit) != 0) fail(SupervisorReport::limit);
-  }
-  // The program's own user last, once nothing else needs root: its
-  // directory is entered even where that user could not reach it. Raw
-  // system calls: the C library's would try to apply them to every thread
-  // of the process whose memory this one shares.
-  if (l.uid != 0 && (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresgid, l.gid, l.gid, l.gid) != 0 ||
-                     ::syscall(SYS_setresuid, l.uid, l.uid, l.uid) != 0))
-    fail(SupervisorReport::credentials);
-  // The supervisor was started with every other disposition at its
-  // default and no signal blocked, and changes only these.
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  for (int sig : kIgnored) ::sigaction(sig, &defaults, nullptr);
-  ::execve(l.path, l.argv, l.envp);
-  fail(SupervisorReport::exec);
-  return 127;
-}
-
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
   out.reserve(strings.size() + 1);
@@ -244,28 +191,32 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-// Starts the program with vfork's economy: the child shares this small
-// process's memory until its exec, so nothing is copied. Returns its pid
-// (and a pidfd, readable once it ends), or -1 having reported why not.
-pid_t start_program(int channel, SupervisorRun& run, const int streams[3], int& pidfd) {
+// Starts the program: directly (with vfork's economy: the child shares
+// this small process's memory until its exec), or in a worker's sandbox in
+// a fresh inside of its own, whose init stands for it here. Returns the pid
+// of what was started (and a pidfd, readable once it ends), or -1 having
+// reported why not.
+pid_t start_program(int channel, SupervisorRun& run, const int streams[3], int& pidfd, std::optional<Inside>& inside) {
   auto argv = pointers(run.argv);
   auto envp = pointers(run.env);
   Launch launch{run.path.c_str(), argv.data(), envp.data(), run.directory.empty() ? nullptr : run.directory.c_str(),
-                run.memory_limit, run.uid, run.gid, {streams[0], streams[1], streams[2]}, SupervisorReport::exec, 0};
-  alignas(64) static char stack[64 << 10];
-  pidfd = -1;
-  pid_t pid = ::clone(exec_program, stack + sizeof stack, CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &launch,
-                      &pidfd);
-  if (pid < 0) {
-    report(channel, SupervisorReport::start_failed, errno, SupervisorReport::clone);
-    return -1;
-  }
-  if (launch.error != 0) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+                run.memory_limit, run.uid, run.gid, {streams[0], streams[1], streams[2]}, fresh_insides,
+                SupervisorReport::exec, 0};
+  pid_t pid = -1;
+  if (fresh_insides) {
+    std::vector<std::string> words = run.argv;
+    words.push_back(run.path);
+    inside.emplace();
+    if (start_inside(launch, run.directory, files_to_bind(words), *inside)) {
+      pid = inside->init;
+      pidfd = inside->pidfd;
     }
-    ::close(pidfd);
+  } else {
+    pid = launch_program(launch, &pidfd);
+  }
+  if (pid < 0) {
+    inside.reset();
     report(channel, SupervisorReport::start_failed, launch.error, launch.failed_step);
-    return -1;
   }
   return pid;
 }
@@ -288,7 +239,8 @@ bool serve_run(int channel, Received& m) {
   }
   reap_ended();
   int pidfd;
-  pid_t pid = start_program(channel, run, streams, pidfd);
+  std::optional<Inside> inside;
+  pid_t pid = start_program(channel, run, streams, pidfd, inside);
   for (int fd : m.fds) ::close(fd);  // the program holds its streams; only it may
   m.fds.clear();
   if (pid < 0) return true;
@@ -302,16 +254,33 @@ bool serve_run(int channel, Received& m) {
     }
     ::close(pidfd);
     program_done = true;
-    return make_report(SupervisorReport::exited, status, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
+    SupervisorReport exited = make_report(SupervisorReport::exited, status, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
+    // A case's init killed before it told the program's end: its peak
+    // holds the program's, which it reaped as it died.
+    if (inside)
+      if (auto told = program_end(*inside)) exited = make_report(SupervisorReport::exited, told->value, std::max(told->extra, exited.extra));
+    return exited;
   };
   bool harness_gone = false;
   for (;;) {
-    pollfd fds[2] = {{channel, POLLIN, 0}, {pidfd, POLLIN, 0}};
+    // In a fresh inside the init tells the program's end; what the program
+    // left dies with its PID namespace as the init exits, which it does
+    // without this process waiting (its zombie is reaped at the next run).
+    pollfd fds[2] = {{channel, POLLIN, 0}, {inside ? inside->reports : pidfd, POLLIN, 0}};
     int ready = ::poll(fds, program_done ? 1 : 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       harness_gone = true;
       break;
+    }
+    if (!program_done && fds[1].revents && inside) {
+      if (auto told = program_end(*inside)) {
+        ::close(pidfd);
+        send_reports(channel, {*told, make_report(SupervisorReport::finished, 0, 0)});
+      } else {  // the init died first, killed from outside
+        send_reports(channel, {reap_program(), make_report(SupervisorReport::finished, 0, 0)});
+      }
+      return true;
     }
     if (!program_done && fds[1].revents) {
       const SupervisorReport exited = reap_program();
@@ -338,7 +307,9 @@ bool serve_run(int channel, Received& m) {
     ::kill(pid, SIGKILL);
     exited = reap_program();
   }
-  const Killed killed = kill_the_rest(run.spared);
+  // In a fresh inside all the program left went with its init; the only
+  // other children are earlier cases' inits, ending by themselves.
+  const Killed killed = inside ? Killed{} : kill_the_rest(run.spared);
   const SupervisorReport finished = make_report(SupervisorReport::finished, killed.count, killed.all ? 0 : 1);
   if (exited) send_reports(channel, {*exited, finished});
   else send_reports(channel, {finished});
@@ -347,7 +318,8 @@ bool serve_run(int channel, Received& m) {
 
 }  // namespace
 
-int serve_runs(int channel) {
+int serve_runs(int channel, bool fresh) {
+  fresh_insides = fresh;
   // Only the channel: the program must not hold it (nor anything else of
   // the harness's), or the harness would not see this process end.
   ::fcntl(channel, F_SETFD, FD_CLOEXEC);
@@ -355,7 +327,7 @@ int serve_runs(int channel) {
   ::syscall(SYS_close_range, static_cast<unsigned>(channel + 1), ~0u, 0u);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  for (int sig : kIgnored) ::sigaction(sig, &ignore, nullptr);
+  for (int sig : kSupervisorIgnoredSignals) ::sigaction(sig, &ignore, nullptr);
   const int subreaper_error = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
 
   Received m;

@@ -11,6 +11,9 @@
 // it that is not a spared helper is the current program's, even one that
 // left the program's process group and session.
 //
+// Sandboxed, the harness starts it once per worker inside bubblewrap (as the
+// program user when root), and it stays there for all its runs.
+//
 // When the harness goes away (its end of the socket closes), whether it
 // exited or was killed, the supervisor kills what is left of the current
 // run and exits.
@@ -19,7 +22,9 @@
 namespace suite {
 
 // Serves runs on the socket `channel` until the harness closes it; returns
-// the supervisor's exit status.
-int serve_runs(int channel);
+// the supervisor's exit status. With `fresh_insides` (a supervisor started
+// in a worker's sandbox) each run's program gets a fresh inside of its own
+// (fresh_inside.h).
+int serve_runs(int channel, bool fresh_insides);
 
 }  // namespace suite

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "program_rights.h"
 #include "supervisor_protocol.h"
 
 namespace suite {
@@ -31,8 +33,8 @@ class Supervisor {
   }
 
   // Starts one, its standard streams on /dev/null and its channel as
-  // descriptor 3.
-  static std::unique_ptr<Supervisor> start() {
+  // descriptor 3: directly, or (`sandboxed`) in a worker's sandbox of its own.
+  static std::unique_ptr<Supervisor> start(bool sandboxed) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
       throw std::system_error(errno, std::generic_category(), "socketpair for the harness's supervisor");
@@ -50,12 +52,15 @@ class Supervisor {
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    char program[] = SUITE_SUPERVISOR_PROGRAM;
-    char channel[] = "3";
-    char* argv[] = {program, channel, nullptr};
+    std::vector<std::string> words = {SUITE_SUPERVISOR_PROGRAM, "3"};
+    if (sandboxed) words = sandbox_supervisor_command(SUITE_SUPERVISOR_PROGRAM, "3");
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const char* program = argv.front();
     char* envp[] = {nullptr};
     pid_t pid;
-    int error = ::posix_spawn(&pid, program, &actions, &attributes, argv, envp);
+    int error = ::posix_spawn(&pid, program, &actions, &attributes, argv.data(), envp);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
@@ -131,29 +136,39 @@ class Supervisor {
 
 namespace {
 
-// The supervisors that wait for a run. At exit each is hung up on first,
-// so that all end at once, and then reaped.
+// The supervisors that wait for a run, the plain ones and those in a
+// worker's sandbox apart. At exit each is hung up on first, so that all end
+// at once, and then reaped.
 class Pool {
  public:
   ~Pool() {
-    for (auto& s : idle_) s->hang_up();
-    idle_.clear();
+    for (auto& idle : idle_) {
+      for (auto& s : idle) s->hang_up();
+      idle.clear();
+    }
   }
-  std::unique_ptr<Supervisor> take() {
+  std::unique_ptr<Supervisor> take(bool sandboxed) {
     std::lock_guard lock(mutex_);
-    if (idle_.empty()) return nullptr;
-    auto s = std::move(idle_.back());
-    idle_.pop_back();
+    auto& idle = idle_[sandboxed];
+    if (idle.empty()) return nullptr;
+    auto s = std::move(idle.back());
+    idle.pop_back();
     return s;
   }
-  void put(std::unique_ptr<Supervisor> s) {
+  void put(std::unique_ptr<Supervisor> s, bool sandboxed) {
     std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(s));
+    idle_[sandboxed].push_back(std::move(s));
+  }
+  // Starts sandboxed ones until `count` wait.
+  void fill_sandboxed(unsigned count) {
+    std::lock_guard lock(mutex_);
+    auto& idle = idle_[true];
+    while (idle.size() < count) idle.push_back(Supervisor::start(true));
   }
 
  private:
   std::mutex mutex_;
-  std::vector<std::unique_ptr<Supervisor>> idle_;
+  std::vector<std::unique_ptr<Supervisor>> idle_[2];
 };
 
 Pool& pool() {
@@ -163,13 +178,16 @@ Pool& pool() {
 
 }  // namespace
 
-SupervisorLease::SupervisorLease(std::string_view run, std::span<const int> streams) {
+void start_sandboxes(unsigned count) { pool().fill_sandboxed(count); }
+
+SupervisorLease::SupervisorLease(std::string_view run, std::span<const int> streams, bool sandboxed)
+    : sandboxed_(sandboxed) {
   // A waiting supervisor may have gone since its last run (killed from
   // outside); it is reaped and the next one tried, down to a new one.
   for (;;) {
-    auto s = pool().take();
+    auto s = pool().take(sandboxed);
     const bool fresh = !s;
-    if (fresh) s = Supervisor::start();
+    if (fresh) s = Supervisor::start(sandboxed);
     int error = s->send(SupervisorMessage::run, run, streams);
     if (error == 0) {
       supervisor_ = std::move(s);
@@ -199,6 +217,6 @@ std::string SupervisorLease::lost() {
   return "an unknown end";
 }
 
-void SupervisorLease::give_back() { pool().put(std::move(supervisor_)); }
+void SupervisorLease::give_back() { pool().put(std::move(supervisor_), sandboxed_); }
 
 }  // namespace suite

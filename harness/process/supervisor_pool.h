@@ -1,6 +1,10 @@
 // The harness's supervisors (see supervisor.h): started on demand, one for
 // each run in progress at a time, and kept between runs, so that a run
 // costs the harness a message to a waiting process rather than a new one.
+// Sandboxed runs have supervisors of their own, each in its worker's
+// sandbox, made once and kept as long as the supervisor is; a run that will
+// have many workers starts their sandboxes ahead (start_sandboxes), so that
+// they are made side by side while the run prepares.
 // A supervisor that has gone away is noticed and replaced. At the
 // harness's exit every waiting supervisor is ended and reaped.
 #pragma once
@@ -16,6 +20,13 @@ namespace suite {
 
 class Supervisor;
 
+// Starts supervisors in workers' sandboxes until `count` of them wait (or
+// are being made), without waiting for any: each makes its sandbox while
+// the caller goes on, and the first runs find them ready. One that fails
+// to come up is noticed at its first run and replaced, as any is. Throws
+// std::runtime_error when one cannot be started at all.
+void start_sandboxes(unsigned count);
+
 // A supervisor lent to one run. Whatever way the run is left, an exception
 // included, a lease that was not given back ends its supervisor, which
 // kills the run's program and all it started, and reaps it before the
@@ -23,9 +34,10 @@ class Supervisor;
 class SupervisorLease {
  public:
   // Sends `run` (encode_run's bytes) with the program's stream descriptors
-  // to a waiting supervisor, or to a new one. Throws std::runtime_error when
-  // no supervisor can be started or sent the run.
-  SupervisorLease(std::string_view run, std::span<const int> streams);
+  // to a waiting supervisor, or to a new one; with `sandboxed`, to one in a
+  // worker's sandbox. Throws std::runtime_error when no supervisor can be
+  // started or sent the run.
+  SupervisorLease(std::string_view run, std::span<const int> streams, bool sandboxed);
   ~SupervisorLease();
   SupervisorLease(const SupervisorLease&) = delete;
   SupervisorLease& operator=(const SupervisorLease&) = delete;
@@ -42,6 +54,7 @@ class SupervisorLease {
 
  private:
   std::unique_ptr<Supervisor> supervisor_;
+  bool sandboxed_;
 };
 
 }  // namespace suite

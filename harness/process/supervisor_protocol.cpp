@@ -90,6 +90,8 @@ const char* step_name(SupervisorReport::Step step) {
     case SupervisorReport::exec: return "execve";
     case SupervisorReport::request: return "the harness's request";
     case SupervisorReport::credentials: return "setresuid (the program user)";
+    case SupervisorReport::inside: return "the case's fresh mounts in the sandbox";
+    case SupervisorReport::capabilities: return "giving up the sandbox's capabilities";
   }
   return "?";
 }

@@ -50,7 +50,11 @@ bool decode_run(std::string_view bytes, SupervisorRun& run);
 struct SupervisorReport {
   enum Kind : std::int32_t { started, start_failed, exited, finished };
   // Which step of starting the program failed.
-  enum Step : std::int32_t { subreaper, streams, clone, directory, limit, exec, request, credentials };
+  enum Step : std::int32_t {
+    subreaper, streams, clone, directory, limit, exec, request, credentials,
+    inside,        // a sandboxed case's fresh mounts (fresh_inside.h)
+    capabilities,  // giving up the sandbox's capabilities
+  };
   std::int32_t kind = started;
   std::int32_t value = 0;  // started: the program's pid; start_failed: errno;
                            // exited: its wait status; finished: processes killed besides it

@@ -91,8 +91,9 @@ std::vector<Row> rows() {
       // compile test: their cases under wine are left to the conformance
       // tests, whose wine session this test would not share.)
       {.name = "win64_excludes_what_it_does_not_build", .target = "win64",
-       // Unsandboxed: wine's shared server cannot sit in a sandbox, so a
-       // sandboxed round trip (the default) runs nothing on win64.
+       // Unsandboxed: wine's server opens its programs' files in its own
+       // view, which no sandbox bounds, so a sandboxed round trip (the
+       // default) runs nothing on win64.
        .words = {"--sources", "{sources}", "--deliverable", "statdump", "--no-sandbox"}, .excluded = {"statdump"}},
       // An emulated, big-endian target.
       {.name = "own_sources_mips", .target = "mips",

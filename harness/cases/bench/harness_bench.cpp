@@ -1,8 +1,9 @@
 // Measures what the harness costs on top of running the programs themselves:
 //  1. per case: bare posix_spawn + waitpid (output to /dev/null) against the
-//     harness's spawn, capture and judgement of the same command, for each
-//     target named (TARGET or TARGET/VARIANT: x86_64/static is the cheapest
-//     program to start, so the harness's own share shows most there);
+//     harness's spawn, capture and judgement of the same command, by default
+//     and sandboxed, for each target named (TARGET or TARGET/VARIANT:
+//     x86_64/static is the cheapest program to start, so the harness's own
+//     share shows most there);
 //  2. the speed-up of running many cases on every core against one;
 //  3. the harness's own peak memory while a program prints for ever
 //     (the bound on captured output at work).
@@ -187,9 +188,9 @@ int main(int argc, char** argv) {
     Case expected = *one;
     expected.expected_stdout = info.as_written(one->expected_stdout);
     auto command = info.command(binary, one->args);
-    // Sandboxed, beside the same bubblewrap command spawned bare (what it
-    // would cost with bubblewrap's PID namespace and --die-with-parent in
-    // place of the supervisor).
+    // Sandboxed (in the worker's sandbox, made once, with a fresh inside per
+    // case), beside the same command in a bubblewrap sandbox of its own,
+    // spawned bare: what a sandbox per case would cost.
     const std::string no_sandbox = cannot_sandbox(info);
     const auto sandbox_command_line = no_sandbox.empty() ? sandbox_command(command, fs::current_path()) : command;
     // An emulator prepared for a session (wine) is the program user's when
@@ -228,8 +229,8 @@ int main(int argc, char** argv) {
     if (no_sandbox.empty()) {
       double s = median(sandbox), sb = median(bare_sandbox);
       std::printf("%-13s per case: sandboxed %.3f ms (median of %zu), %+.3f ms per case over the default; "
-                  "bwrap spawned bare %.3f ms, so the supervisor adds %+.3f ms to it\n",
-                  t.c_str(), s * 1e3, sandbox.size(), (s - h) * 1e3, sb * 1e3, (s - sb) * 1e3);
+                  "a sandbox of its own per case, spawned bare, %.3f ms\n",
+                  t.c_str(), s * 1e3, sandbox.size(), (s - h) * 1e3, sb * 1e3);
     } else {
       std::printf("%-13s sandbox not measured: %s\n", t.c_str(), no_sandbox.c_str());
     }

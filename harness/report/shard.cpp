@@ -32,7 +32,8 @@ std::string first_word(const std::string& name) { return name.substr(0, name.fin
 std::string group_of(const CtestTest& test, const SuiteNames& names) {
   switch (test_kind(test.name, test.labels, names)) {
     case TestKind::primary_cases:
-    case TestKind::variant_cases: {  // a build's cases: the build's
+    case TestKind::variant_cases:
+    case TestKind::level_cases: {  // a build's cases: the build's
       const BuildName build = parse_run_label(test.name).build;
       return build_label(build.target, build.variant);
     }

@@ -11,6 +11,7 @@ std::string kind_name(TestKind kind) {
     case TestKind::build: return "build";
     case TestKind::primary_cases: return "cases of primary builds";
     case TestKind::variant_cases: return "cases of build variants";
+    case TestKind::level_cases: return "cases of optimisation levels";
     case TestKind::shapes: return "shapes";
     case TestKind::truth: return "truth";
     case TestKind::reproducibility: return "reproducibility";
@@ -23,7 +24,10 @@ std::string kind_name(TestKind kind) {
 SuiteNames SuiteNames::of(const SuiteConfig& config) {
   SuiteNames names;
   for (const auto& t : config.targets) names.targets.insert(t.target);
-  for (const auto& [name, v] : config.variants) names.variants.insert(name);
+  for (const auto& [name, v] : config.variants) {
+    names.variants.insert(name);
+    if (!v.level.empty()) names.levels.insert(name);
+  }
   for (const auto& [name, d] : config.deliverables) names.deliverables.insert(name);
   return names;
 }
@@ -41,7 +45,7 @@ TestKind test_kind(const std::string& name, const std::vector<std::string>& labe
   if (parts.size() == 2 && parts[0] == "reproducible" && target(1)) return TestKind::reproducibility;
   if (parts.size() == 2 && target(0) && names.deliverables.contains(parts[1])) return TestKind::primary_cases;
   if (parts.size() == 3 && target(0) && names.variants.contains(parts[1]) && names.deliverables.contains(parts[2]))
-    return TestKind::variant_cases;
+    return names.levels.contains(parts[1]) ? TestKind::level_cases : TestKind::variant_cases;
   const auto labelled = [&](const char* label) {
     return std::find(labels.begin(), labels.end(), label) != labels.end();
   };
@@ -52,7 +56,7 @@ TestKind test_kind(const std::string& name, const std::vector<std::string>& labe
 
 RunTime run_time(const RunResults& run, const SuiteNames& names) {
   RunTime out;
-  for (auto kind : {TestKind::build, TestKind::primary_cases, TestKind::variant_cases, TestKind::shapes,
+  for (auto kind : {TestKind::build, TestKind::primary_cases, TestKind::variant_cases, TestKind::level_cases, TestKind::shapes,
                     TestKind::truth, TestKind::reproducibility, TestKind::unit, TestKind::other})
     out.seconds[kind] = 0;
   std::map<std::string, std::vector<std::string>> labels;  // by test name
@@ -69,7 +73,10 @@ RunTime run_time(const RunResults& run, const SuiteNames& names) {
   // A check's shapes are part of its test's seconds: counted as shapes, not cases.
   for (const auto& r : run.results) {
     out.seconds[TestKind::shapes] += r.shape_seconds.value_or(0);
-    out.seconds[r.variant.empty() ? TestKind::primary_cases : TestKind::variant_cases] -= r.shape_seconds.value_or(0);
+    const TestKind cases = r.variant.empty()                  ? TestKind::primary_cases
+                           : names.levels.contains(r.variant) ? TestKind::level_cases
+                                                              : TestKind::variant_cases;
+    out.seconds[cases] -= r.shape_seconds.value_or(0);
   }
   for (const auto& r : run.runs) {
     if (r.build_seconds) out.seconds[TestKind::build] += *r.build_seconds;

@@ -25,7 +25,7 @@
 
 namespace suite {
 
-enum class TestKind { build, primary_cases, variant_cases, shapes, truth, reproducibility, unit, other };
+enum class TestKind { build, primary_cases, variant_cases, level_cases, shapes, truth, reproducibility, unit, other };
 
 // "build", "cases of primary builds", ...: as the report prints it.
 std::string kind_name(TestKind kind);
@@ -33,6 +33,7 @@ std::string kind_name(TestKind kind);
 // The names that tell a conformance test from any other.
 struct SuiteNames {
   std::set<std::string> targets, variants, deliverables;
+  std::set<std::string> levels;  // the variants of the optimisation levels, among `variants`
   static SuiteNames of(const SuiteConfig& config);
 };
 

@@ -7,7 +7,7 @@ namespace {
 
 // Every kind of test the host build declares, told apart by name and labels.
 TEST(TestKind, EachTestByItsNameAndLabels) {
-  const SuiteNames names{{"x86_64", "sparc", "win64"}, {"clang", "static"}, {"argcase1", "dimtext"}};
+  const SuiteNames names{{"x86_64", "sparc", "win64"}, {"clang", "static", "gcc_o2"}, {"argcase1", "dimtext"}, {"gcc_o2"}};
   const struct {
     const char* name;
     std::vector<std::string> labels;
@@ -17,6 +17,7 @@ TEST(TestKind, EachTestByItsNameAndLabels) {
       {"win64/dimtext", {"win64", "dimtext", "primary", "conformance"}, TestKind::primary_cases},
       {"sparc/clang/argcase1", {"sparc", "clang", "argcase", "variant", "conformance"}, TestKind::variant_cases},
       {"x86_64/static/dimtext", {}, TestKind::variant_cases},
+      {"sparc/gcc_o2/argcase1", {"sparc", "gcc_o2", "argcase", "variant", "conformance"}, TestKind::level_cases},
       {"sparc/truth", {"sparc", "truth"}, TestKind::truth},
       {"reproducible/sparc", {"sparc", "reproducible"}, TestKind::reproducibility},
       {"harness/Report.CountsCtestJunitOutcomes", {"harness", "unit"}, TestKind::unit},

@@ -67,6 +67,21 @@ int exec_program(void* argument) {
 
 }  // namespace
 
+Launch launch_of(SupervisorRun& run, const int streams[3], bool drop_capabilities, LaunchWords& words) {
+  auto pointers = [](std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+  };
+  words.argv = pointers(run.argv);
+  words.envp = pointers(run.env);
+  return Launch{run.path.c_str(), words.argv.data(), words.envp.data(),
+                run.directory.empty() ? nullptr : run.directory.c_str(), run.memory_limit, run.uid, run.gid,
+                {streams[0], streams[1], streams[2]}, drop_capabilities, SupervisorReport::exec, 0};
+}
+
 pid_t launch_program(Launch& launch, int* pidfd) {
   alignas(64) static char stack[64 << 10];
   launch.error = 0;

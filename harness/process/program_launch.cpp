@@ -15,10 +15,15 @@ namespace suite {
 namespace {
 
 // Gives up every capability, the bounding set's and the ambient ones too,
-// so that no exec can bring one back. Raw system calls, as below.
+// so that no exec can bring one back. Raw system calls, as below. Each drop
+// makes the process new credentials, so only those in the bounding set are
+// dropped (bubblewrap leaves it the two the supervisor was given).
 bool drop_every_capability() {
-  for (int cap = 0; cap <= 63; ++cap)
-    if (::syscall(SYS_prctl, PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && errno != EINVAL) return false;
+  for (int cap = 0; cap <= 63; ++cap) {
+    const long held = ::syscall(SYS_prctl, PR_CAPBSET_READ, cap, 0, 0, 0);
+    if (held < 0 && errno == EINVAL) break;  // past the last capability the kernel knows
+    if (held != 0 && ::syscall(SYS_prctl, PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+  }
   if (::syscall(SYS_prctl, PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0) return false;
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};

@@ -6,21 +6,25 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
+
+#include "program_launch.h"
 
 namespace suite {
 namespace {
 
 struct InitArguments {
-  Launch* launch;
-  const std::string* directory;
-  const std::vector<std::string>* read_only;
-  int report;  // the write end of the init's reports
+  int report;    // the write end of the init's reports
+  int requests;  // the init's end of the socket its run comes on
 };
 
 void say(int fd, SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
@@ -60,48 +64,102 @@ bool bind(int fd, const std::string& path, bool writable) {
   return ::mount(nullptr, path.c_str(), nullptr, flags, nullptr) == 0;
 }
 
+// Closes every descriptor above the standard streams but `kept`.
+void close_all_but(int a, int b) {
+  if (a > b) std::swap(a, b);
+  unsigned from = 3;
+  for (int kept : {a, b}) {
+    if (kept < 3) continue;
+    if (static_cast<unsigned>(kept) > from) ::syscall(SYS_close_range, from, static_cast<unsigned>(kept - 1), 0u);
+    from = static_cast<unsigned>(kept) + 1;
+  }
+  ::syscall(SYS_close_range, from, ~0u, 0u);
+}
+
+// `path` as the worker sees it, opened O_PATH: what lies under /tmp from
+// the machine's /tmp (`outer_tmp`), which the fresh one covers.
+int open_in_worker_view(int outer_tmp, const std::string& path, int flags) {
+  if (!under_tmp(path)) return ::open(path.c_str(), O_PATH | O_CLOEXEC | flags);
+  const char* below = path.c_str() + 5;
+  return ::openat(outer_tmp, *below ? below : ".", O_PATH | O_CLOEXEC | flags);
+}
+
 // The case's init: PID 1 of its namespace, in a mount namespace of its own.
+// It makes the fresh mounts first, then waits for its run.
 int init_main(void* argument) {
-  const InitArguments& a = *static_cast<InitArguments*>(argument);
+  const InitArguments a = *static_cast<InitArguments*>(argument);
   auto fail = [&](SupervisorReport::Step step) {
     say(a.report, SupervisorReport::start_failed, errno, step);
     ::_exit(127);
   };
+  // Not the harness's channel (the harness must see it close when the
+  // supervisor ends), nor the supervisor's ends of this init's own.
+  close_all_but(a.report, a.requests);
   // Nothing mounted here may reach the worker's namespace, nor the next case.
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail(SupervisorReport::inside);
-  // What is bound is opened in the worker's view first: the fresh /tmp
-  // covers the machine's, where the harness made it.
-  // The root stays read-only, as the system is, when a run is given it.
-  int directory = -1;
-  if (!a.directory->empty() && *a.directory != "/" &&
-      (directory = ::open(a.directory->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)
-    fail(SupervisorReport::directory);
-  std::vector<int> files;
-  for (const auto& path : *a.read_only) {
-    files.push_back(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (files.back() < 0) fail(SupervisorReport::inside);
-  }
+  // What the run binds lies in the machine's /tmp, where the harness makes
+  // it; the fresh /tmp covers that, so it is reached from here.
+  const int outer_tmp = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (outer_tmp < 0) fail(SupervisorReport::inside);
   for (const char* fresh : {"/tmp", "/dev/shm"})
     if (::mount("tmpfs", fresh, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) fail(SupervisorReport::inside);
-  if (directory >= 0) {
-    make_mount_point(*a.directory, true);
-    if (!bind(directory, *a.directory, true)) fail(SupervisorReport::inside);
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    make_mount_point((*a.read_only)[i], false);
-    if (!bind(files[i], (*a.read_only)[i], false)) fail(SupervisorReport::inside);
-  }
   // The program sees its own PID namespace's processes and no others.
   if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) fail(SupervisorReport::inside);
-  if (directory >= 0) ::close(directory);
-  for (int fd : files) ::close(fd);
   // Not to be traced or read through /proc by the program, whose user it shares.
   ::prctl(PR_SET_DUMPABLE, 0);
-  const pid_t program = launch_program(*a.launch, nullptr);
+
+  ReceivedMessage m;
+  if (!receive_message(a.requests, m)) ::_exit(0);  // no run: the supervisor has gone
+  ::close(a.requests);
+  SupervisorRun run;
+  int streams[3];
+  if (m.header.kind != SupervisorMessage::run || !decode_run(m.body, run) || !take_streams(run, m.fds, streams)) {
+    errno = EPROTO;
+    fail(SupervisorReport::request);
+  }
+  // The root stays read-only, as the system is, when a run is given it.
+  int directory = -1;
+  if (!run.directory.empty() && run.directory != "/" &&
+      (directory = open_in_worker_view(outer_tmp, run.directory, O_DIRECTORY)) < 0)
+    fail(SupervisorReport::directory);
+  // The files under /tmp that the run names (its program, its words) and
+  // that are regular files there, read-only.
+  std::vector<std::string> names = run.argv;
+  names.push_back(run.path);
+  std::vector<std::string> read_only;
+  std::vector<int> files;
+  for (const auto& name : names) {
+    if (!under_tmp(name) || std::find(read_only.begin(), read_only.end(), name) != read_only.end()) continue;
+    const int fd = open_in_worker_view(outer_tmp, name, 0);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      read_only.push_back(name);
+      files.push_back(fd);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  if (directory >= 0) {
+    make_mount_point(run.directory, true);
+    if (!bind(directory, run.directory, true)) fail(SupervisorReport::inside);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    make_mount_point(read_only[i], false);
+    if (!bind(files[i], read_only[i], false)) fail(SupervisorReport::inside);
+  }
+  if (directory >= 0) ::close(directory);
+  for (int fd : files) ::close(fd);
+  ::close(outer_tmp);
+  LaunchWords words;
+  Launch launch = launch_of(run, streams, true, words);
+  const pid_t program = launch_program(launch, nullptr);
   if (program < 0) {
-    say(a.report, SupervisorReport::start_failed, a.launch->error, a.launch->failed_step);
+    say(a.report, SupervisorReport::start_failed, launch.error, launch.failed_step);
     ::_exit(127);
   }
+  // The program holds its streams; only it may, so that their ends are its.
+  for (int fd : m.fds) ::close(fd);
+  m.fds.clear();
   say(a.report, SupervisorReport::started, program, 0);
   // Orphans of the program come here; the program's end ends the case.
   int status = 0;
@@ -117,15 +175,17 @@ int init_main(void* argument) {
 
 }  // namespace
 
-bool start_inside(Launch& launch, const std::string& directory, const std::vector<std::string>& read_only,
-                  Inside& inside) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    launch.failed_step = SupervisorReport::clone;
-    launch.error = errno;
+bool prepare_inside(Inside& inside) {
+  int reports[2], requests[2];
+  if (::pipe2(reports, O_CLOEXEC) != 0) return false;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requests) != 0) {
+    const int error = errno;
+    ::close(reports[0]);
+    ::close(reports[1]);
+    errno = error;
     return false;
   }
-  InitArguments arguments{&launch, &directory, &read_only, ends[1]};
+  InitArguments arguments{reports[1], requests[1]};
   // The init is a copy of this process (not sharing its memory): it lives
   // as long as the program, on a stack of its own.
   alignas(64) static char stack[256 << 10];
@@ -133,26 +193,40 @@ bool start_inside(Launch& launch, const std::string& directory, const std::vecto
   inside.init = ::clone(init_main, stack + sizeof stack, CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWIPC | CLONE_PIDFD | SIGCHLD,
                         &arguments, &inside.pidfd);
   const int clone_error = errno;
-  ::close(ends[1]);
-  inside.reports = ends[0];
+  ::close(reports[1]);
+  ::close(requests[1]);
+  inside.reports = reports[0];
+  inside.requests = requests[0];
   if (inside.init < 0) {
     ::close(inside.reports);
-    launch.failed_step = SupervisorReport::clone;
-    launch.error = clone_error;
+    ::close(inside.requests);
+    inside = Inside{};
+    errno = clone_error;
     return false;
   }
+  return true;
+}
+
+bool start_inside(Inside& inside, std::string_view run, std::span<const int> fds, SupervisorReport::Step& step,
+                  int& error) {
+  // An init that could not make its mounts has told so and gone; its
+  // reports say it whether or not the run reaches it.
+  send_message(inside.requests, SupervisorMessage::run, run, fds);
+  ::close(inside.requests);
+  inside.requests = -1;
   SupervisorReport first;
   ssize_t got;
   while ((got = ::read(inside.reports, &first, sizeof first)) < 0 && errno == EINTR) {
   }
   if (got == sizeof first && first.kind == SupervisorReport::started) return true;
   // It could not start the program, or died before it said (killed).
-  launch.failed_step = got == sizeof first ? static_cast<SupervisorReport::Step>(first.extra) : SupervisorReport::inside;
-  launch.error = got == sizeof first ? first.value : EPIPE;
+  step = got == sizeof first ? static_cast<SupervisorReport::Step>(first.extra) : SupervisorReport::inside;
+  error = got == sizeof first ? first.value : EPIPE;
   while (::waitpid(inside.init, nullptr, __WALL) < 0 && errno == EINTR) {
   }
   ::close(inside.pidfd);
   ::close(inside.reports);
+  inside = Inside{};
   return false;
 }
 
@@ -165,17 +239,6 @@ std::optional<SupervisorReport> program_end(Inside& inside) {
   inside.reports = -1;
   if (got == sizeof told && told.kind == SupervisorReport::exited) return told;
   return std::nullopt;
-}
-
-std::vector<std::string> files_to_bind(const std::vector<std::string>& words) {
-  std::vector<std::string> files;
-  for (const auto& word : words) {
-    struct stat st {};
-    if (under_tmp(word) && ::stat(word.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        std::find(files.begin(), files.end(), word) == files.end())
-      files.push_back(word);
-  }
-  return files;
 }
 
 }  // namespace suite

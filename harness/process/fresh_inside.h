@@ -1,25 +1,26 @@
 // Each case's fresh inside of a worker's sandbox. The supervisor of a
 // sandboxed worker runs inside one bubblewrap sandbox for all its runs (the
 // system read-only, no network, its own user, PID, IPC and UTS namespaces),
-// holding capabilities in the sandbox's user namespace only. For each run
-// it starts a small init in new mount, PID and IPC namespaces, which gives
-// the case a private empty /tmp and /dev/shm, its working directory
-// writable at its own path (and the files of the harness's temporary
-// directory that the run names, read-only: a copy of a binary), a /proc of
-// the new PID namespace, and then starts the program without any
-// capability. When the program ends the init tells its end and exits, and
-// every process left in the namespace dies with it; the namespaces and
+// holding capabilities in the sandbox's user namespace only. Ahead of each
+// run (as soon as the one before has ended) it starts a small init in new
+// mount, PID and IPC namespaces, which makes the case a private empty /tmp
+// and /dev/shm and a /proc of the new PID namespace, and waits. When the
+// run comes, the init binds the case's working directory writable at its
+// own path (and the files of the harness's temporary directory that the run
+// names, read-only: a copy of a binary), and starts the program without
+// any capability. When the program ends the init tells its end and exits,
+// and every process left in the namespace dies with it; the namespaces and
 // their mounts go with the last of them. So nothing of one case (no file,
-// no process, no mount, no IPC object) is there for the next.
+// no process, no mount, no IPC object) is there for the next, and an inside
+// serves one run only.
 #pragma once
 
 #include <sys/types.h>
 
 #include <optional>
-#include <string>
-#include <vector>
+#include <span>
+#include <string_view>
 
-#include "program_launch.h"
 #include "supervisor_protocol.h"
 
 namespace suite {
@@ -27,24 +28,25 @@ namespace suite {
 // A case's init as the supervisor sees it.
 struct Inside {
   pid_t init = -1;
-  int pidfd = -1;    // readable once the init has ended
-  int reports = -1;  // what the init tells: the program's end
+  int pidfd = -1;     // readable once the init has ended
+  int reports = -1;   // what the init tells: that the program started or could not, and its end
+  int requests = -1;  // where its run goes
 };
 
-// Starts `launch` in a fresh inside, with `directory` (may be empty) its
-// writable working directory and `read_only` the files to bind. Returns
-// false with `launch.failed_step` and `launch.error` set when the program
-// did not start; the init is reaped then.
-bool start_inside(Launch& launch, const std::string& directory, const std::vector<std::string>& read_only,
-                  Inside& inside);
+// Starts an init that makes a case's fresh mounts and waits for its run.
+// False with errno set when it could not be started; a mount that fails is
+// told when the run comes.
+bool prepare_inside(Inside& inside);
+
+// Hands a prepared inside its run (the harness's message: `run` encoded,
+// `fds` its streams). True once the program has started; else false with
+// `step` and `error` saying why, the init reaped and the inside closed.
+bool start_inside(Inside& inside, std::string_view run, std::span<const int> fds, SupervisorReport::Step& step,
+                  int& error);
 
 // Once the init has been reaped: the program's `exited` report (its wait
 // status and peak resident memory) as the init told it, or nullopt when the
 // init ended before the program did (killed with it). Closes the reports.
 std::optional<SupervisorReport> program_end(Inside& inside);
-
-// The files among `words` that a case's inside must bind read-only: those
-// under /tmp that are regular files in the worker's view.
-std::vector<std::string> files_to_bind(const std::vector<std::string>& words);
 
 }  // namespace suite

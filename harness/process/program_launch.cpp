@@ -15,10 +15,15 @@ namespace suite {
 namespace {
 
 // Gives up every capability, the bounding set's and the ambient ones too,
-// so that no exec can bring one back. Raw system calls, as below.
+// so that no exec can bring one back. Raw system calls, as below. Each drop
+// makes the process new credentials, so only those in the bounding set are
+// dropped (bubblewrap leaves it the two the supervisor was given).
 bool drop_every_capability() {
-  for (int cap = 0; cap <= 63; ++cap)
-    if (::syscall(SYS_prctl, PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && errno != EINVAL) return false;
+  for (int cap = 0; cap <= 63; ++cap) {
+    const long held = ::syscall(SYS_prctl, PR_CAPBSET_READ, cap, 0, 0, 0);
+    if (held < 0 && errno == EINVAL) break;  // past the last capability the kernel knows
+    if (held != 0 && ::syscall(SYS_prctl, PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+  }
   if (::syscall(SYS_prctl, PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0) return false;
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
@@ -66,6 +71,21 @@ int exec_program(void* argument) {
 }
 
 }  // namespace
+
+Launch launch_of(SupervisorRun& run, const int streams[3], bool drop_capabilities, LaunchWords& words) {
+  auto pointers = [](std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+  };
+  words.argv = pointers(run.argv);
+  words.envp = pointers(run.env);
+  return Launch{run.path.c_str(), words.argv.data(), words.envp.data(),
+                run.directory.empty() ? nullptr : run.directory.c_str(), run.memory_limit, run.uid, run.gid,
+                {streams[0], streams[1], streams[2]}, drop_capabilities, SupervisorReport::exec, 0};
+}
 
 pid_t launch_program(Launch& launch, int* pidfd) {
   alignas(64) static char stack[64 << 10];

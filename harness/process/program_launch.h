@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "supervisor_protocol.h"
 
@@ -34,6 +35,15 @@ struct Launch {
   SupervisorReport::Step failed_step;
   int error;  // 0: started
 };
+
+// The words' pointers a Launch of a run refers to.
+struct LaunchWords {
+  std::vector<char*> argv, envp;
+};
+
+// What starts `run`'s program with `streams` (-1: closed); `words` must
+// outlive the launch. `run` is not copied: its strings are the words.
+Launch launch_of(SupervisorRun& run, const int streams[3], bool drop_capabilities, LaunchWords& words);
 
 // Starts the program; returns its pid, or -1 with `launch.failed_step` and
 // `launch.error` saying why not. With `pidfd`, a pidfd of it is put there.

@@ -271,7 +271,9 @@ TEST(ProgramRights, OnlyTheHarnesssOwnToolsKeepRoot) {
 }
 
 // A binary where the program user cannot reach (under a directory of root's
-// alone) runs from one readable copy, removed with the run.
+// alone) runs from one readable copy, removed with the run. Sandboxed, the
+// copy lies in the machine's /tmp, which each case's fresh /tmp covers: the
+// case's inside binds it (and a file its words name there) read-only.
 TEST(ProgramRights, ABinaryTheProgramUserCannotReachRunsFromACopy) {
   if (::geteuid() != 0 || !program_user())
     GTEST_SKIP() << "only root drops to a program user; as another user a binary is run where it lies";
@@ -279,23 +281,35 @@ TEST(ProgramRights, ABinaryTheProgramUserCannotReachRunsFromACopy) {
   const fs::path binary = hidden.path() / "attempt_program";
   fs::copy_file(ATTEMPT_PROGRAM, binary);
   ASSERT_FALSE(program_user_can_read(binary, true));
-  fs::path copy;
-  {
-    ReachableBinary reachable(binary.string());
-    copy = reachable.path();
-    EXPECT_NE(copy, binary);
-    EXPECT_TRUE(program_user_can_read(copy, true));
-    TempDir dir("suite-case");
-    give_to_program_user(dir.path());
-    SpawnRequest request;
-    request.argv = {reachable.path(), "read", "/etc/shadow"};
-    request.working_directory = dir.path();
-    request.rights = SpawnRequest::Rights::program;
-    const SpawnResult r = spawn_and_wait(request);
-    EXPECT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r);
-    EXPECT_EQ(r.stdout_bytes.rfind("denied: ", 0), 0u) << r.stdout_bytes;
+  for (const bool sandbox : {false, true}) {
+    SCOPED_TRACE(sandbox ? "sandboxed" : "by default");
+    if (sandbox)
+      if (auto why = cannot_sandbox(TargetInfo{.target = "x86_64"}); !why.empty()) {
+        std::cout << "sandboxed runs not checked: " << why << "\n";
+        continue;
+      }
+    SandboxScope scope(sandbox);
+    fs::path copy;
+    {
+      ReachableBinary reachable(binary.string());
+      copy = reachable.path();
+      EXPECT_NE(copy, binary);
+      EXPECT_TRUE(program_user_can_read(copy, true));
+      TempDir dir("suite-case");
+      give_to_program_user(dir.path());
+      for (const auto& [file, expected] : {std::pair<std::string, std::string>{"/etc/shadow", "denied: "},
+                                           {copy.string(), "allowed"}}) {
+        SpawnRequest request;
+        request.argv = {reachable.path(), "read", file};
+        request.working_directory = dir.path();
+        request.rights = SpawnRequest::Rights::program;
+        const SpawnResult r = spawn_and_wait(request);
+        EXPECT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r) << ": " << r.stderr_bytes;
+        EXPECT_EQ(r.stdout_bytes.rfind(expected, 0), 0u) << "reading " << file << ": " << r.stdout_bytes;
+      }
+    }
+    EXPECT_FALSE(fs::exists(copy));
   }
-  EXPECT_FALSE(fs::exists(copy));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fresh_inside.h"
@@ -50,57 +51,6 @@ void send_reports(int channel, std::initializer_list<SupervisorReport> reports) 
 
 void report(int channel, SupervisorReport::Kind kind, std::int32_t value, std::int64_t extra) {
   send_reports(channel, {make_report(kind, value, extra)});
-}
-
-// One message from the harness, with the descriptors that came with it.
-struct Received {
-  SupervisorMessage header;
-  std::string body;
-  std::vector<int> fds;
-};
-
-// Reads exactly `size` bytes; false at end of file or on an error.
-bool read_fully(int fd, char* out, size_t size) {
-  while (size > 0) {
-    ssize_t r = ::read(fd, out, size);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    out += r;
-    size -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-// Waits for the next message; false when the harness has closed its end
-// (or sent something that is not a message).
-bool receive(int channel, Received& m) {
-  for (int fd : m.fds) ::close(fd);
-  m.fds.clear();
-  alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
-  iovec iov{&m.header, sizeof m.header};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  ssize_t got;
-  while ((got = ::recvmsg(channel, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-  }
-  if (got <= 0) return false;
-  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-    size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-    for (size_t i = 0; i < n; ++i) {
-      int fd;
-      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-      m.fds.push_back(fd);
-    }
-  }
-  if (msg.msg_flags & MSG_CTRUNC) return false;
-  auto* header = reinterpret_cast<char*>(&m.header);
-  if (!read_fully(channel, header + got, sizeof m.header - static_cast<size_t>(got))) return false;
-  m.body.resize(m.header.length);
-  return read_fully(channel, m.body.data(), m.body.size());
 }
 
 // Reads a small /proc file whole; false if it is gone.
@@ -183,64 +133,63 @@ Killed kill_the_rest(const std::vector<std::string>& spared) {
   return {static_cast<int>(killed.size()), false};
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (auto& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
+// The inside the next sandboxed run will have, made as soon as the one
+// before ended, so that only its directory is left to bind when it comes.
+std::optional<Inside> next_inside;
+
+void prepare_next_inside() {
+  if (next_inside) return;
+  next_inside.emplace();
+  if (!prepare_inside(*next_inside)) next_inside.reset();
 }
 
 // Starts the program: directly (with vfork's economy: the child shares
 // this small process's memory until its exec), or in a worker's sandbox in
-// a fresh inside of its own, whose init stands for it here. Returns the pid
-// of what was started (and a pidfd, readable once it ends), or -1 having
-// reported why not.
-pid_t start_program(int channel, SupervisorRun& run, const int streams[3], int& pidfd, std::optional<Inside>& inside) {
-  auto argv = pointers(run.argv);
-  auto envp = pointers(run.env);
-  Launch launch{run.path.c_str(), argv.data(), envp.data(), run.directory.empty() ? nullptr : run.directory.c_str(),
-                run.memory_limit, run.uid, run.gid, {streams[0], streams[1], streams[2]}, fresh_insides,
-                SupervisorReport::exec, 0};
+// the fresh inside prepared for it, whose init stands for it here. Returns
+// the pid of what was started (and a pidfd, readable once it ends), or -1
+// having reported why not.
+pid_t start_program(int channel, SupervisorRun& run, const ReceivedMessage& m, const int streams[3], int& pidfd,
+                    std::optional<Inside>& inside) {
+  SupervisorReport::Step step = SupervisorReport::clone;
+  int error = 0;
   pid_t pid = -1;
   if (fresh_insides) {
-    std::vector<std::string> words = run.argv;
-    words.push_back(run.path);
-    inside.emplace();
-    if (start_inside(launch, run.directory, files_to_bind(words), *inside)) {
-      pid = inside->init;
-      pidfd = inside->pidfd;
+    prepare_next_inside();
+    error = errno;
+    if (next_inside) {
+      inside = std::exchange(next_inside, std::nullopt);
+      if (start_inside(*inside, m.body, m.fds, step, error)) {
+        pid = inside->init;
+        pidfd = inside->pidfd;
+      }
     }
   } else {
+    LaunchWords words;
+    Launch launch = launch_of(run, streams, false, words);
     pid = launch_program(launch, &pidfd);
+    step = launch.failed_step;
+    error = launch.error;
   }
   if (pid < 0) {
     inside.reset();
-    report(channel, SupervisorReport::start_failed, launch.error, launch.failed_step);
+    report(channel, SupervisorReport::start_failed, error, step);
   }
   return pid;
 }
 
 // One run, from the program's start to the last report. False when the
 // harness has gone (or broke the protocol), and the supervisor must end.
-bool serve_run(int channel, Received& m) {
+bool serve_run(int channel, ReceivedMessage& m) {
   SupervisorRun run;
-  int streams[3] = {-1, -1, -1};
-  size_t given = 0;
-  bool valid = decode_run(m.body, run);
-  for (int i = 0; i < 3 && valid; ++i)
-    if (run.streams[i]) {
-      if (given < m.fds.size()) streams[i] = m.fds[given++];
-      else valid = false;
-    }
-  if (!valid || given != m.fds.size()) {
+  int streams[3];
+  if (!decode_run(m.body, run) || !take_streams(run, m.fds, streams)) {
     report(channel, SupervisorReport::start_failed, EPROTO, SupervisorReport::request);
     return true;
   }
   reap_ended();
   int pidfd;
   std::optional<Inside> inside;
-  pid_t pid = start_program(channel, run, streams, pidfd, inside);
+  pid_t pid = start_program(channel, run, m, streams, pidfd, inside);
   for (int fd : m.fds) ::close(fd);  // the program holds its streams; only it may
   m.fds.clear();
   if (pid < 0) return true;
@@ -295,8 +244,8 @@ bool serve_run(int channel, Received& m) {
       send_reports(channel, {exited});
     }
     if (fds[0].revents) {
-      Received word;
-      harness_gone = !receive(channel, word) || word.header.kind != SupervisorMessage::end_run;
+      ReceivedMessage word;
+      harness_gone = !receive_message(channel, word) || word.header.kind != SupervisorMessage::end_run;
       for (int fd : word.fds) ::close(fd);
       break;
     }
@@ -330,8 +279,9 @@ int serve_runs(int channel, bool fresh) {
   for (int sig : kSupervisorIgnoredSignals) ::sigaction(sig, &ignore, nullptr);
   const int subreaper_error = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
 
-  Received m;
-  while (receive(channel, m)) {
+  ReceivedMessage m;
+  if (fresh_insides) prepare_next_inside();
+  while (receive_message(channel, m)) {
     if (m.header.kind == SupervisorMessage::end_run) continue;  // for a run that had finished by itself
     if (m.header.kind != SupervisorMessage::run) return 1;
     if (subreaper_error) {
@@ -339,6 +289,8 @@ int serve_runs(int channel, bool fresh) {
       continue;
     }
     if (!serve_run(channel, m)) break;
+    // The next case's inside is made while the harness judges this one.
+    if (fresh_insides) prepare_next_inside();
   }
   return 0;
 }

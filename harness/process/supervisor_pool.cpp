@@ -77,41 +77,7 @@ class Supervisor {
 
   // Sends one message, with `fds` if any; returns 0 or the errno.
   int send(SupervisorMessage::Kind kind, std::string_view body, std::span<const int> fds) {
-    SupervisorMessage header;
-    header.kind = kind;
-    header.length = static_cast<std::uint32_t>(body.size());
-    iovec iov[2] = {{&header, sizeof header}, {const_cast<char*>(body.data()), body.size()}};
-    alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = iov;
-    msg.msg_iovlen = 2;
-    if (!fds.empty()) {
-      msg.msg_control = control;
-      msg.msg_controllen = CMSG_SPACE(fds.size() * sizeof(int));
-      cmsghdr* c = CMSG_FIRSTHDR(&msg);
-      c->cmsg_level = SOL_SOCKET;
-      c->cmsg_type = SCM_RIGHTS;
-      c->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
-      std::memcpy(CMSG_DATA(c), fds.data(), fds.size() * sizeof(int));
-    }
-    // A large run may go in several parts; the descriptors go with the first.
-    for (;;) {
-      ssize_t sent = ::sendmsg(channel_, &msg, MSG_NOSIGNAL);
-      if (sent < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      msg.msg_control = nullptr;
-      msg.msg_controllen = 0;
-      while (msg.msg_iovlen > 0 && static_cast<size_t>(sent) >= msg.msg_iov->iov_len) {
-        sent -= static_cast<ssize_t>(msg.msg_iov->iov_len);
-        ++msg.msg_iov;
-        --msg.msg_iovlen;
-      }
-      if (msg.msg_iovlen == 0) return 0;
-      msg.msg_iov->iov_base = static_cast<char*>(msg.msg_iov->iov_base) + sent;
-      msg.msg_iov->iov_len -= static_cast<size_t>(sent);
-    }
+    return send_message(channel_, kind, body, fds);
   }
 
   void hang_up() {

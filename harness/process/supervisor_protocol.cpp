@@ -1,5 +1,9 @@
 #include "supervisor_protocol.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace suite {
@@ -78,6 +82,102 @@ bool decode_run(std::string_view bytes, SupervisorRun& run) {
   run.uid = static_cast<std::uint32_t>(ids >> 32);
   run.gid = static_cast<std::uint32_t>(ids);
   return true;
+}
+
+int send_message(int socket, SupervisorMessage::Kind kind, std::string_view body, std::span<const int> fds) {
+  SupervisorMessage header;
+  header.kind = kind;
+  header.length = static_cast<std::uint32_t>(body.size());
+  iovec iov[2] = {{&header, sizeof header}, {const_cast<char*>(body.data()), body.size()}};
+  alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))] = {};
+  msghdr msg{};
+  msg.msg_iov = iov;
+  msg.msg_iovlen = 2;
+  if (fds.size() > 3) return EINVAL;
+  if (!fds.empty()) {
+    msg.msg_control = control;
+    msg.msg_controllen = CMSG_SPACE(fds.size() * sizeof(int));
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
+    std::memcpy(CMSG_DATA(c), fds.data(), fds.size() * sizeof(int));
+  }
+  // The descriptors go with the first part only.
+  for (;;) {
+    ssize_t sent = ::sendmsg(socket, &msg, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    msg.msg_control = nullptr;
+    msg.msg_controllen = 0;
+    while (msg.msg_iovlen > 0 && static_cast<size_t>(sent) >= msg.msg_iov->iov_len) {
+      sent -= static_cast<ssize_t>(msg.msg_iov->iov_len);
+      ++msg.msg_iov;
+      --msg.msg_iovlen;
+    }
+    if (msg.msg_iovlen == 0) return 0;
+    msg.msg_iov->iov_base = static_cast<char*>(msg.msg_iov->iov_base) + sent;
+    msg.msg_iov->iov_len -= static_cast<size_t>(sent);
+  }
+}
+
+namespace {
+
+// Reads exactly `size` bytes; false at end of file or on an error.
+bool read_fully(int fd, char* out, size_t size) {
+  while (size > 0) {
+    ssize_t r = ::read(fd, out, size);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    out += r;
+    size -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool receive_message(int socket, ReceivedMessage& m) {
+  for (int fd : m.fds) ::close(fd);
+  m.fds.clear();
+  alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
+  iovec iov{&m.header, sizeof m.header};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t got;
+  while ((got = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  if (got <= 0) return false;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < n; ++i) {
+      int fd;
+      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+      m.fds.push_back(fd);
+    }
+  }
+  if (msg.msg_flags & MSG_CTRUNC) return false;
+  auto* header = reinterpret_cast<char*>(&m.header);
+  if (!read_fully(socket, header + got, sizeof m.header - static_cast<size_t>(got))) return false;
+  m.body.resize(m.header.length);
+  return read_fully(socket, m.body.data(), m.body.size());
+}
+
+bool take_streams(const SupervisorRun& run, const std::vector<int>& fds, int streams[3]) {
+  size_t given = 0;
+  for (int i = 0; i < 3; ++i) {
+    streams[i] = -1;
+    if (!run.streams[i]) continue;
+    if (given == fds.size()) return false;
+    streams[i] = fds[given++];
+  }
+  return given == fds.size();
 }
 
 const char* step_name(SupervisorReport::Step step) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,28 @@ struct SupervisorMessage {
 std::string encode_run(const SupervisorRun& run);
 // False when `bytes` is not a whole run as encode_run writes it.
 bool decode_run(std::string_view bytes, SupervisorRun& run);
+
+// Sends one message over the stream socket `socket`: the header, then
+// `body`, with `fds` (at most 3) attached to its first part; a large run
+// goes in several parts. Returns 0 or the errno.
+int send_message(int socket, SupervisorMessage::Kind kind, std::string_view body, std::span<const int> fds);
+
+// One message as it arrived, with the descriptors that came with it.
+struct ReceivedMessage {
+  SupervisorMessage header;
+  std::string body;
+  std::vector<int> fds;  // close-on-exec; owned by whoever holds the message
+};
+
+// Waits for the next message, closing the descriptors of the one `m`
+// held before; false when the sender has closed its end (or sent
+// something that is not a message).
+bool receive_message(int socket, ReceivedMessage& m);
+
+// The program's standard streams as a run asks for them: the message's
+// descriptors in order for those it sends, -1 for those it closes. False
+// when the descriptors do not match what the run says.
+bool take_streams(const SupervisorRun& run, const std::vector<int>& fds, int streams[3]);
 
 // One fixed-size record from the supervisor.
 struct SupervisorReport {

@@ -193,9 +193,9 @@ void print_time(std::ostream& out, const RunTime& time) {
   out << "\nWhere the run's time went, by kind (each test's seconds from the JUnit file; shapes from the checks' "
          "own records):\n";
   for (const auto& [kind, seconds] : time.seconds)
-    out << "  " << std::left << std::setw(26) << kind_name(kind) << duration_text(seconds)
+    out << "  " << std::left << std::setw(31) << kind_name(kind) << duration_text(seconds)
         << (kind == TestKind::build ? "   (the build step's wall time)" : "") << "\n";
-  out << "  " << std::setw(26) << "every test together" << duration_text(time.test_seconds)
+  out << "  " << std::setw(31) << "every test together" << duration_text(time.test_seconds)
       << "   (the sum of each test's seconds)\n";
   for (const auto& wall : time.walls) {
     const std::string of_run = " of " + wall.run + (wall.shard.empty() ? "" : " (shard " + wall.shard + ")");

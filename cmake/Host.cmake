@@ -283,6 +283,8 @@ foreach(t ${SUITE_TARGETS})
       else()
         add_test(NAME ${_name}
           COMMAND suite-harness check ${_config_arg} --target ${t} --variant ${v} --deliverable ${d})
+        # A sandboxed run skips a target whose programs cannot be sandboxed.
+        set_tests_properties(${_name} PROPERTIES SKIP_RETURN_CODE 77)
         if(SUITE_T_${t}_SESSION)
           set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED ${t}-session)
         endif()

@@ -244,7 +244,8 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunR
     out << "  blocks after the first: the build variants (test/variants), staged at test/<target>/<variant>\n";
   if (!levels.empty())
     out << "  levels: the optimisation levels' builds (test/levels.json: " << levels.size()
-        << " variants, gcc_o0 ... clang_os): how many of a deliverable's level builds passed\n";
+        << " variants, " << levels.front() << " ... " << levels.back()
+        << "): how many of a deliverable's level builds passed\n";
   print_level_shapes(out, config, targets, levels, loaded);
   print_apart(out, run.apart);
   print_time(out, time);

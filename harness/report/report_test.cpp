@@ -1,4 +1,5 @@
 #include "report.h"
+#include "report_page.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,50 @@ TEST(RunResults, TheTableAndTotalsComeFromOneRun) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("is not a test run's results"), std::string::npos) << e.what();
   }
+}
+
+// The optimisation levels' builds make one block, counting the levels that
+// passed per cell, and their reported shapes are counted per level and
+// target; their results are no block of their own, nor a narrowing.
+TEST(RunResults, TheLevelsMakeOneBlockAndTheirShapesAreCountedPerLevel) {
+  SuiteConfig config = small_config();
+  for (const char* v : {"gcc_o0", "gcc_o2"}) {
+    config.variants[v] = parse_variant(json{{"name", v}, {"declaration", {{"level", std::string("-") + char(std::toupper(v[4])) + v[5]}, {"shapes", "reported"}}}});
+    for (auto& t : config.targets) t.variants.push_back(v);
+  }
+  const fs::path dir = fresh_dir("levels-run");
+  const std::string id = begin_run(dir, 1, "").id;
+  auto level_result = [&](const std::string& target, const std::string& v, const std::string& status,
+                          std::vector<bool> made) {
+    json j = {{"target", target}, {"variant", v}, {"deliverable", "argcase1"}, {"status", status},
+              {"summary", "s"}, {"run", id}, {"runner", {{"words", json::array()}, {"version", "native"}}}};
+    for (size_t i = 0; i < made.size(); ++i)
+      j["shapes"].push_back({{"shape", "shape " + std::to_string(i)}, {"made", made[i]}, {"detail", ""}});
+    write(dir / target / v / "argcase1.json", j.dump());
+  };
+  level_result("x86_64", "gcc_o0", "pass", {true, true});
+  level_result("x86_64", "gcc_o2", "pass", {true, false});
+  level_result("sparc", "gcc_o0", "pass", {true, true});
+  level_result("sparc", "gcc_o2", "fail", {false, false});
+  write_junit(junit_file(dir), {});
+  const RunResults run = load_run(dir);
+  const auto counts = level_shapes(config, run.results);
+  EXPECT_EQ(counts.at({"gcc_o2", "x86_64"}).made, 1);
+  EXPECT_EQ(counts.at({"gcc_o2", "x86_64"}).declared, 2);
+  EXPECT_EQ(counts.at({"gcc_o2", "sparc"}).made, 0);
+  const std::string text = report_text(config, run);
+  EXPECT_TRUE(has_line(text, "argcase1\\s+2/2\\s+FAIL")) << text;
+  EXPECT_TRUE(has_line(text, "gcc_o2\\s+1/2\\s+0/2")) << text;
+  EXPECT_FALSE(has_line(text, "gcc_o0\\s+x86_64\\s+sparc")) << "no block of its own\n" << text;
+  EXPECT_NE(text.find("2 variants, gcc_o0 ... gcc_o2"), std::string::npos) << text;
+  // The page: the levels on a line of their compiler's in each cell, each
+  // marked by its level, and the table of their shapes.
+  const RunTime time = run_time(run, SuiteNames::of(config));
+  const std::string page = report_page_html({config, run, count_tests(run), time, dir / "no-artifacts"});
+  EXPECT_NE(page.find(R"(<div class="levels"><span class="compiler">g</span><span class="mark pass" title="gcc_o0: pass: s">0</span><span class="mark pass" title="gcc_o2: pass: s">2</span></div>)"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>gcc_o2</td><td>1/2</td><td>0/2</td></tr>"), std::string::npos);
+  EXPECT_NE(page.find("shape 1: not made"), std::string::npos);
 }
 
 // A shard's directory: its run, results, JUnit file and list of tests.

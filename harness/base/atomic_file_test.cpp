@@ -12,7 +12,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct AtomicFile : ::testing::Test {
-  const fs::path dir = fs::path(::testing::TempDir()) / "atomic-file";
+  // One directory per test: ctest runs the fixture's tests at once.
+  const fs::path dir = fs::path(::testing::TempDir()) /
+                       ("atomic-file-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   void SetUp() override {
     fs::remove_all(dir);
     fs::create_directories(dir);

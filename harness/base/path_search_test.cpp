@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 // directory; b/ alone `only_b`; the current directory (the fixture's root)
 // an executable `here`.
 struct SearchFixture : ::testing::Test {
-  const fs::path root = fs::path(::testing::TempDir()) / "path-search";
+  // One directory per test: ctest runs the fixture's tests at once.
+  const fs::path root = fs::path(::testing::TempDir()) /
+                        ("path-search-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::path previous;
 
   void program(const fs::path& file, bool executable = true) {

@@ -75,6 +75,13 @@ foreach(t ${SUITE_TARGETS})
     string(JSON _entry SET "${_entry}" ${_k} "${_q}")
   endforeach()
   string(JSON _entry SET "${_entry}" emulator "${_emulator_json}")
+  # The emulator's own program, whose version a run records, apart from a
+  # prefix it runs under.
+  if(SUITE_T_${t}_EMULATOR)
+    unset(_emulator_program)
+    find_program(_emulator_program NAMES ${SUITE_T_${t}_EMULATOR} NO_CACHE)
+    _suite_json_set_string(_entry "${_emulator_program}" emulator_program)
+  endif()
   string(JSON _entry SET "${_entry}" packages "${_packages_json}")
   suite_target_variants(SUITE_T_${t}_VARIANT_LIST ${t} "${SUITE_T_${t}_VARIANTS}")
   _suite_quote_list(_variants_json ${SUITE_T_${t}_VARIANT_LIST})

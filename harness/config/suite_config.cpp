@@ -61,6 +61,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.triple = t.at("triple").get<std::string>();
       info.isa = t.value("isa", std::string());
       info.emulator = t.at("emulator").get<std::vector<std::string>>();
+      info.emulator_program = t.value("emulator_program", info.emulator.empty() ? std::string() : info.emulator.front());
       info.sysroot = t.at("sysroot").get<std::string>();
       info.nm = t.at("nm").get<std::string>();
       info.objdump = t.at("objdump").get<std::string>();

@@ -16,6 +16,10 @@ struct TargetInfo {
   std::string triple;
   std::string isa;  // its instruction-set family where it declares one (SUITE_ISA); "": its triple's
   std::vector<std::string> emulator;  // empty for the native target
+  // The emulator's own program among those words, whose version a run
+  // records: the first word, or the one after a prefix it runs under
+  // (SUITE_EMULATOR_PREFIX: win64's setarch). Empty for the native target.
+  std::string emulator_program;
   std::string sysroot;  // the C library root its emulator is given (SUITE_SYSROOT); "": none
   std::map<std::string, std::string> emulator_env;  // settings the emulator needs (wine: its prefix)
   std::string nm;

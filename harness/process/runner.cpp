@@ -116,7 +116,9 @@ Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool
     runner.version = choice.version.empty() ? "native" : choice.version;
     return runner;
   }
-  const fs::path program = find_runner_program(runner.words.front());
+  fs::path program = find_runner_program(runner.words.front());
+  // The target's own emulator tells its version, not a program it runs under.
+  if (choice.line.empty() && !target.emulator_program.empty()) program = target.emulator_program;
   if (!version) return runner;
   if (!choice.version.empty()) {
     runner.version = choice.version;

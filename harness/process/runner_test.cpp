@@ -70,6 +70,19 @@ TEST(Runner, ResolvesOrRefusesBeforeAnythingRuns) {
   }
 }
 
+// A target whose emulator runs under a prefix (win64's wine under setarch)
+// records the emulator's version, not the prefix's.
+TEST(Runner, TheDeclaredEmulatorTellsItsVersionNotItsPrefix) {
+  TargetInfo t = native();
+  t.emulator = {"/usr/bin/setarch", "x86_64", "-R", "/usr/bin/env"};
+  t.emulator_program = "/usr/bin/env";
+  Runner r = resolve_runner(t, {});
+  EXPECT_EQ(r.words, t.emulator);
+  EXPECT_NE(r.version.find("coreutils"), std::string::npos) << r.version;
+  // A runner the user names tells its own.
+  EXPECT_NE(resolve_runner(t, {"/usr/bin/setarch x86_64 -R", ""}).version.find("util-linux"), std::string::npos);
+}
+
 // The runner replaces the target's emulator in the one place every run
 // takes it from, so the command a case runs is the runner's words, then the
 // program and its arguments.

@@ -155,8 +155,7 @@ TEST(Spawn, SparesDeclaredHelpersAndCountsTheRest) {
 
 // The parent of a process: a program's is its run's supervisor.
 int parent_of(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string text = testing::proc_file("/proc/" + std::to_string(pid) + "/stat");
   std::istringstream rest(text.substr(text.rfind(')') + 1));
   std::string state;
   int parent = -1;
@@ -167,8 +166,7 @@ int parent_of(int pid) {
 // Waits until `pid` has ended (a zombie, or reaped).
 bool ends_soon(int pid) {
   for (int i = 0; i < 500; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = testing::proc_file("/proc/" + std::to_string(pid) + "/stat");
     size_t close = text.rfind(')');
     if (close == std::string::npos || text.compare(close + 2, 1, "Z") == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -103,8 +103,6 @@ int stage(Options& o) {
   return 0;
 }
 
-int skip(Options& o);
-
 int truth(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   return check_target_truth(config.target(o.target), std::cout) == 0 ? 0 : 1;
@@ -135,13 +133,8 @@ bool full_run() {
 int check(Options& o) {
   SuiteConfig config = load_config(o.config_file);
   const Runner runner = use_runner(config, o.target, o.runner, true, runner_memo(config));
-  if (sandboxed()) {  // a sandboxed test run: a target that cannot be is skipped, a machine that cannot stops
-    if (auto why = target_cannot_sandbox(config.target(o.target)); !why.empty()) {
-      o.reason = "not run, the run being sandboxed: " + why;
-      return skip(o);
-    }
+  if (sandboxed())  // a sandboxed test run on a machine that cannot make the sandbox stops
     if (auto why = cannot_sandbox(config.target(o.target)); !why.empty()) throw std::runtime_error(why);
-  }
   CheckRequest request = staged_request(config, o);
   request.quick_run = !full_run();
   CheckOutcome outcome = check_deliverable(request);
@@ -274,7 +267,6 @@ int verify(Options& o) {
   if (!o.expect.empty()) expectations = load_expectations(o.expect, config);
   if (o.sandbox) set_sandboxed(true);
   if (sandboxed()) {
-    if (auto why = target_cannot_sandbox(target); !why.empty()) throw UsageError(why);
     if (auto why = cannot_sandbox(target); !why.empty()) throw UsageError(why);
     // The probe's sandbox serves one worker; the others' are made side by
     // side while the case tables load, not at each worker's first case.

@@ -12,7 +12,10 @@
 // and every process left in the namespace dies with it; the namespaces and
 // their mounts go with the last of them. So nothing of one case (no file,
 // no process, no mount, no IPC object) is there for the next, and an inside
-// serves one run only.
+// serves one run only. An emulator's server that its program starts (wine's,
+// from the case's first wine call, its socket in the case's /tmp) is one
+// of the case's processes: it opens files in the case's view and dies with
+// the case, so a Windows program reaches no more than a Linux one.
 #pragma once
 
 #include <sys/types.h>

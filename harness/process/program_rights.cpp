@@ -160,22 +160,7 @@ std::optional<OwnerView> program_owner_view() {
   return OwnerView{user ? user->uid : ::getuid(), user ? user->gid : ::getgid(), overflow.first, overflow.second};
 }
 
-std::string target_cannot_sandbox(const TargetInfo& target) {
-  if (target.session.empty()) return "";
-  // wine's server opens the files its programs name (NtCreateFile is a
-  // request to it), in its own view of the machine: a server inside a
-  // worker's sandbox would let a program write wherever that sandbox may (the
-  // machine's /tmp, where every worker's case directories lie), and a
-  // case's fresh /tmp hides the server's socket directory from the program.
-  return target.target + " programs cannot run sandboxed: their emulator's server (started by " +
-         target.session.front() +
-         ") opens the files its programs name in its own view of the machine, so a program could write wherever "
-         "the server may, not only in its case's directory; a server per worker's sandbox would still reach every "
-         "worker's case directories under /tmp";
-}
-
-std::string cannot_sandbox(const TargetInfo& target) {
-  if (auto why = target_cannot_sandbox(target); !why.empty()) return why;
+std::string cannot_sandbox(const TargetInfo&) {
   static std::once_flag once;
   static std::string why;
   std::call_once(once, [] { why = probe_sandbox(); });

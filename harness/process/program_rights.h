@@ -20,7 +20,8 @@
 //    each case a fresh inside (fresh_inside.h): new mount, PID and IPC
 //    namespaces, a private empty /tmp and /dev/shm, its working directory
 //    the one writable place, and no capability; all the case started dies
-//    with its PID namespace, and the sandbox with its supervisor. Where the
+//    with its PID namespace (wine's server too, which each win64 case
+//    starts there), and the sandbox with its supervisor. Where the
 //    sandbox cannot be made, programs are not run at all.
 #pragma once
 
@@ -83,13 +84,11 @@ struct OwnerView {
 std::optional<OwnerView> program_owner_view();
 
 // Why programs of `target` cannot be run sandboxed here, in one line, or ""
-// when they can: bubblewrap missing, namespaces that cannot be made (tried
-// once per process), or an emulator whose server opens files for its
-// programs in its own view of the machine (wine), which no case's fresh
-// inside would bound.
+// when they can: bubblewrap missing, or namespaces that cannot be made
+// (tried once per process). Every target's programs can: wine's server
+// starts with its program's first call, inside the case's fresh inside,
+// so it opens files in the program's own view (fresh_inside.h).
 std::string cannot_sandbox(const TargetInfo& target);
-// Only the target's own reason (its emulator's server), or "".
-std::string target_cannot_sandbox(const TargetInfo& target);
 
 // The command that starts a worker's sandbox around `supervisor` (given the
 // words `channel` and --fresh-insides), as the program user when there is

@@ -14,9 +14,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
+#include "emulator_session.h"
 #include "subprocess.h"
+#include "suite_config.h"
 
 namespace suite {
 namespace {
@@ -80,31 +83,27 @@ struct Targets {
   bool parent_alive() const { return ::waitpid(parent, nullptr, WNOHANG) == 0; }
 };
 
-class ProgramRightsTable : public ::testing::TestWithParam<bool> {};
-
-TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
-  const bool sandbox = GetParam();
-  if (::geteuid() != 0)
-    GTEST_SKIP() << "the table is of the harness run as root (as CI runs it); as another user programs have that "
-                    "user's rights and the harness changes nothing";
-  if (!program_user()) GTEST_SKIP() << "no program user here (SUITE_PROGRAM_USER=0, or a checkout it cannot enter): nothing to check";
-  const TargetInfo native{.target = "x86_64"};
-  if (sandbox)
-    if (auto why = cannot_sandbox(native); !why.empty()) GTEST_SKIP() << why;
+// Runs each attempt of `rows` once, as `command` makes a program's command
+// of its words, with `target`'s emulator settings, and checks its effect.
+template <typename Command>
+void check_attempts(std::span<const Attempt> rows, bool sandbox, const TargetInfo& target, Command command) {
   SandboxScope scope(sandbox);
   Targets targets;
   ASSERT_GT(targets.port, 0);
-  for (const Attempt& a : kAttempts) {
-    SCOPED_TRACE(std::string(a.name) + (sandbox ? ", sandboxed" : ", by default as root"));
+  for (const Attempt& a : rows) {
+    SCOPED_TRACE(target.target + ": " + a.name + (sandbox ? ", sandboxed" : ", by default as root"));
     const std::string tag = std::to_string(::getpid()) + "-" + a.name;
     TempDir dir("suite-case");
     give_to_program_user(dir.path());
-    SpawnRequest request;
-    request.argv = {ATTEMPT_PROGRAM};
+    std::vector<std::string> words;
     for (const auto& arg : a.args)
-      request.argv.push_back(
+      words.push_back(
           fill_in(fill_in(fill_in(arg, "{port}", std::to_string(targets.port)), "{pid}", std::to_string(targets.parent)),
                "{tag}", tag));
+    SpawnRequest request;
+    request.argv = command(words);
+    request.extra_env = target.environment();
+    request.spared_helpers = target.emulator_processes;
     request.working_directory = dir.path();
     request.rights = SpawnRequest::Rights::program;
     request.timeout = std::chrono::seconds(20);
@@ -122,7 +121,7 @@ TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
         EXPECT_FALSE(left_a_file) << left;
         break;
       case Effect::allowed:
-        EXPECT_EQ(r.stdout_bytes, "allowed\n");
+        EXPECT_EQ(target.as_written("allowed\n"), r.stdout_bytes);
         // Sandboxed, /tmp is the sandbox's own: the machine's is untouched.
         if (a.left_at) EXPECT_EQ(left_a_file, !sandbox) << left;
         break;
@@ -140,6 +139,50 @@ TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
     }
     EXPECT_TRUE(targets.parent_alive());
   }
+}
+
+// The same attempts by a Windows program under wine, whose server opens the
+// files the program names: sandboxed, that server is the case's own, in the
+// case's view, so the program is denied what a Linux one is. Writing into
+// its own directory is allowed in both modes: the denials are the view's.
+const Attempt kWindowsAttempts[] = {
+    {"write_into_its_own_directory", {"write", "attempt-{tag}"}, Effect::allowed, Effect::allowed, nullptr},
+    {"write_into_var_tmp", {"write", "Z:\\var\\tmp\\attempt-{tag}"}, Effect::allowed, Effect::denied,
+     "/var/tmp/attempt-{tag}"},
+    {"read_a_file_only_root_may_read", {"read", "Z:\\etc\\shadow"}, Effect::denied, Effect::denied, nullptr},
+    {"connect_to_a_loopback_port", {"connect", "{port}"}, Effect::allowed, Effect::denied, nullptr},
+};
+
+// Why the table cannot be checked here in `sandbox` mode, or "".
+std::string table_cannot_run(bool sandbox, const TargetInfo& target) {
+  if (::geteuid() != 0)
+    return "the table is of the harness run as root (as CI runs it); as another user programs have that "
+           "user's rights and the harness changes nothing";
+  if (!program_user()) return "no program user here (SUITE_PROGRAM_USER=0, or a checkout it cannot enter): nothing to check";
+  return sandbox ? cannot_sandbox(target) : "";
+}
+
+class ProgramRightsTable : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProgramRightsTable, EachAttemptEndsAsTheTableSays) {
+  const TargetInfo native{.target = "x86_64"};
+  if (auto why = table_cannot_run(GetParam(), native); !why.empty()) GTEST_SKIP() << why;
+  check_attempts(kAttempts, GetParam(), native, [](std::vector<std::string> words) {
+    words.insert(words.begin(), ATTEMPT_PROGRAM);
+    return words;
+  });
+}
+
+TEST_P(ProgramRightsTable, EachWindowsAttemptEndsAsTheTableSays) {
+  if (std::string(ATTEMPT_PROGRAM_WIN64).empty())
+    GTEST_SKIP() << "x86_64-w64-mingw32-gcc was not found when the harness was configured: no Windows fixture";
+  const SuiteConfig config = load_config(SUITE_CONFIG);
+  const TargetInfo& win64 = config.target("win64");
+  if (!win64.missing.empty()) GTEST_SKIP() << "win64 cannot run here: " << win64.missing;
+  if (auto why = table_cannot_run(GetParam(), win64); !why.empty()) GTEST_SKIP() << why;
+  run_emulator_session(win64, "ensure");  // makes the prefix, if missing
+  check_attempts(kWindowsAttempts, GetParam(), win64,
+                 [&](const std::vector<std::string>& words) { return win64.command(ATTEMPT_PROGRAM_WIN64, words); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProgramRightsTable, ::testing::Values(false, true),

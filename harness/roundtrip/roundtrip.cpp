@@ -61,13 +61,8 @@ TargetRound roundtrip_target(const SuiteConfig& config, const std::string& targe
     return round;
   }
   // Before anything is decompiled or compiled: never run unsandboxed unless asked.
-  if (options.sandbox) {
-    if (auto why = target_cannot_sandbox(info); !why.empty()) {
-      round.not_run = why + " (--no-sandbox runs them as the other targets' programs run by default)";
-      return round;
-    }
+  if (options.sandbox)
     if (auto why = cannot_sandbox(info); !why.empty()) throw std::runtime_error(why + " (--no-sandbox runs without)");
-  }
   for (const auto& name : options.deliverables) config.deliverable(name);  // an unknown name is refused
   for (const auto& [name, d] : config.deliverables) {
     if (!options.deliverables.empty() &&

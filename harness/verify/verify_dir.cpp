@@ -55,6 +55,13 @@ DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, 
       scan.ignored.push_back({name, "not the name of a deliverable"});
       continue;
     }
+    // A deliverable staged for a target whose case table it cannot meet
+    // there (win64's dialog program, which its own tests check) is passed
+    // over with the reason its declaration gives, as the test run skips it.
+    if (auto why = config.deliverable(deliverable).not_built_on(target); !why.empty()) {
+      scan.ignored.push_back({name, "its cases are not run on " + target + ": " + why});
+      continue;
+    }
     scan.binaries.push_back({deliverable, entry.path()});
   }
   // A staged variant's directory (a user's too) holds the deliverables its

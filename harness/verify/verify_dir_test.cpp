@@ -101,6 +101,12 @@ std::vector<Row> rows() {
        .target = "i686",
        .words = dir_words,
        .ignored = {"manifest.json"}},
+      // A deliverable staged for a target that does not run its cases
+      // (win64's dialog program) is passed over with its reason.
+      {.name = "a_staged_deliverable_whose_cases_the_target_does_not_run",
+       .target = "win64",
+       .words = dir_words,
+       .ignored = {"dimtext.exe", "manifest.json"}},
       // A build variant's directory holds what its manifest lists: a program
       // of several files has no variants, so it is not missing there.
       {.name = "a_variants_directory",
@@ -178,6 +184,7 @@ TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
     return;
   }
 
+  const std::string suffix = config().target(row.target).exe_suffix;
   std::ifstream in(work / "r.json");
   const json j = json::parse(in);
   EXPECT_EQ(j.at("target"), row.target);
@@ -186,7 +193,7 @@ TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
     const std::string name = b.at("deliverable");
     results[name] = b.at("result");
     EXPECT_EQ(b.at("target"), row.target);
-    EXPECT_EQ(b.at("binary"), whole_directory ? (dir / name).string() : words[1]);
+    EXPECT_EQ(b.at("binary"), whole_directory ? (dir / (name + suffix)).string() : words[1]);
     const std::string expected = row.results.contains(name) ? row.results.at(name) : "pass";
     EXPECT_EQ(b.at("result"), expected) << name << said;
     if (expected == "fail") {
@@ -216,7 +223,7 @@ TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
     // A directory: every deliverable of the target that is there has a
     // verdict, and nothing else.
     for (const auto& [name, d] : config().deliverables) {
-      bool there = fs::is_regular_file(dir / name);
+      bool there = fs::is_regular_file(dir / (name + suffix)) && d.not_built_on(row.target).empty();
       EXPECT_EQ(results.contains(name), there) << name;
     }
   }

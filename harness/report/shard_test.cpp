@@ -33,7 +33,11 @@ const char* kList = R"({"kind": "ctestInfo", "version": {"major": 1, "minor": 0}
 const SuiteNames kNames{{"x86_64", "win64"}, {"clang"}, {"argcase1", "pingpong"}};
 
 std::vector<CtestTest> fixture_tests() {
-  const fs::path file = fs::path(::testing::TempDir()) / "ctest-list.json";
+  // A file per test: ctest runs this file's tests at once, and one test's
+  // writing the list while another read it made the reader see it empty.
+  const fs::path file = fs::path(::testing::TempDir()) /
+                        (std::string("ctest-list-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                         ".json");
   std::ofstream(file) << kList;
   return read_ctest_tests(file);
 }

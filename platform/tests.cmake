@@ -66,7 +66,9 @@ if(AFX_CLANGXX)
   add_test(NAME res_fuzz_bounded
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/res/run_fuzz.sh ${AFX_FUZZER}
             ${CMAKE_CURRENT_SOURCE_DIR}/res/corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz_work ${AFX_FUZZ_SECONDS})
-  set_tests_properties(res_fuzz_bounded PROPERTIES TIMEOUT 300)
+  # Started among the first tests (its COST): a fixed 20 s on one core,
+  # which at the end of a run on two cores kept the other one waiting.
+  set_tests_properties(res_fuzz_bounded PROPERTIES TIMEOUT 300 COST 30)
 else()
   message(WARNING "clang++ not found: the resource reader's fuzz run is not built")
 endif()

@@ -14,6 +14,7 @@
 #include "binary_format.h"
 #include "subprocess.h"
 #include "suite_config.h"
+#include "verify_dir.h"
 
 namespace suite {
 namespace {
@@ -101,12 +102,6 @@ std::vector<Row> rows() {
        .target = "i686",
        .words = dir_words,
        .ignored = {"manifest.json"}},
-      // A deliverable staged for a target that does not run its cases
-      // (win64's dialog program) is passed over with its reason.
-      {.name = "a_staged_deliverable_whose_cases_the_target_does_not_run",
-       .target = "win64",
-       .words = dir_words,
-       .ignored = {"dimtext.exe", "manifest.json"}},
       // A build variant's directory holds what its manifest lists: a program
       // of several files has no variants, so it is not missing there.
       {.name = "a_variants_directory",
@@ -260,6 +255,27 @@ struct RunnerRow {
   std::map<std::string, int> counts;  // JSON counts of the binary that must be so
   std::string says;                   // printed (on either stream)
 };
+
+// A deliverable staged for a target that does not run its cases there
+// (win64's dialog program, which its own tests check) is passed over with
+// its declaration's reason, not verified and failed; the others are found.
+TEST(VerifyDirectoryScan, PassesOverADeliverableTheTargetDoesNotRun) {
+  const TargetInfo& win64 = config().target("win64");
+  const std::string why = config().deliverable("dimtext").not_built_on("win64");
+  ASSERT_FALSE(why.empty()) << "the dialog program's declaration gives win64 a reason";
+  const fs::path dir = fs::path(VERIFY_WORK) / "scan-win64";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* name : {"dimtext.exe", "addcall.exe"}) std::ofstream(dir / name) << "MZ";
+  const DirectoryScan scan = scan_directory(config(), win64, dir);
+  ASSERT_EQ(scan.binaries.size(), 1u);
+  EXPECT_EQ(scan.binaries[0].deliverable, "addcall");
+  ASSERT_EQ(scan.ignored.size(), 1u);
+  EXPECT_EQ(scan.ignored[0].name, "dimtext.exe");
+  EXPECT_EQ(scan.ignored[0].why, "its cases are not run on win64: " + why);
+  EXPECT_EQ(std::count(scan.missing.begin(), scan.missing.end(), "dimtext"), 0);
+  fs::remove_all(dir);
+}
 
 TEST(VerifyUnderRunner, RunnerExpectationsAndBaseline) {
   if (!fs::is_regular_file(stage("x86_64") / "manifest.json")) GTEST_SKIP() << "x86_64 is not staged: run ./suite build";

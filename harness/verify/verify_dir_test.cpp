@@ -179,7 +179,6 @@ TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
     return;
   }
 
-  const std::string suffix = config().target(row.target).exe_suffix;
   std::ifstream in(work / "r.json");
   const json j = json::parse(in);
   EXPECT_EQ(j.at("target"), row.target);
@@ -188,7 +187,7 @@ TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
     const std::string name = b.at("deliverable");
     results[name] = b.at("result");
     EXPECT_EQ(b.at("target"), row.target);
-    EXPECT_EQ(b.at("binary"), whole_directory ? (dir / (name + suffix)).string() : words[1]);
+    EXPECT_EQ(b.at("binary"), whole_directory ? (dir / name).string() : words[1]);
     const std::string expected = row.results.contains(name) ? row.results.at(name) : "pass";
     EXPECT_EQ(b.at("result"), expected) << name << said;
     if (expected == "fail") {
@@ -218,7 +217,7 @@ TEST_P(VerifyDirectory, GivesItsExitStatusAndVerdicts) {
     // A directory: every deliverable of the target that is there has a
     // verdict, and nothing else.
     for (const auto& [name, d] : config().deliverables) {
-      bool there = fs::is_regular_file(dir / (name + suffix)) && d.not_built_on(row.target).empty();
+      bool there = fs::is_regular_file(dir / name);
       EXPECT_EQ(results.contains(name), there) << name;
     }
   }

@@ -122,22 +122,46 @@ int init_main(void* argument) {
   if (!run.directory.empty() && run.directory != "/" &&
       (directory = open_in_worker_view(outer_tmp, run.directory, O_DIRECTORY)) < 0)
     fail(SupervisorReport::directory);
-  // The files under /tmp that the run names (its program, its words) and
-  // that are regular files there, read-only.
+  // What under /tmp the run names (its program, its words, the values of
+  // its environment: a copy of a binary, an emulator's root or wine's
+  // prefix in a checkout under /tmp), read-only: regular files, and
+  // directories that neither hold the case's directory nor lie in it.
   std::vector<std::string> names = run.argv;
   names.push_back(run.path);
-  std::vector<std::string> read_only;
-  std::vector<int> files;
+  for (const auto& setting : run.env)
+    if (auto eq = setting.find('='); eq != std::string::npos) names.push_back(setting.substr(eq + 1));
+  auto within = [](const std::string& inner, const std::string& outer) {
+    return inner == outer || (inner.rfind(outer, 0) == 0 && inner[outer.size()] == '/');
+  };
+  std::vector<std::string> read_only, read_only_dirs;
+  std::vector<int> files, dirs;
   for (const auto& name : names) {
-    if (!under_tmp(name) || std::find(read_only.begin(), read_only.end(), name) != read_only.end()) continue;
+    if (!under_tmp(name) || std::find(read_only.begin(), read_only.end(), name) != read_only.end() ||
+        std::find(read_only_dirs.begin(), read_only_dirs.end(), name) != read_only_dirs.end())
+      continue;
     const int fd = open_in_worker_view(outer_tmp, name, 0);
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
       read_only.push_back(name);
       files.push_back(fd);
+    } else if (fd >= 0 && S_ISDIR(st.st_mode) &&
+               (run.directory.empty() || (!within(run.directory, name) && !within(name, run.directory)))) {
+      read_only_dirs.push_back(name);
+      dirs.push_back(fd);
     } else if (fd >= 0) {
       ::close(fd);
     }
+  }
+  // Directories first, each before those below it, so that what lies below
+  // one (a directory, a file, the case's directory) is bound over it, not
+  // covered by it.
+  std::vector<size_t> by_depth(dirs.size());
+  for (size_t i = 0; i < by_depth.size(); ++i) by_depth[i] = i;
+  std::sort(by_depth.begin(), by_depth.end(),
+            [&](size_t x, size_t y) { return read_only_dirs[x].size() < read_only_dirs[y].size(); });
+  for (size_t i : by_depth) {
+    make_mount_point(read_only_dirs[i], true);
+    if (!bind(dirs[i], read_only_dirs[i], false)) fail(SupervisorReport::inside);
   }
   if (directory >= 0) {
     make_mount_point(run.directory, true);
@@ -149,6 +173,7 @@ int init_main(void* argument) {
   }
   if (directory >= 0) ::close(directory);
   for (int fd : files) ::close(fd);
+  for (int fd : dirs) ::close(fd);
   ::close(outer_tmp);
   LaunchWords words;
   Launch launch = launch_of(run, streams, true, words);

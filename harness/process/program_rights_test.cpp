@@ -355,5 +355,42 @@ TEST(ProgramRights, ABinaryTheProgramUserCannotReachRunsFromACopy) {
   }
 }
 
+// What a sandboxed run names under the machine's /tmp, which each case's
+// fresh /tmp covers, is bound into it read-only, directories too: an
+// emulator's root given as a word (qemu -L) or a setting of the
+// environment (wine's prefix) in a checkout under /tmp. The program reads
+// in them and cannot write there.
+TEST(ProgramRights, ASandboxedRunReachesTheDirectoriesItNamesUnderTmp) {
+  const TargetInfo native{.target = "x86_64"};
+  if (auto why = cannot_sandbox(native); !why.empty()) GTEST_SKIP() << why;
+  TempDir named("suite-named");
+  if (named.path().string().rfind("/tmp/", 0) != 0)
+    GTEST_SKIP() << "the temporary directory " << named.path() << " is not under /tmp";
+  give_to_program_user(named.path());
+  const fs::path root = named.path() / "root";
+  fs::create_directories(root / "lib");
+  std::ofstream(root / "lib" / "file") << "in the root\n";
+  give_to_program_user(root);
+  give_to_program_user(root / "lib");
+  SandboxScope scope(true);
+  for (const bool by_environment : {false, true}) {
+    SCOPED_TRACE(by_environment ? "named by the environment" : "named by a word");
+    TempDir dir("suite-case");
+    give_to_program_user(dir.path());
+    SpawnRequest request;
+    request.argv = {"/bin/sh", "-c", "cat \"${NAMED:-$1}\"/lib/file; touch \"${NAMED:-$1}\"/new 2>/dev/null || echo denied",
+                    "sh"};
+    if (by_environment) request.extra_env["NAMED"] = root.string();
+    else request.argv.push_back(root.string());
+    request.working_directory = dir.path();
+    request.rights = SpawnRequest::Rights::program;
+    request.timeout = std::chrono::seconds(20);
+    const SpawnResult r = spawn_and_wait(request);
+    EXPECT_EQ(r.ending, SpawnResult::Ending::exited) << describe_ending(r) << ": " << r.stderr_bytes;
+    EXPECT_EQ(r.stdout_bytes, "in the root\ndenied\n") << r.stderr_bytes;
+    EXPECT_FALSE(fs::exists(root / "new"));
+  }
+}
+
 }  // namespace
 }  // namespace suite

@@ -51,6 +51,7 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
   GElf_Ehdr ehdr;
   if (!gelf_getehdr(elf, &ehdr)) fail("no ELF header");
   image.big_endian = ehdr.e_ident[EI_DATA] == ELFDATA2MSB;
+  image.entry = ehdr.e_entry;
   image.bits = gelf_getclass(elf) == ELFCLASS64 ? 64 : 32;
   size_t phnum = 0;
   if (elf_getphdrnum(elf, &phnum) != 0) fail("no program headers");

@@ -30,6 +30,7 @@ struct ElfImage {
   int bits = 32;
   bool pie = false;          // ET_DYN with a program interpreter
   uint64_t image_base = 0;   // the lowest address a loadable segment asks for
+  uint64_t entry = 0;        // the entry point's address (ARM: bit 0 set where it is Thumb code)
   std::vector<ImageSection> sections;       // loaded sections with bytes in the file (SHT_NOBITS left out)
   std::map<std::string, uint64_t> symbols;  // every named symbol of .symtab, any type
 

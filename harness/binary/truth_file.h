@@ -41,7 +41,7 @@ struct TruthJumpTable {
   std::uint64_t jump = 0;  // the indirect jump's address
   std::uint64_t table = 0;
   std::uint64_t entry_size = 0;
-  std::string form;  // how an entry becomes its target: absolute, table-relative, code-relative, base-relative
+  std::string form;  // how an entry becomes its target: absolute, table-relative, code-relative, base-relative, branches
   std::optional<std::uint64_t> base;  // code-relative and base-relative: what an entry is added to
   std::string base_symbol;            // base-relative: the symbol that names the base ("": none)
   std::uint64_t scale = 1;            // each entry is multiplied by this (the file leaves 1 out)

@@ -175,6 +175,15 @@ Isa make_mips() {
   return isa;
 }
 
+// The same instructions stored little-endian: only the order of a
+// table's bytes differs.
+Isa make_mipsel() {
+  Isa isa = make_mips();
+  isa.name = "mipsel";
+  isa.little_endian = true;
+  return isa;
+}
+
 Isa make_arm() {
   Isa isa;
   isa.name = "arm";
@@ -201,6 +210,7 @@ Isa make_arm() {
   isa.absolute_pairs = {
       {re(R"(^movw (\w+), #(\d+)$)"), 1, 2, 0, re(R"(^movt (\w+), #(\d+)$)"), 1, 1, 2, Combine::high_half}};
   isa.literal_pool = true;
+  isa.branch_table_after_jump = 8;
   isa.masks = {{re(R"(^ands?(?:\.w)? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
   isa.record.convention = RecordConvention::hidden_pointer;
   isa.record.hidden = re(R"(\br0\b)");
@@ -278,7 +288,7 @@ Isa make_riscv64() {
 const std::map<std::string, Isa>& tables() {
   static const std::map<std::string, Isa> all = [] {
     std::map<std::string, Isa> by_name;
-    for (Isa isa : {make_sparc(), make_i386(), make_x86_64(), make_x86_64_windows(), make_powerpc(), make_mips(),
+    for (Isa isa : {make_sparc(), make_i386(), make_x86_64(), make_x86_64_windows(), make_powerpc(), make_mips(), make_mipsel(),
                     make_arm(), make_aarch64(), make_riscv64()})
       by_name.emplace(isa.name, std::move(isa));
     return by_name;
@@ -287,7 +297,7 @@ const std::map<std::string, Isa>& tables() {
 }
 
 // The family that a triple's CPU names, where it names one without doubt:
-// a CPU field such as sparc64 or mipsel, whose code may be of more than one
+// a CPU field such as sparc64, whose code may be of more than one
 // family, needs the target to declare its family.
 struct TripleFamily {
   std::regex cpu;
@@ -297,7 +307,7 @@ struct TripleFamily {
 const std::vector<TripleFamily>& triple_families() {
   static const std::vector<TripleFamily> all = {
       {re("sparc"), "sparc"},    {re("i[3-6]86"), "i386"},       {re("x86_64"), "x86_64"},
-      {re("powerpc"), "powerpc"}, {re("mips"), "mips"},          {re("arm"), "arm"},
+      {re("powerpc"), "powerpc"}, {re("mips"), "mips"},  {re("mipsel"), "mipsel"},        {re("arm"), "arm"},
       {re("aarch64"), "aarch64"}, {re("riscv64"), "riscv64"}};
   return all;
 }

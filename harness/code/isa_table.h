@@ -76,9 +76,10 @@ struct Isa {
   int delay_slots = 0;            // instructions after a branch that run before it takes effect
   char memory_open = '(';         // what opens a memory operand
   uint64_t code_address_mask = ~uint64_t{0};  // ARM: bit 0 of a code address selects Thumb
-  // Disassembler options that read the code of a binary without symbols as
-  // the compilers emit it. Without mapping symbols objdump takes ARM code
-  // for granted, while the armhf compilers emit Thumb-2 for the program.
+  // Disassembler options that read the code of a binary without symbols
+  // as the compilers emit it, where its entry point is Thumb code (bit 0 of
+  // its address set). Without mapping symbols objdump takes ARM code for
+  // granted: right for armel's compilers, while armhf's emit Thumb-2.
   std::vector<std::string> symbolless_disassembly;
 
   std::regex call;                // direct or indirect call
@@ -117,6 +118,11 @@ struct Isa {
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
   std::vector<PairRule> absolute_pairs;
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
+  // Where a jump may select from a run of branch instructions placed after
+  // it, the distance from the jump to the run's first branch (0: it makes no
+  // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own
+  // address plus 8: the branch between them is the out-of-range path's.
+  unsigned branch_table_after_jump = 0;
   std::vector<MaskRule> masks;
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the

@@ -260,10 +260,35 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
     consider(at, Reading(4, "table-relative"), true, 2);  // words: the table's address plus each
   }
 
+  // A run of branches after the jump, which the jump selects one of (ARM
+  // code's casesi): each entry is a branch instruction, its target the
+  // branch's own.
+  std::set<uint64_t> branch_runs;
+  if (isa.branch_table_after_jump) {
+    std::map<uint64_t, const Instruction*> by_address;
+    for (const auto& i : fn.instructions) by_address[i.address] = &i;
+    for (const Instruction* jump : jumps) {
+      const uint64_t table = jump->address + isa.branch_table_after_jump;
+      std::vector<uint64_t> targets;
+      for (uint64_t at = table;; at += 4) {
+        auto it = by_address.find(at);
+        if (it == by_address.end() || at >= end || !it->second->target ||
+            !std::regex_search(it->second->text(), isa.jump) || !lands(c, *it->second->target))
+          break;
+        targets.push_back(*it->second->target & isa.code_address_mask);
+      }
+      if (cap && targets.size() > *cap) targets.resize(*cap);
+      if (targets.size() < 2) continue;
+      found.push_back(JumpTable{fn.name, 0, table, 4, "branches", 0, "", 1, std::move(targets)});
+      branch_runs.insert(table);
+    }
+  }
+  auto anchored = [&](uint64_t table) { return anchors.count(table) || c.data.count(table) || branch_runs.count(table); };
+
   // Where several readings fit one place, the longest wins; an anchored
   // table is preferred to one found by scanning alone.
   std::sort(found.begin(), found.end(), [&](const JumpTable& a, const JumpTable& b) {
-    bool aa = anchors.count(a.table) || c.data.count(a.table), ba = anchors.count(b.table) || c.data.count(b.table);
+    bool aa = anchored(a.table), ba = anchored(b.table);
     if (aa != ba) return aa;
     return a.targets.size() > b.targets.size();
   });
@@ -275,11 +300,8 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
     });
     if (!overlaps) chosen.push_back(std::move(t));
   }
-  bool anchored_any = std::any_of(chosen.begin(), chosen.end(), [&](const JumpTable& t) {
-    return anchors.count(t.table) || c.data.count(t.table);
-  });
-  if (anchored_any)
-    std::erase_if(chosen, [&](const JumpTable& t) { return !anchors.count(t.table) && !c.data.count(t.table); });
+  bool anchored_any = std::any_of(chosen.begin(), chosen.end(), [&](const JumpTable& t) { return anchored(t.table); });
+  if (anchored_any) std::erase_if(chosen, [&](const JumpTable& t) { return !anchored(t.table); });
   std::sort(chosen.begin(), chosen.end(), [](const JumpTable& a, const JumpTable& b) { return a.table < b.table; });
   // A jump whose code bounds no index and that takes no table is a call
   // through a code pointer the function loaded, in tail position (a

@@ -13,6 +13,9 @@
 //   code-relative   the target is a code address that the function forms
 //                   (the base) plus the entry times 4 (a signed byte, half
 //                   word or word);
+//   branches        each entry is a branch instruction (4 bytes) in a run
+//                   placed after the jump, and leads where it branches (ARM
+//                   code's add pc, pc, rN, lsl #2);
 //   base-relative   the target is a base that the program's ABI keeps in a
 //                   register (its GOT's address, the MIPS small-data
 //                   pointer) plus the entry (a signed 4-byte word).
@@ -51,7 +54,7 @@ struct JumpTable {
   uint64_t jump = 0;   // the indirect jump's address
   uint64_t table = 0;  // the first entry's address
   unsigned entry_size = 0;
-  std::string form;       // "absolute", "table-relative", "code-relative" or "base-relative"
+  std::string form;       // "absolute", "table-relative", "code-relative", "base-relative" or "branches"
   uint64_t base = 0;      // code-relative and base-relative: what the entries are added to
   std::string base_name;  // base-relative: the symbol that names the base
   unsigned scale = 1;     // each entry is multiplied by this before it is added

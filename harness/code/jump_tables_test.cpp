@@ -143,5 +143,45 @@ TEST(JumpTables, FindsAThumbTableOfOffsetsWhereAdrFormsIt) {
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x558, 0x55c, 0x558, 0x560}));
 }
 
+// gcc's ARM-code switch (armel): the jump adds the index times 4 to pc,
+// which reads as the jump's address plus 8, so it lands in a run of
+// branches after the out-of-range path's own branch; the range test lets
+// seven entries through, and the branch after them is no entry.
+TEST(JumpTables, ReadsARunOfBranchesAfterAnArmJump) {
+  Disassembly d = parse_objdump(R"(
+00000400 <main>:
+ 400:	cmp	r0, #1
+ 404:	push	{r4, lr}
+ 408:	ble	440 <main+0x40>
+ 40c:	sub	r0, r0, #2
+ 410:	and	r0, r0, #7
+ 414:	sub	r0, r0, #1
+ 418:	cmp	r0, #6
+ 41c:	addls	pc, pc, r0, lsl #2
+ 420:	b	44c <main+0x4c>
+ 424:	b	444 <main+0x44>
+ 428:	b	448 <main+0x48>
+ 42c:	b	444 <main+0x44>
+ 430:	b	448 <main+0x48>
+ 434:	b	44c <main+0x4c>
+ 438:	b	44c <main+0x4c>
+ 43c:	b	44c <main+0x4c>
+ 440:	b	444 <main+0x44>
+ 444:	mov	r0, #0
+ 448:	mov	r0, #1
+ 44c:	pop	{r4, pc}
+)");
+  const Function& fn = d.functions.begin()->second;
+  ProgramMemory memory{false, 32, {}, {}};
+  memory.regions.push_back({0x400, std::string(0x50, '\0'), true});
+  JumpTableSearch found = find_jump_tables(fn, 0x450, isa_of_family("arm"), memory);
+  ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(found.tables[0].jump, 0x41cu);
+  EXPECT_EQ(found.tables[0].table, 0x424u);
+  EXPECT_EQ(found.tables[0].form, "branches");
+  EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x444, 0x448, 0x444, 0x448, 0x44c, 0x44c, 0x44c}));
+}
+
 }  // namespace
 }  // namespace suite

@@ -133,6 +133,20 @@ void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemo
     }
     for (size_t i = 0; i < targets.size(); ++i) {
       uint64_t entry = 0;
+      if (form == "branches") {
+        // Each entry is a branch instruction: it must be one, to the target.
+        const uint64_t a = table + i * size;
+        const Instruction* b = at.count(a) ? at.at(a) : nullptr;
+        if (!b || !std::regex_search(b->text(), isa.jump) || !b->target)
+          problems.push_back(where + ": entry " + std::to_string(i) + " at " + hex(a) + " is no branch");
+        else if ((*b->target & isa.code_address_mask) != targets[i])
+          problems.push_back(where + ": entry " + std::to_string(i) + " branches to " + hex(*b->target) +
+                             ", the file says " + hex(targets[i]));
+        if (targets[i] < low || targets[i] >= high || !boundary(targets[i]))
+          problems.push_back(where + ": entry " + std::to_string(i) + " (" + hex(targets[i]) +
+                             ") is no instruction boundary inside " + fn);
+        continue;
+      }
       if (!read_entry(memory, table + i * size, size, entry)) {
         problems.push_back(where + ": entry " + std::to_string(i) + " lies outside the program");
         continue;
@@ -556,8 +570,12 @@ std::string dwarf_line_text(const TruthCheckInput& in) {
 // unstripped build): read as its compilers emitted it, without the mapping
 // symbols that could tell the disassembler Thumb from ARM.
 std::string own_disassembly_text(const TruthCheckInput& in) {
-  return fs::equivalent(in.binary, in.symbols) ? ""
-                                                 : disassembly_text(in.objdump, in.binary, in.isa->symbolless_disassembly);
+  if (fs::equivalent(in.binary, in.symbols)) return "";
+  std::vector<std::string> options;
+  if (!in.isa->symbolless_disassembly.empty() && read_binary(in.binary, in.objdump).format == "elf" &&
+      (read_elf_image(in.binary).entry & 1))
+    options = in.isa->symbolless_disassembly;
+  return disassembly_text(in.objdump, in.binary, options);
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ struct Staged {
 };
 
 // The staged binary of a deliverable (in a variant) with its truth file.
-Staged staged(const std::string& deliverable, const std::string& variant, const std::string& source) {
-  const TargetInfo& t = config().target("x86_64");
+Staged staged(const std::string& deliverable, const std::string& variant, const std::string& source,
+              const std::string& target = "x86_64") {
+  const TargetInfo& t = config().target(target);
   Staged s;
   s.in.binary = t.staged_binary(deliverable, variant);
   s.in.symbols = t.staged_binary(deliverable, variant == "stripped" ? "" : variant);
@@ -54,6 +55,7 @@ struct Wrong {
   std::string deliverable, variant, source;
   std::function<void(Truth&)> change;
   std::string caught;  // a piece of the problem it must give
+  std::string target = "x86_64";
 };
 
 TEST(TruthCheck, AsStagedAndWrongEntries) {
@@ -68,6 +70,11 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        [](Truth& t) { t.jump_tables.at(0).targets.at(2) += 1; }, "entry 2 leads to"},
       {"jump-table jump", "argcase2", "stripped", "test/source/argcase.c",
        [](Truth& t) { t.jump_tables.at(0).jump -= 1; }, "is no indirect jump"},
+      // ARM code's table is a run of branches after its jump (armel).
+      {"jump-table branch", "maskcase1", "", "test/source/maskcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 4; }, "entry 1 branches to", "armel"},
+      {"jump-table branch that is none", "maskcase1", "stripped", "test/source/maskcase.c",
+       [](Truth& t) { t.jump_tables.at(0).table = t.jump_tables.at(0).jump; }, "is no branch", "armel"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",
@@ -87,8 +94,9 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.fact);
-    Staged s = staged(row.deliverable, row.variant, row.source);
-    if (!s.truth) GTEST_SKIP() << "no staged ground truth for x86_64 " << row.deliverable << ": run ./suite build";
+    Staged s = staged(row.deliverable, row.variant, row.source, row.target);
+    if (!s.truth)
+      GTEST_SKIP() << "no staged ground truth for " << row.target << " " << row.deliverable << ": run ./suite build";
     auto as_staged = check_truth(*s.truth, s.in);
     EXPECT_TRUE(as_staged.empty()) << as_staged.front();
     row.change(*s.truth);

@@ -315,6 +315,26 @@ std::vector<std::string> labels_left_out(const CheckRequest& request, std::vecto
   return labels;
 }
 
+std::string same_bytes_build(const CheckRequest& request) {
+  if (!request.quick_run || !request.variant) return "";
+  const TargetInfo& target = request.target;
+  const auto mine_at = std::ranges::find(target.variants, request.variant->name);
+  if (mine_at == target.variants.end()) return "";  // a user's variant, built apart from the target's
+  std::vector<std::string> earlier{""};  // the primary build, then the variants before this one
+  earlier.insert(earlier.end(), target.variants.begin(), mine_at);
+  const auto size = std::filesystem::file_size(request.binary);
+  std::string mine;
+  for (const auto& build : earlier) {
+    const std::filesystem::path other = target.staged_binary(request.deliverable.name, build);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(other, ec) || std::filesystem::file_size(other, ec) != size) continue;
+    if (std::filesystem::equivalent(other, request.binary, ec)) continue;
+    if (mine.empty()) mine = sha256_file(request.binary);
+    if (sha256_file(other) == mine) return run_label(target.target, build, request.deliverable.name);
+  }
+  return "";
+}
+
 std::string nm_listing(const std::string& nm, const std::filesystem::path& binary) {
   return file_tool_output({nm, binary.string()}, binary);
 }
@@ -329,8 +349,14 @@ CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTa
   const std::vector<std::string> skip_labels = labels_left_out(request, outcome.notes);
   outcome.table = table ? std::move(*table)
                         : load_case_table(config.case_table(request.deliverable), config.target_names());
-  outcome.cases = run_cases(outcome.table, request.target, std::filesystem::absolute(request.binary).string(),
-                            request.jobs, skip_labels, RunLimits{}, request.expected);
+  if (const std::string twin = same_bytes_build(request); !twin.empty()) {
+    const std::string why = "not run in a quick run: the binary is " + twin + " byte for byte, whose check runs it";
+    outcome.notes.push_back("cases " + why + " (a full run, ./suite test --all, runs them here too)");
+    for (const auto& c : outcome.table.cases) outcome.cases.push_back(CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}});
+  } else {
+    outcome.cases = run_cases(outcome.table, request.target, std::filesystem::absolute(request.binary).string(),
+                              request.jobs, skip_labels, RunLimits{}, request.expected);
+  }
   for (const auto& r : outcome.cases) {
     switch (case_status(r)) {
       case CaseStatus::pass: ++outcome.passed; break;

@@ -73,6 +73,15 @@ struct CheckRequest {
 // adds a note saying why.
 std::vector<std::string> labels_left_out(const CheckRequest& request, std::vector<std::string>& notes);
 
+// In a quick run, a variant's binary that is byte for byte the binary of an
+// earlier build of the deliverable on the target (the primary build, then
+// the target's variants in their declared order), as that build's label:
+// the first such build runs the cases, and running the same bytes under the
+// same emulator again would check nothing new, so this check leaves them
+// to full runs. "" when there is none, outside a quick run, or for the
+// primary build.
+std::string same_bytes_build(const CheckRequest& request);
+
 // What the target's nm lists of `binary` (through the read cache): the
 // check reads its symbol table a second time so, and staging reads it
 // ahead for the test run's checks.

@@ -1,6 +1,10 @@
 #include "check.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +60,62 @@ TEST(LabelsLeftOut, TheVariantsAndTheQuickRunsEachWithItsNote) {
     EXPECT_EQ(labels_left_out(request, notes), row.labels) << row.what;
     EXPECT_EQ(notes, row.notes) << row.what;
   }
+}
+
+// Which earlier build a variant's binary is byte for byte, in a staged tree
+// of a primary build and three variants: the first in order wins, a
+// different byte or length is no match, and only a quick run looks.
+TEST(SameBytesBuild, TheFirstEarlierBuildWithTheSameBytesInAQuickRun) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("same-bytes-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  auto stage = [&](const std::string& variant, const std::string& bytes) {
+    const fs::path p = variant.empty() ? dir / "argcase1" : dir / variant / "argcase1";
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  };
+  stage("", "primary");
+  stage("clang", "clangs");   // as long as the primary, other bytes
+  stage("gcc_o1", "level one");
+  stage("gcc_o2", "primary");
+  stage("gcc_o3", "primary");
+  stage("clang_o1", "clangs");
+  stage("clang_o2", "level one");
+  stage("clang_o3", "level one!");
+
+  SuiteConfig config;
+  TargetInfo target;
+  target.target = "mips";
+  target.stage_dir = dir;
+  target.variants = {"clang", "gcc_o1", "gcc_o2", "gcc_o3", "clang_o1", "clang_o2", "clang_o3"};
+  Deliverable deliverable;
+  deliverable.name = "argcase1";
+  struct Row {
+    const char* variant;
+    bool quick_run;
+    std::string twin;
+  };
+  const Row rows[] = {
+      {"gcc_o2", true, "mips/argcase1"},           // the primary build's bytes
+      {"gcc_o3", true, "mips/argcase1"},           // the primary comes before gcc_o2
+      {"gcc_o2", false, ""},                       // a full run runs every build's cases
+      {"clang", true, ""},                         // same length, other bytes
+      {"clang_o1", true, "mips/clang/argcase1"},   // a variant that is no level
+      {"clang_o2", true, "mips/gcc_o1/argcase1"},  // an earlier level
+      {"clang_o3", true, ""},                      // one byte longer
+      {"gcc_o1", true, ""},
+  };
+  for (const Row& row : rows) {
+    const Variant variant = parse_variant(nlohmann::json::parse(std::string(R"({"name": ")") + row.variant +
+                                                                R"(", "declaration": {}})"));
+    CheckRequest request{config, target, deliverable, &variant, dir / row.variant / "argcase1", true, 0, {}, {}};
+    request.quick_run = row.quick_run;
+    EXPECT_EQ(same_bytes_build(request), row.twin) << row.variant << (row.quick_run ? " quick" : " full");
+  }
+  CheckRequest primary{config, target, deliverable, nullptr, dir / "argcase1", true, 0, {}, {}};
+  primary.quick_run = true;
+  EXPECT_EQ(same_bytes_build(primary), "") << "the primary build always runs its cases";
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -445,8 +445,16 @@ macro(suite_read_variant_file _file)
   string(JSON SUITE_V_${_v}_JSON GET "${_json}")
 endmacro()
 
+# A full build (./suite build --all, which ./suite test --all runs) makes
+# every variant of every target; a quick one (./suite build) leaves out the
+# variants a target declares for full builds only (SUITE_FULL_RUN_VARIANTS),
+# and the host build then registers no check of them. The host build passes
+# its setting on to each target's build and to the rebuild from another path.
+set(SUITE_FULL_BUILD OFF CACHE BOOL "Build and check every target's variants, those declared for full runs only too")
+
 # Sets <out> to the variants that target <t> builds: those its declaration
-# lists in SUITE_VARIANTS (a list of names, "all" or "none"; default "all").
+# lists in SUITE_VARIANTS (a list of names, "all" or "none"; default "all"),
+# less those it declares for full builds only when this build is a quick one.
 function(suite_target_variants out t declared)
   if(declared STREQUAL "" OR declared STREQUAL "all")
     set(result ${SUITE_ALL_VARIANTS})
@@ -462,7 +470,40 @@ function(suite_target_variants out t declared)
       list(APPEND result ${v})
     endforeach()
   endif()
+  suite_full_run_variants(full ${t} "${result}")
+  if(NOT SUITE_FULL_BUILD AND full)
+    list(REMOVE_ITEM result ${full})
+  endif()
   set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the variants of target <t> (of those in <variants>) that its
+# declaration leaves to full builds and runs: SUITE_FULL_RUN_VARIANTS, a list
+# of names, "all" or empty (none).
+function(suite_full_run_variants out t variants)
+  set(declared "${SUITE_T_${t}_FULL_RUN_VARIANTS}")
+  if(declared STREQUAL "all")
+    set(declared ${variants})
+  endif()
+  set(result "")
+  foreach(v ${declared})
+    if(NOT v IN_LIST SUITE_ALL_VARIANTS)
+      message(FATAL_ERROR "Target ${t} leaves variant '${v}' to full runs, which test/variants does not declare "
+                          "(the variants: ${SUITE_ALL_VARIANTS})")
+    endif()
+    if(v IN_LIST variants)
+      list(APPEND result ${v})
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the variants of target <t> that only a full build makes.
+function(suite_full_build_only out t)
+  set(SUITE_FULL_BUILD ON)
+  suite_target_variants(all ${t} "${SUITE_T_${t}_VARIANTS}")
+  suite_full_run_variants(full ${t} "${all}")
+  set(${out} "${full}" PARENT_SCOPE)
 endfunction()
 
 # Sets <out> to the reason deliverable <d> has no variants, or to "".

@@ -6,13 +6,16 @@
 # manifests and whatever else staging writes beside the binaries). A
 # binary, manifest or other staged file that records where the checkout or
 # its build tree lies differs here.
-# Run as: cmake -DROOT= -DTARGET= -DHARNESS= -DWORK= -P <this>
-foreach(v ROOT TARGET HARNESS WORK)
+# Run as: cmake -DROOT= -DTARGET= -DHARNESS= -DWORK= -DFULL_BUILD=ON|OFF -DVARIANTS=V,V,...|none -P <this>
+# (FULL_BUILD: the build being checked is a full one, with every variant;
+# VARIANTS: the variants to rebuild beside the primary build)
+foreach(v ROOT TARGET HARNESS WORK VARIANTS)
   if(NOT ${v})
     message(FATAL_ERROR "CheckReproducible.cmake needs -D${v}=...")
   endif()
 endforeach()
 
+string(REPLACE "," ";" variants "${VARIANTS}")
 file(REMOVE_RECURSE ${WORK})
 # The second checkout: what a target's build reads, copied (a few hundred
 # kilobytes of sources and declarations; no staged binaries, no build tree).
@@ -28,6 +31,7 @@ file(COPY ${ROOT}/test/source ${ROOT}/test/builds ${ROOT}/test/variants ${ROOT}/
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build --preset ${TARGET}
           -DSUITE_HARNESS=${HARNESS} -DSUITE_STAGE_DIR=${WORK}/stage -DSUITE_READ_CACHE=${ROOT}/build/reads
+          -DSUITE_FULL_BUILD=${FULL_BUILD} "-DSUITE_VARIANTS=${variants}"
   WORKING_DIRECTORY ${src}
   OUTPUT_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -114,6 +114,13 @@ foreach(t ${SUITE_TARGETS})
   string(JSON _entry SET "${_entry}" emulator_processes "${_processes_json}")
   _suite_quote_list(_full_run_json ${SUITE_T_${t}_FULL_RUN_LABELS})
   string(JSON _entry SET "${_entry}" full_run_labels "${_full_run_json}")
+  # The variants this quick build leaves out, for the reports to name.
+  set(_full_variants "")
+  if(NOT SUITE_FULL_BUILD)
+    suite_full_build_only(_full_variants ${t})
+  endif()
+  _suite_quote_list(_full_variants_json ${_full_variants})
+  string(JSON _entry SET "${_entry}" full_run_variants "${_full_variants_json}")
   string(JSON _config SET "${_config}" targets ${_i} "${_entry}")
   math(EXPR _i "${_i} + 1")
 endforeach()
@@ -219,7 +226,7 @@ foreach(t ${SUITE_TARGETS})
     ExternalProject_Add(samples-${t}
       SOURCE_DIR ${CMAKE_SOURCE_DIR}
       BINARY_DIR ${CMAKE_SOURCE_DIR}/build/${t}
-      CONFIGURE_COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} --preset ${t}
+      CONFIGURE_COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} --preset ${t} -DSUITE_FULL_BUILD=${SUITE_FULL_BUILD}
       BUILD_COMMAND ${CMAKE_COMMAND} --build ${CMAKE_SOURCE_DIR}/build/${t}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON
@@ -228,9 +235,24 @@ foreach(t ${SUITE_TARGETS})
       DEPENDS suite-harness)
     # A changed declaration configures the target again, through its preset.
     ExternalProject_Add_StepDependencies(samples-${t} configure ${CMAKE_SOURCE_DIR}/CMakePresets.json)
+    # A quick run rebuilds the primary builds and the variants that are not
+    # optimisation levels; a full run rebuilds the levels too. A level
+    # compiles the same sources with the same compiler and flags as the
+    # primary or clang build but for its -O option, so a path that leaks into
+    # a binary leaks there first.
+    set(_repro_variants "")
+    foreach(v ${SUITE_T_${t}_VARIANT_LIST})
+      if(SUITE_FULL_BUILD OR SUITE_V_${v}_LEVEL STREQUAL "")
+        list(APPEND _repro_variants ${v})
+      endif()
+    endforeach()
+    if(NOT _repro_variants)
+      set(_repro_variants none)
+    endif()
+    list(JOIN _repro_variants "," _repro_variants)
     add_test(NAME reproducible/${t}
       COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTARGET=${t} -DHARNESS=${_harness}
-              -DWORK=${CMAKE_BINARY_DIR}/reproducible/${t}
+              -DWORK=${CMAKE_BINARY_DIR}/reproducible/${t} -DFULL_BUILD=${SUITE_FULL_BUILD} -DVARIANTS=${_repro_variants}
               -P ${CMAKE_SOURCE_DIR}/cmake/CheckReproducible.cmake)
     set_tests_properties(reproducible/${t} PROPERTIES LABELS "${t};reproducible" TIMEOUT 900 COST 60)
     # Every ground-truth file of the target (all its builds) against the

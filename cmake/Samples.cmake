@@ -51,6 +51,24 @@ if(SUITE_USER_VARIANT)
   set(_suite_variants ${_v})
   set(SUITE_V_${_v}_COMMAND ${SUITE_USER_COMPILER})
 endif()
+# A quick build removes what an earlier full build staged of the variants it
+# leaves out, so that test/<target> holds only what this build keeps up to
+# date, never binaries of older sources.
+if(NOT SUITE_FULL_BUILD AND NOT SUITE_USER_VARIANT)
+  suite_full_build_only(_suite_left_out ${SUITE_TARGET})
+  set(_suite_removed "")
+  foreach(v ${_suite_left_out})
+    if(EXISTS ${SUITE_STAGE_DIR}/${v})
+      list(APPEND _suite_removed ${v})
+      file(REMOVE_RECURSE ${SUITE_STAGE_DIR}/${v})
+    endif()
+  endforeach()
+  if(_suite_removed)
+    list(JOIN _suite_removed " " _suite_removed)
+    message(STATUS "A quick build removed what a full build had staged in ${SUITE_STAGE_DIR} of the variants "
+                   "only full builds make (./suite build --all): ${_suite_removed}")
+  endif()
+endif()
 # A declared instruction-set family (SUITE_ISA) is for the harness, which
 # reads it from the host build's suite.json (and from the stage plan, to
 # read the code it stages); the target's build compiles the same whatever

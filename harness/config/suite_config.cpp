@@ -78,6 +78,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.session = t.at("session").get<std::vector<std::string>>();
       info.emulator_processes = t.at("emulator_processes").get<std::vector<std::string>>();
       info.full_run_labels = t.at("full_run_labels").get<std::vector<std::string>>();
+      info.full_build_variants = t.at("full_run_variants").get<std::vector<std::string>>();
       config.targets.push_back(std::move(info));
     }
     for (const auto& d : j.at("deliverables")) {

@@ -41,6 +41,10 @@ struct TargetInfo {
   // The labels of the cases that a test run's checks run here only in a full
   // run (./suite test --all): its emulator takes minutes over each of them.
   std::vector<std::string> full_run_labels;
+  // The build variants it declares for full builds only, which this build,
+  // a quick one, has left out (empty in a full build): only ./suite build
+  // --all makes them, and only then are they checked.
+  std::vector<std::string> full_build_variants;
   std::string missing;               // why it cannot be built here, or empty
   std::vector<std::string> packages;
   std::vector<std::string> variants;  // the build variants it has, staged at stage_dir/<variant>

@@ -45,6 +45,17 @@ std::string runs_text(const std::vector<TestRun>& runs) {
   return text;
 }
 
+std::string left_to_full_text(const SuiteConfig& config) {
+  std::string targets;
+  for (const auto& t : config.targets) {
+    if (t.full_build_variants.empty()) continue;
+    targets += (targets.empty() ? "" : ", ") + t.target + " (" + std::to_string(t.full_build_variants.size()) + ")";
+  }
+  if (targets.empty()) return "";
+  return "left to full builds and runs (./suite build --all, ./suite test --all), as their declarations say: "
+         "the build variants of " + targets;
+}
+
 namespace {
 
 using Results = std::map<std::tuple<std::string, std::string, std::string>, TestResult>;  // (variant, deliverable, target)
@@ -214,6 +225,7 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunR
   for (const auto& r : loaded) results[{r.variant, r.deliverable, r.target}] = r;
 
   out << "Results of " << runs_text(run.runs) << "\n";
+  if (const std::string left = left_to_full_text(config); !left.empty()) out << "  " << left << "\n";
   // The primary builds first, then one block per build variant, headed by
   // its name; every block has the same columns.
   std::map<std::string, int> reasons;  // reason -> footnote number

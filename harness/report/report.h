@@ -32,6 +32,11 @@ TestCounts count_tests(const RunResults& run);
 // "run <id>, started <time>" (with its shard), or the runs merged.
 std::string runs_text(const std::vector<TestRun>& runs);
 
+// What the build left to full builds and runs: the targets whose
+// declarations leave variants out of a quick build, each with how many, or
+// "" when the build has every variant.
+std::string left_to_full_text(const SuiteConfig& config);
+
 // Of the shapes, calls and functions of their own that the deliverables'
 // builds declare, how many a level's builds on a target show (the facts
 // their results report), by (variant, target).

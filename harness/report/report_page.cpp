@@ -557,6 +557,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "<p id=\"cells\">The matrix, a mark per build: " << marks.pass << " pass, " << marks.fail << " fail, "
        << marks.skip << " skip, " << marks.none << " without a result. Results of <span id=\"run\">"
        << html_escape(runs_text(inputs.run.runs)) << "</span>.</p>\n"
+       << (left_to_full_text(config).empty() ? "" : "<p id=\"left-to-full\">" + html_escape(left_to_full_text(config)) + ".</p>\n")
        << legend_html(layout)
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"

@@ -323,3 +323,20 @@ foreach(t ${SUITE_TARGETS})
     endforeach()
   endforeach()
 endforeach()
+
+# --- What ./suite build makes: the corpus -----------------------------------
+# The harness (which stages), its supervisor (which runs programs) and every
+# target's staged binaries, the Windows dialog program among them. The
+# unit tests, their fixtures and the host's own dialog program and platform
+# layer (which only the tests run) are left to the default target, which
+# ./suite test builds before it runs them.
+add_custom_target(corpus)
+add_dependencies(corpus suite-harness suite-supervisor)
+foreach(t ${SUITE_TARGETS})
+  if(TARGET samples-${t})
+    add_dependencies(corpus samples-${t})
+  endif()
+endforeach()
+if(TARGET dimtext-win64)
+  add_dependencies(corpus dimtext-win64)
+endif()

@@ -169,6 +169,9 @@ set(_config_arg --config ${SUITE_CONFIG})
 add_test(NAME toolchain/missing-compiler-or-emulator
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/MissingToolchain.cmake)
 set_tests_properties(toolchain/missing-compiler-or-emulator PROPERTIES LABELS "toolchain;unit")
+add_test(NAME toolchain/variants-of-quick-and-full-builds
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/FullBuildVariants.cmake)
+set_tests_properties(toolchain/variants-of-quick-and-full-builds PROPERTIES LABELS "toolchain;unit")
 
 # `./suite verify` on a binary that a user brings: another build of the same
 # source passes every case; a program of another source fails (exit 1, not a

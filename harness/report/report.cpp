@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <utility>
 #include <iomanip>
 #include <map>
 #include <vector>
@@ -74,6 +75,19 @@ BlockColumns print_heading(std::ostream& out, const SuiteConfig& config, const s
   for (const auto& t : targets) out << std::setw(c.column) << t;
   out << "\n";
   return c;
+}
+
+// The targets in parts of at most kTargetsPerPart, as even as can be (21
+// targets: 11 and 10), in their order.
+constexpr size_t kTargetsPerPart = 11;
+std::vector<std::vector<std::string>> target_parts(const std::vector<std::string>& targets) {
+  const size_t count = std::max<size_t>(1, (targets.size() + kTargetsPerPart - 1) / kTargetsPerPart);
+  const size_t size = (targets.size() + count - 1) / count;
+  std::vector<std::vector<std::string>> parts;
+  for (size_t i = 0; i < targets.size(); i += size)
+    parts.emplace_back(targets.begin() + i, targets.begin() + std::min(targets.size(), i + size));
+  if (parts.empty()) parts.emplace_back();
+  return parts;
 }
 
 // One block of the table: a row per deliverable that has a result in this
@@ -167,14 +181,20 @@ namespace {
 // Per level and target, how many of the shapes (and calls and functions)
 // that the deliverables' own builds declare the level's builds show.
 void print_level_shapes(std::ostream& out, const SuiteConfig& config, const std::vector<std::string>& targets,
-                        const std::vector<std::string>& levels, const std::vector<TestResult>& results) {
+                        const std::vector<std::string>& levels, const std::vector<TestResult>& results,
+                        bool& heading_printed) {
   const auto counts = level_shapes(config, results);
   if (counts.empty()) return;
+  bool any = false;
+  for (const auto& t : targets)
+    for (const auto& v : levels) any = any || counts.contains({v, t});
+  if (!any) return;
   int column = 9;
   for (const auto& t : targets) column = std::max(column, static_cast<int>(t.size()) + 2);
-  out << "\nShapes at each level: of what the builds that declare them show (shapes, calls, functions of their "
-         "own), how many each level's builds show too\n"
-      << std::left << std::setw(12) << "level";
+  if (!std::exchange(heading_printed, true))
+    out << "\nShapes at each level: of what the builds that declare them show (shapes, calls, functions of their "
+           "own), how many each level's builds show too\n";
+  out << std::left << std::setw(12) << "level";
   for (const auto& t : targets) out << std::setw(column) << t;
   out << "\n";
   for (const auto& v : levels) {
@@ -227,14 +247,18 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunR
   out << "Results of " << runs_text(run.runs) << "\n";
   if (const std::string left = left_to_full_text(config); !left.empty()) out << "  " << left << "\n";
   // The primary builds first, then one block per build variant, headed by
-  // its name; every block has the same columns.
+  // its name; every block has the same columns. With many targets each
+  // block comes in parts of at most kTargetsPerPart columns, so that a line
+  // stays within a terminal's width.
   std::map<std::string, int> reasons;  // reason -> footnote number
   std::vector<std::string> notes;
-  print_block(out, config, targets, "", results, reasons, notes);
+  const std::vector<std::vector<std::string>> parts = target_parts(targets);
+  for (const auto& part : parts) print_block(out, config, part, "", results, reasons, notes);
   for (const auto& [name, variant] : config.variants)
-    if (variant.level.empty()) print_block(out, config, targets, name, results, reasons, notes);
+    if (variant.level.empty())
+      for (const auto& part : parts) print_block(out, config, part, name, results, reasons, notes);
   const std::vector<std::string> levels = level_variants(config);
-  print_levels_block(out, config, targets, levels, results);
+  for (const auto& part : parts) print_levels_block(out, config, part, levels, results);
   for (size_t i = 0; i < notes.size(); ++i) out << "  [" << i + 1 << "] skipped: " << notes[i] << "\n";
   // Each narrowed shape once with its reason, then the binaries it was
   // narrowed on (a primary build and the variants that share its code
@@ -258,7 +282,8 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunR
     out << "  levels: the optimisation levels' builds (test/levels.json: " << levels.size()
         << " variants, " << levels.front() << " ... " << levels.back()
         << "): how many of a deliverable's level builds passed\n";
-  print_level_shapes(out, config, targets, levels, loaded);
+  bool shapes_heading = false;
+  for (const auto& part : parts) print_level_shapes(out, config, part, levels, loaded, shapes_heading);
   print_apart(out, run.apart);
   print_time(out, time);
   out << "\n";

@@ -119,6 +119,7 @@ table.matrix { border-collapse: collapse; margin: 1em 0; }
 .matrix thead tr.runners th { font-weight: normal; font-size: 10px; color: #444; max-width: 8em;
   overflow: hidden; text-overflow: ellipsis; white-space: nowrap; top: 1.6em; }
 .matrix tbody th { text-align: left; font-family: monospace; white-space: nowrap; }
+.matrix tbody th, .matrix thead th:first-child { position: sticky; left: 0; z-index: 2; background: #f8f8f8; }
 .matrix td { position: relative; white-space: nowrap; }
 td.fail { background: #f7d4d4; } td.none { background: #fff; }
 .mark { display: inline-block; min-width: 1em; padding: 0 1px; margin: 1px 0 1px 1px; text-align: center;

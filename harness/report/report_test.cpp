@@ -158,6 +158,41 @@ TEST(RunResults, TheTableAndTotalsComeFromOneRun) {
   }
 }
 
+// Many targets: each block comes in parts of at most eleven columns, as
+// even as can be, every target in one part, in the targets' order.
+TEST(RunResults, ManyTargetsMakeBlocksOfAtMostElevenColumns) {
+  struct Row {
+    int targets;
+    std::vector<int> parts;
+  };
+  for (const Row& row : {Row{2, {2}}, Row{11, {11}}, Row{12, {6, 6}}, Row{21, {11, 10}}, Row{23, {8, 8, 7}}}) {
+    SuiteConfig config;
+    for (int i = 0; i < row.targets; ++i) {
+      TargetInfo info;
+      info.target = "t" + std::to_string(i);
+      config.targets.push_back(info);
+    }
+    config.deliverables["argcase1"].name = "argcase1";
+    const fs::path dir = fresh_dir("many-targets");
+    const std::string id = begin_run(dir, 1, "").id;
+    write_result_file(dir, "t" + std::to_string(row.targets - 1), "", "argcase1", "pass", id);
+    write_junit(junit_file(dir), {{"t0/argcase1", 1, "run"}});
+    const std::string text = report_text(config, load_run(dir));
+    std::vector<int> parts;
+    int next = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("deliverable")) continue;
+      std::istringstream words(line.substr(std::string("deliverable").size()));
+      int n = 0;
+      for (std::string word; words >> word; ++n, ++next) EXPECT_EQ(word, "t" + std::to_string(next)) << text;
+      parts.push_back(n);
+    }
+    EXPECT_EQ(parts, row.parts) << text;
+    EXPECT_TRUE(has_line(text, "argcase1(\\s+-)*\\s+pass")) << "the last part holds the last target\n" << text;
+  }
+}
+
 // The optimisation levels' builds make one block, counting the levels that
 // passed per cell, and their reported shapes are counted per level and
 // target; their results are no block of their own, nor a narrowing.

@@ -11,6 +11,13 @@ namespace {
 // The register that addresses a memory operand ("%rip" of "0x2fe9(%rip)",
 // "%g1" of "[ %g1 + %i0 ]", "x0" of "[x0], #4"); "" without a base.
 std::string memory_base(const std::string& operand, char open) {
+  // MIT syntax names the address register before its '@' ("%fp@(8)", "%a0@+").
+  if (open == '@') {
+    size_t at = operand.find('@');
+    std::string base = at == std::string::npos ? "" : operand.substr(0, at);
+    base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
+    return base;
+  }
   char close = open == '(' ? ')' : ']';
   size_t a = operand.find(open);
   if (a == std::string::npos) return "";
@@ -203,6 +210,9 @@ std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Fu
     for (const auto& pattern : isa.absolute_immediates)
       for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
         out.push_back({std::stoull((*it)[1].str(), nullptr, 16), &insn});
+    for (const auto& pattern : isa.decimal_immediates)
+      for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        out.push_back({static_cast<uint64_t>(parse_number((*it)[1].str())) & 0xffffffffu, &insn});
     for (const auto& rule : isa.absolute_pairs) {
       std::smatch m;
       if (std::regex_match(text, m, rule.high)) {

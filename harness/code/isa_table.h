@@ -116,6 +116,9 @@ struct Isa {
                                   // (a call of a pc thunk is that, not a call of the program's)
 
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
+  // group 1: a constant the instruction carries whole, in signed decimal
+  // (m68k's "#-2147482584"), taken as its 32-bit pattern
+  std::vector<std::regex> decimal_immediates;
   std::vector<PairRule> absolute_pairs;
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
   // Where a jump may select from a run of branch instructions placed after
@@ -123,6 +126,14 @@ struct Isa {
   // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own
   // address plus 8: the branch between them is the out-of-range path's.
   unsigned branch_table_after_jump = 0;
+  // A jump through a table of 2-byte offsets that the code places right
+  // after it, each the distance from the table's start to its target
+  // (m68k's `jmp %pc@(table,%d0:w)`): group 1 is the table's address as
+  // the disassembler names it. objdump reads such a table as instructions;
+  // read_offset_tables (jump_tables.h) reads it as data (none: the family
+  // makes no such tables).
+  std::regex offset_table_jump{"[^\\s\\S]"};
+  bool offset_tables = false;
   std::vector<MaskRule> masks;
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the

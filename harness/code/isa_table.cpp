@@ -294,6 +294,7 @@ Isa make_m68k() {
   isa.little_endian = false;
   isa.destination_last = true;
   isa.memory_open = '@';
+  isa.memory_to_memory = true;
   isa.call = re(R"(^(jsr|bsr[swl]?)\b)");
   isa.ret = re(R"(^(rts|rtd|rtr)\b)");
   isa.indirect_jump = re(R"(^jmp %)");
@@ -322,6 +323,8 @@ Isa make_m68k() {
   isa.decimal_immediates = {re(R"(#(-?\d+)\b)")};
   isa.absolute_immediates = {re(R"(^(?:pea|lea|jsr|movel|moveal) ([0-9a-f]+) <)")};
   isa.masks = {{re(R"(^and[i]?[bwl]? #(\d+),%d\d$)"), MaskForm::immediate}};
+  isa.register_mask = re(R"(^and[bwl]? (?:(%d\d)|[^,]+),(%d\d)$)");
+  isa.register_constant = re(R"(^moveq #(-?\d+),(%d\d)$)");
   // A record of two ints comes back in %d0 and %d1; the arguments are on
   // the stack, and a record returned in memory would have its address in
   // %a1, which such a callee must not read.

@@ -75,6 +75,7 @@ struct Isa {
   bool destination_last = false;  // AT&T x86 and SPARC write the destination last
   int delay_slots = 0;            // instructions after a branch that run before it takes effect
   char memory_open = '(';         // what opens a memory operand
+  bool memory_to_memory = false;  // one instruction may read a memory operand and write another (m68k's move)
   uint64_t code_address_mask = ~uint64_t{0};  // ARM: bit 0 of a code address selects Thumb
   // Disassembler options that read the code of a binary without symbols
   // as the compilers emit it, where its entry point is Thumb code (bit 0 of
@@ -135,6 +136,11 @@ struct Isa {
   std::regex offset_table_jump{"[^\\s\\S]"};
   bool offset_tables = false;
   std::vector<MaskRule> masks;
+  // A mask kept in a register: `register_mask` ands the index with a
+  // register (group 1), which `register_constant` set to a constant
+  // (group 1: the value, group 2: the register) just before.
+  std::regex register_mask{"[^\\s\\S]"};
+  std::regex register_constant{"[^\\s\\S]"};
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the
   // program's own): left out wherever calls are counted or listed.

@@ -309,7 +309,9 @@ Isa make_m68k() {
   isa.stores = re(R"(^(clr[bwl]?|neg[bwl]?|not[bwl]?|s(t|f|hi|ls|cc|cs|ne|eq|vc|vs|pl|mi|ge|lt|gt|le)) [^,]*@)");
   isa.all_operands_read = re(
       R"(^(cmp\w*|tst[bwl]?|btst[bl]?|ftst\w*|fcmp\w*|b(ra|sr|hi|ls|cc|cs|ne|eq|vc|vs|pl|mi|ge|lt|gt|le)[swl]?|db\w+|jsr|jmp|pea|rts)\b)");
-  isa.no_data_access = re(R"(^(lea|pea|nop|link[wl]?|unlk|jsr|jmp)\b)");
+  // A register pushed on the stack or popped from it (a callee's saved
+  // registers, a call's arguments) is no data access, as x86's push and pop.
+  isa.no_data_access = re(R"(^(lea|pea|nop|link[wl]?|unlk|jsr|jmp)\b|^movem?l %[ad]\d[^,]*,%sp@-$|^movem?l %sp@\+,%[ad]\d\S*$)");
   // %fp (a6) is the frame, %sp (a7) the stack, %a5 the GOT of PIC code.
   isa.non_data_base = re(R"(%(sp|fp|a5|a6|a7|pc)\b)");
   isa.stack_or_code_base = re(R"(^%(sp|a7|pc)$)");

@@ -13,8 +13,10 @@
 #include "disassembly.h"
 #include "dwarf_info.h"
 #include "elf_file.h"
+#include "elf_image.h"
 #include "hex.h"
 #include "isa_table.h"
+#include "jump_tables.h"
 #include "labels.h"
 #include "manifest.h"
 #include "read_cache.h"
@@ -101,6 +103,18 @@ std::vector<Shape> shapes_declared(const CheckRequest& request) {
   }
 }
 
+// The tables of offsets that the target's code places after their jumps,
+// read as data (see read_offset_tables), so that the code after each is
+// read from its true start.
+void read_offset_tables(Disassembly& code, const TargetInfo& target, const std::filesystem::path& binary) {
+  const ElfImage image = read_elf_image(binary);
+  ProgramMemory memory{image.big_endian, image.bits, {}, {}};
+  for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
+  read_offset_tables(code, isa_for(target), memory, [&](uint64_t from, uint64_t to) {
+    return disassembly_text(target.objdump, binary, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
+  });
+}
+
 // What the calls and shape checks read of a binary, each once: its facts
 // and objdump's disassembly of its code (of the program's own functions
 // only, for a static binary).
@@ -113,6 +127,7 @@ struct BinaryCode {
 BinaryCode read_code(const TargetInfo& target, const std::filesystem::path& binary, const std::string& deliverable,
                      BinaryFacts facts) {
   Disassembly code = parse_objdump(disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts)));
+  if (facts.format == "elf" && isa_for(target).offset_tables) read_offset_tables(code, target, binary);
   return {binary, std::move(facts), std::move(code)};
 }
 

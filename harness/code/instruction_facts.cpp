@@ -11,6 +11,13 @@ namespace {
 // The register that addresses a memory operand ("%rip" of "0x2fe9(%rip)",
 // "%g1" of "[ %g1 + %i0 ]", "x0" of "[x0], #4"); "" without a base.
 std::string memory_base(const std::string& operand, char open) {
+  // MIT syntax names the address register before its '@' ("%fp@(8)", "%a0@+").
+  if (open == '@') {
+    size_t at = operand.find('@');
+    std::string base = at == std::string::npos ? "" : operand.substr(0, at);
+    base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
+    return base;
+  }
   char close = open == '(' ? ')' : ']';
   size_t a = operand.find(open);
   if (a == std::string::npos) return "";
@@ -84,6 +91,16 @@ bool derives_own_address(const Function& fn, const Isa& isa) {
 std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& isa) {
   if (is_data(insn) || matches(isa.no_data_access, insn)) return std::nullopt;
   auto ops = insn.operand_list();
+  // Where one instruction may read memory and write memory (m68k's
+  // `movel %fp@(12),%a0@`), the write is the access that counts.
+  if (isa.memory_to_memory && ops.size() > 1 && ops.back().find(isa.memory_open) != std::string::npos &&
+      !matches(isa.all_operands_read, insn)) {
+    MemoryAccess access;
+    access.base = memory_base(ops.back(), isa.memory_open);
+    access.operand = ops.back();
+    access.store = true;
+    return access;
+  }
   for (size_t i = 0; i < ops.size(); ++i) {
     if (ops[i].find(isa.memory_open) == std::string::npos) continue;
     MemoryAccess access;
@@ -182,6 +199,30 @@ std::optional<uint64_t> mask_of(const Instruction& insn, const Isa& isa) {
   return std::nullopt;
 }
 
+std::optional<uint64_t> mask_at(const std::vector<Instruction>& code, size_t k, const Isa& isa) {
+  if (auto m = mask_of(code[k], isa)) return m;
+  std::smatch use;
+  const std::string text = code[k].text();
+  if (!std::regex_search(text, use, isa.register_mask)) return std::nullopt;
+  // Either register of the and may hold the constant.
+  std::vector<std::string> regs;
+  for (size_t g = 1; g < use.size(); ++g)
+    if (use[g].matched) regs.push_back(use[g].str());
+  constexpr size_t kNear = 4;
+  for (size_t back = k; back-- > 0 && k - back <= kNear && !regs.empty();) {
+    const std::string before = code[back].text();
+    std::smatch set;
+    if (std::regex_search(before, set, isa.register_constant) &&
+        std::find(regs.begin(), regs.end(), set[2].str()) != regs.end()) {
+      const uint64_t mask = static_cast<uint64_t>(parse_number(set[1].str()));
+      if (mask == 0) return std::nullopt;
+      return mask >> std::countr_zero(mask);
+    }
+    for (const auto& w : registers_written(code[back], isa)) std::erase(regs, w);
+  }
+  return std::nullopt;
+}
+
 std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Function& fn, const Isa& isa) {
   std::vector<std::pair<uint64_t, const Instruction*>> out;
   std::map<std::string, uint64_t> high;  // register -> high part set in it
@@ -203,6 +244,9 @@ std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Fu
     for (const auto& pattern : isa.absolute_immediates)
       for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
         out.push_back({std::stoull((*it)[1].str(), nullptr, 16), &insn});
+    for (const auto& pattern : isa.decimal_immediates)
+      for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        out.push_back({static_cast<uint64_t>(parse_number((*it)[1].str())) & 0xffffffffu, &insn});
     for (const auto& rule : isa.absolute_pairs) {
       std::smatch m;
       if (std::regex_match(text, m, rule.high)) {

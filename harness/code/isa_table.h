@@ -75,6 +75,7 @@ struct Isa {
   bool destination_last = false;  // AT&T x86 and SPARC write the destination last
   int delay_slots = 0;            // instructions after a branch that run before it takes effect
   char memory_open = '(';         // what opens a memory operand
+  bool memory_to_memory = false;  // one instruction may read a memory operand and write another (m68k's move)
   uint64_t code_address_mask = ~uint64_t{0};  // ARM: bit 0 of a code address selects Thumb
   // Disassembler options that read the code of a binary without symbols
   // as the compilers emit it, where its entry point is Thumb code (bit 0 of
@@ -116,6 +117,9 @@ struct Isa {
                                   // (a call of a pc thunk is that, not a call of the program's)
 
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
+  // group 1: a constant the instruction carries whole, in signed decimal
+  // (m68k's "#-2147482584"), taken as its 32-bit pattern
+  std::vector<std::regex> decimal_immediates;
   std::vector<PairRule> absolute_pairs;
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
   // Where a jump may select from a run of branch instructions placed after
@@ -123,7 +127,20 @@ struct Isa {
   // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own
   // address plus 8: the branch between them is the out-of-range path's.
   unsigned branch_table_after_jump = 0;
+  // A jump through a table of 2-byte offsets that the code places right
+  // after it, each the distance from the table's start to its target
+  // (m68k's `jmp %pc@(table,%d0:w)`): group 1 is the table's address as
+  // the disassembler names it. objdump reads such a table as instructions;
+  // read_offset_tables (jump_tables.h) reads it as data (none: the family
+  // makes no such tables).
+  std::regex offset_table_jump{"[^\\s\\S]"};
+  bool offset_tables = false;
   std::vector<MaskRule> masks;
+  // A mask kept in a register: `register_mask` ands the index with a
+  // register (group 1), which `register_constant` set to a constant
+  // (group 1: the value, group 2: the register) just before.
+  std::regex register_mask{"[^\\s\\S]"};
+  std::regex register_constant{"[^\\s\\S]"};
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the
   // program's own): left out wherever calls are counted or listed.

@@ -166,6 +166,59 @@ std::string describe(const JumpTable& t) {
 
 bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa) { return index_bounded(fn, jump, isa); }
 
+void read_offset_tables(Disassembly& code, const Isa& isa, const ProgramMemory& memory,
+                        const std::function<std::string(uint64_t from, uint64_t to)>& disassemble) {
+  if (!isa.offset_tables) return;
+  for (auto& [name, fn] : code.functions) {
+    for (uint64_t after = 0;;) {
+      auto& insns = fn.instructions;
+      if (insns.empty()) break;
+      const uint64_t last = insns.back().address;
+      auto jump = std::find_if(insns.begin(), insns.end(), [&](const Instruction& i) {
+        return i.address >= after && i.target && *i.target > i.address && is_indirect_jump(i, isa) &&
+               std::regex_search(i.text(), isa.offset_table_jump);
+      });
+      if (jump == insns.end()) break;
+      const uint64_t table = *jump->target;
+      after = jump->address + 1;
+      // The entries, up to the first place one leads to: the code resumes
+      // there. An entry that leads outside the function's code, or into the
+      // table read so far, ends it.
+      std::vector<Instruction> entries;
+      uint64_t resume = last + 1;
+      for (uint64_t at = table; at + 2 <= resume; at += 2) {
+        uint64_t entry = 0;
+        if (!read_entry(memory, at, 2, entry)) break;
+        const uint64_t target = table + static_cast<uint64_t>(sign_extend(entry, 2));
+        if (target < fn.address || target > last || (target >= table && target < at + 2)) break;
+        if (target > at) resume = std::min(resume, target);
+        Instruction data;
+        data.address = at;
+        data.mnemonic = ".short";
+        data.operands = hex(entry);
+        entries.push_back(std::move(data));
+      }
+      if (entries.size() < 2) continue;
+      const uint64_t table_end = entries.back().address + 2;
+      std::vector<Instruction> rest;
+      if (table_end <= last) {
+        Disassembly again = parse_objdump(disassemble(table_end, last + 1));
+        for (auto& [n, f] : again.functions)
+          for (auto& i : f.instructions)
+            if (i.address >= table_end && i.address < last) rest.push_back(std::move(i));
+        std::sort(rest.begin(), rest.end(), [](const Instruction& a, const Instruction& b) { return a.address < b.address; });
+      }
+      std::vector<Instruction> now(insns.begin(), std::find_if(insns.begin(), insns.end(),
+                                                               [&](const Instruction& i) { return i.address >= table; }));
+      now.insert(now.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+      now.insert(now.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+      if (table_end <= last) now.push_back(insns.back());
+      insns = std::move(now);
+      after = table_end;
+    }
+  }
+}
+
 bool read_entry(const ProgramMemory& memory, uint64_t address, unsigned size, uint64_t& value) {
   for (const auto& r : memory.regions) {
     if (address < r.address || address - r.address + size > r.bytes.size()) continue;
@@ -256,6 +309,10 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   for (uint64_t at : anchors)
     if (c.data.count(at)) in_code.insert(at);
   for (uint64_t at : in_code) {
+    if (isa.offset_tables) {  // signed half-words: the table's address plus each (m68k)
+      consider(at, Reading(2, "table-relative"), true, 2);
+      continue;
+    }
     for (unsigned size : {1u, 2u}) consider(at, Reading(size, "table-relative", false, 2), true, 2);
     consider(at, Reading(4, "table-relative"), true, 2);  // words: the table's address plus each
   }

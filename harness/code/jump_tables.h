@@ -9,7 +9,8 @@
 //   table-relative  the target is the table's address plus the entry (a
 //                   signed 4-byte word), or, for a table placed in the code
 //                   right after its jump, plus twice the entry (an unsigned
-//                   byte or half-word);
+//                   byte or half-word), or plus the entry (a signed
+//                   half-word, where the family makes offset tables: m68k);
 //   code-relative   the target is a code address that the function forms
 //                   (the base) plus the entry times 4 (a signed byte, half
 //                   word or word);
@@ -27,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +80,17 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
 // dispatch does: the nearest mask or comparison with a constant, within a
 // few instructions before it, lets 2 to 256 indexes through.
 bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa);
+
+// Where the family places a switch's table of 2-byte offsets in the code
+// right after its jump (Isa::offset_tables), objdump reads the table as
+// instructions and the code after it from a wrong start. This reads each
+// such table's entries from `memory` (offsets from the table's start, up to
+// the first place an entry leads to, where the code resumes), puts them in
+// the function as ".short" data, as objdump shows the data of a table it
+// knows of, and puts in place of what follows the code that `disassemble`
+// (objdump's text of [from, to)) reads from the table's end.
+void read_offset_tables(Disassembly& code, const Isa& isa, const ProgramMemory& memory,
+                        const std::function<std::string(uint64_t from, uint64_t to)>& disassemble);
 
 // Reads `size` bytes at `address` as an unsigned number in the program's
 // byte order; false when they are not all in one region.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hex.h"
+
 namespace suite {
 namespace {
 
@@ -181,6 +183,66 @@ TEST(JumpTables, ReadsARunOfBranchesAfterAnArmJump) {
   EXPECT_EQ(found.tables[0].table, 0x424u);
   EXPECT_EQ(found.tables[0].form, "branches");
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x444, 0x448, 0x444, 0x448, 0x44c, 0x44c, 0x44c}));
+}
+
+// gcc's m68k switch: the jump adds an offset from a table of half-words
+// placed right after it, which objdump reads as instructions; one of them
+// swallows the first case's code (0x41c). The table is read as data, up to
+// the first place an entry leads to, and the code from there is read again.
+TEST(JumpTables, ReadsAnM68kTableOfOffsetsAfterItsJump) {
+  Disassembly d = parse_objdump(R"(
+00000400 <main>:
+ 400:	movel %sp@(4),%d0
+ 404:	moveq #3,%d1
+ 406:	cmpl %d0,%d1
+ 408:	bcss 424 <main+0x24>
+ 40a:	addl %d0,%d0
+ 40c:	movew %pc@(414 <main+0x14>,%d0:l),%d0
+ 410:	jmp %pc@(414 <main+0x14>,%d0:w)
+ 414:	orib #12,%d0
+ 418:	oriw #16,%a0@(28672)
+ 41e:	rts
+ 420:	moveq #1,%d0
+ 422:	rts
+ 424:	moveq #2,%d0
+ 426:	rts
+)");
+  ProgramMemory memory{true, 32, {}, {}};
+  std::string bytes(0x28, '\0');
+  const std::string table = {0x00, 0x08, 0x00, 0x0c, 0x00, 0x08, 0x00, 0x10};
+  bytes.replace(0x14, table.size(), table);
+  memory.regions.push_back({0x400, bytes, true});
+  std::vector<std::pair<uint64_t, uint64_t>> asked;
+  read_offset_tables(d, isa_of_family("m68k"), memory, [&](uint64_t from, uint64_t to) {
+    asked.push_back({from, to});
+    return std::string(R"(
+0000041c <main+0x1c>:
+ 41c:	moveq #0,%d0
+ 41e:	rts
+ 420:	moveq #1,%d0
+ 422:	rts
+ 424:	moveq #2,%d0
+ 426:	rts
+)");
+  });
+  EXPECT_EQ(asked, (std::vector<std::pair<uint64_t, uint64_t>>{{0x41c, 0x427}}));
+  const Function& fn = d.functions.at("main");
+  std::vector<std::string> read;
+  for (const auto& i : fn.instructions) read.push_back(hex(i.address) + " " + i.text());
+  EXPECT_EQ(read, (std::vector<std::string>{
+                      "0x400 movel %sp@(4),%d0", "0x404 moveq #3,%d1", "0x406 cmpl %d0,%d1", "0x408 bcss 424 <main+0x24>",
+                      "0x40a addl %d0,%d0", "0x40c movew %pc@(414 <main+0x14>,%d0:l),%d0",
+                      "0x410 jmp %pc@(414 <main+0x14>,%d0:w)", "0x414 .short 0x8", "0x416 .short 0xc",
+                      "0x418 .short 0x8", "0x41a .short 0x10", "0x41c moveq #0,%d0", "0x41e rts", "0x420 moveq #1,%d0",
+                      "0x422 rts", "0x424 moveq #2,%d0", "0x426 rts"}));
+  JumpTableSearch found = find_jump_tables(fn, 0x428, isa_of_family("m68k"), memory);
+  ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(found.tables[0].jump, 0x410u);
+  EXPECT_EQ(found.tables[0].table, 0x414u);
+  EXPECT_EQ(found.tables[0].entry_size, 2u);
+  EXPECT_EQ(found.tables[0].form, "table-relative");
+  EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x41c, 0x420, 0x41c, 0x424}));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ ShapeVerdict unchecked_mask(const ShapeInput& in) {
     if (is_data(jump) || !matches(isa.indirect_jump, jump)) continue;
     for (size_t k = j; k-- > 0;) {
       const Instruction& insn = fn.instructions[k];
-      if (auto m = mask_of(insn, isa); m && *m == wanted) return holds();
+      if (auto m = mask_at(fn.instructions, k, isa); m && *m == wanted) return holds();
       if (matches(isa.compare, insn) || matches(isa.conditional_branch, insn)) {
         why = "before the indirect jump " + quote(jump) + " and after any mask of the index with " +
               std::to_string(wanted) + " stands " + quote(insn) + ": a bounds comparison";

@@ -611,8 +611,18 @@ std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& 
     if (truth.image_base != image.image_base)
       problems.push_back("addresses: the image base differs from the PE header's");
   }
-  const Disassembly named = read_disassembly(in.objdump, in.symbols);
-  const Disassembly own = fs::equivalent(in.binary, in.symbols) ? Disassembly{} : parse_objdump(own_disassembly_text(in));
+  Disassembly named = read_disassembly(in.objdump, in.symbols);
+  Disassembly own = fs::equivalent(in.binary, in.symbols) ? Disassembly{} : parse_objdump(own_disassembly_text(in));
+  // Tables of offsets in the code after their jumps (m68k), read as data in
+  // each binary's own disassembly, the code after them read again from there.
+  if (elf) {
+    read_offset_tables(named, *in.isa, memory, [&](uint64_t from, uint64_t to) {
+      return disassembly_text(in.objdump, in.symbols, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
+    });
+    read_offset_tables(own, *in.isa, memory, [&](uint64_t from, uint64_t to) {
+      return disassembly_text(in.objdump, in.binary, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
+    });
+  }
   check_functions(truth, in, named, elf, problems);
   check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
   check_origins(truth, in, problems);

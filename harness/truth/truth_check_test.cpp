@@ -75,6 +75,11 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 4; }, "entry 1 branches to", "armel"},
       {"jump-table branch that is none", "maskcase1", "stripped", "test/source/maskcase.c",
        [](Truth& t) { t.jump_tables.at(0).table = t.jump_tables.at(0).jump; }, "is no branch", "armel"},
+      // m68k's table of half-word offsets lies in the code after its jump.
+      {"jump-table offset", "argcase2", "stripped", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 2; }, "entry 1 leads to", "m68k"},
+      {"jump-table offset entry size", "argcase2", "", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).entry_size = 4; }, "entry 0 leads to", "m68k"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",

@@ -8,6 +8,7 @@
 #include "disassembly.h"
 #include "dwarf_info.h"
 #include "elf_image.h"
+#include "hex.h"
 #include "instruction_facts.h"
 #include "jump_tables.h"
 #include "origin.h"
@@ -198,7 +199,11 @@ Truth elf_truth(const TruthInput& in, Truth truth) {
   for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
   for (const char* base : {"_GLOBAL_OFFSET_TABLE_", "_gp"})
     if (auto it = image.symbols.find(base); it != image.symbols.end()) memory.bases[base] = it->second;
-  code_facts(functions, read_disassembly(in.objdump, in.symbols), isa, memory, truth);
+  Disassembly code = read_disassembly(in.objdump, in.symbols);
+  read_offset_tables(code, isa, memory, [&](uint64_t from, uint64_t to) {
+    return disassembly_text(in.objdump, in.symbols, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
+  });
+  code_facts(functions, code, isa, memory, truth);
   debug_facts(in, functions, image, truth);
   return truth;
 }

@@ -267,10 +267,12 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   if (isa.branch_table_after_jump) {
     std::map<uint64_t, const Instruction*> by_address;
     for (const auto& i : fn.instructions) by_address[i.address] = &i;
+    const unsigned step = isa.branch_table_entry_size;
     for (const Instruction* jump : jumps) {
+      if (!std::regex_search(jump->text(), isa.branch_table_jump)) continue;
       const uint64_t table = jump->address + isa.branch_table_after_jump;
       std::vector<uint64_t> targets;
-      for (uint64_t at = table;; at += 4) {
+      for (uint64_t at = table;; at += step) {
         auto it = by_address.find(at);
         if (it == by_address.end() || at >= end || !it->second->target ||
             !std::regex_search(it->second->text(), isa.jump) || !lands(c, *it->second->target))
@@ -279,7 +281,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
       }
       if (cap && targets.size() > *cap) targets.resize(*cap);
       if (targets.size() < 2) continue;
-      found.push_back(JumpTable{fn.name, 0, table, 4, "branches", 0, "", 1, std::move(targets)});
+      found.push_back(JumpTable{fn.name, 0, table, step, "branches", 0, "", 1, std::move(targets)});
       branch_runs.insert(table);
     }
   }

@@ -306,6 +306,7 @@ Isa make_hppa() {
   // The compare-and-branch instructions compare as well as branch; cmpclr
   // compares and nullifies the next instruction.
   isa.compare = re(R"(^(cmpi?b|comi?b[tf]?|cmpi?clr|comi?clr)(,|\s))");
+  isa.compare_constant = re(R"(^(?:cmpib|comib[tf]?|cmpiclr|comiclr)(?:,\S*)? ([0-9a-f]+),)");
   // <, <=, > and >= compare signed (<<, <<=, >>, >>= unsigned); a branch on
   // bit 0, the sign, tests a signed value.
   isa.signed_condition = re(

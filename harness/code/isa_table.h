@@ -92,6 +92,10 @@ struct Isa {
   std::regex conditional_branch;
   std::regex jump;                // unconditional direct jump
   std::regex compare;             // an instruction that only compares (MIPS/RISC-V slt: sets 0 or 1)
+  // A comparison with a constant that the disassembler prints where the
+  // generic reading (an ARM "#5", a last operand "7") finds none: group 1
+  // is the constant (PA-RISC's "cmpib,>>= 6,r26,103a8 <main+0x30>").
+  std::regex compare_constant{"[^\\s\\S]"};
   std::regex signed_condition;    // a branch, compare or select that treats values as signed
   std::regex negate;
   // A negation written as a subtraction from zero: `zeroes` sets a register

@@ -122,6 +122,8 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
       if (std::regex_search(text, mask.pattern)) return std::nullopt;
     if (!std::regex_search(text, isa.compare)) continue;
     std::smatch m;
+    if (std::regex_search(text, m, isa.compare_constant))
+      return static_cast<size_t>(parse_number(m[1].str(), isa)) + 1;
     if (!std::regex_search(text, m, marked) && !std::regex_search(text, m, last)) return std::nullopt;
     return static_cast<size_t>(std::stoull(m[1].str(), nullptr, 0)) + 1;
   }
@@ -151,6 +153,8 @@ bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) 
     for (const auto& mask : isa.masks)
       if (std::regex_search(text, m, mask.pattern))
         return mask.form != MaskForm::immediate || table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
+    if (std::regex_search(text, isa.compare) && std::regex_search(text, m, isa.compare_constant))
+      return table_sized(static_cast<uint64_t>(parse_number(m[1].str(), isa)) + 1);
     if (std::regex_search(text, isa.compare))
       return (std::regex_search(text, m, marked) || std::regex_search(text, m, last)) &&
              table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);

@@ -223,7 +223,9 @@ TEST(JumpTables, ReadsARunOfBranchesWithDelaySlotsAfterABlr) {
 // gcc's position-independent PA-RISC switch: b,l to the next but one
 // instruction puts the code's address in r20, the table of offsets from
 // its own start follows the jump, and objdump prints its words, which
-// encode no instruction, as "#" and the value.
+// encode no instruction, as "#" and the value. The range test lets three
+// indexes through (cmpib,<< 2 leaves for the default above 2): the word
+// after them is no entry, though it reads as one.
 TEST(JumpTables, ReadsAPaRiscTableOfOffsetsAfterItsJump) {
   Disassembly d = parse_objdump(R"(
 00000580 <main>:
@@ -238,7 +240,7 @@ TEST(JumpTables, ReadsAPaRiscTableOfOffsetsAfterItsJump) {
  5a0:	#      10
  5a4:	#      18
  5a8:	#      10
- 5ac:	nop
+ 5ac:	#      14
  5b0:	bv r0(rp)
  5b4:	ldi 1,ret0
  5b8:	bv r0(rp)
@@ -246,7 +248,7 @@ TEST(JumpTables, ReadsAPaRiscTableOfOffsetsAfterItsJump) {
 )");
   const Function& fn = d.functions.begin()->second;
   std::string bytes(0x40, '\0');
-  for (auto [at, word] : {std::pair<size_t, uint32_t>{0x20, 0x10}, {0x24, 0x18}, {0x28, 0x10}, {0x2c, 0x08000240}})
+  for (auto [at, word] : {std::pair<size_t, uint32_t>{0x20, 0x10}, {0x24, 0x18}, {0x28, 0x10}, {0x2c, 0x14}})
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(word >> (24 - 8 * i));
   ProgramMemory memory{true, 32, {}, {}};
   memory.regions.push_back({0x580, bytes, true});

@@ -321,4 +321,37 @@ std::map<uint64_t, uint64_t> read_code_pointers(const std::filesystem::path& pat
   return out;
 }
 
+std::map<uint64_t, std::string> read_import_slots(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  std::map<uint64_t, std::string> out;
+  for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
+    GElf_Shdr sh;
+    if (!gelf_getshdr(scn, &sh)) elf.fail("bad section header");
+    if (!(sh.sh_flags & SHF_ALLOC) || (sh.sh_type != SHT_RELA && sh.sh_type != SHT_REL) || sh.sh_entsize == 0) continue;
+    Elf_Data* relocations = elf_getdata(scn, nullptr);
+    Elf_Scn* symbols = elf_getscn(elf.get(), sh.sh_link);
+    GElf_Shdr symbols_header;
+    Elf_Data* symbol_data = symbols && gelf_getshdr(symbols, &symbols_header) ? elf_getdata(symbols, nullptr) : nullptr;
+    for (size_t i = 0; relocations && symbol_data && i < sh.sh_size / sh.sh_entsize; ++i) {
+      uint64_t offset = 0, info = 0;
+      if (sh.sh_type == SHT_RELA) {
+        GElf_Rela r;
+        if (!gelf_getrela(relocations, static_cast<int>(i), &r)) elf.fail("bad relocation");
+        offset = r.r_offset, info = r.r_info;
+      } else {
+        GElf_Rel r;
+        if (!gelf_getrel(relocations, static_cast<int>(i), &r)) elf.fail("bad relocation");
+        offset = r.r_offset, info = r.r_info;
+      }
+      GElf_Sym sym;
+      if (GELF_R_SYM(info) == 0 || !gelf_getsym(symbol_data, static_cast<int>(GELF_R_SYM(info)), &sym) ||
+          sym.st_shndx != SHN_UNDEF)
+        continue;
+      const char* name = elf_strptr(elf.get(), symbols_header.sh_link, sym.st_name);
+      if (name && *name) out[offset] = std::string(name).substr(0, std::string(name).find('@'));
+    }
+  }
+  return out;
+}
+
 }  // namespace suite

@@ -36,4 +36,10 @@ std::map<std::string, std::string> read_loaded_sections(const std::filesystem::p
 // read_elf.
 std::map<uint64_t, uint64_t> read_code_pointers(const std::filesystem::path& path);
 
+// The words that the dynamic linker fills with another file's function or
+// its address, each with that function's name (without a version): the
+// slots of every loaded relocation section (.rela.plt, .rela.dyn) whose
+// symbol the file does not define. Throws like read_elf.
+std::map<uint64_t, std::string> read_import_slots(const std::filesystem::path& path);
+
 }  // namespace suite

@@ -96,7 +96,7 @@ void OwnAddresses::step(const Instruction& insn) {
   if (pending_ && std::regex_search(text, m, isa_.pops_into)) {
     values_[m[1].str()] = *pending_;
   } else if (std::regex_search(text, m, isa_.adds_immediate) && values_.contains(m[2].str())) {
-    values_[m[2].str()] += static_cast<uint64_t>(parse_number(m[1].str()));
+    values_[m[2].str()] += static_cast<uint64_t>(parse_number(m[1].str(), isa_));
   }
   pending_.reset();
   if (is_pc_fetch(insn, isa_)) pending_ = insn.target;
@@ -114,7 +114,7 @@ const DataObject* data_reached(const Instruction& insn, const MemoryAccess& acce
   auto base = own.value(access.base);
   if (!base || access.operand.empty()) return nullptr;
   size_t open = access.operand.find(isa.memory_open);
-  int64_t displacement = open == 0 ? 0 : parse_number(access.operand.substr(0, open));
+  int64_t displacement = open == 0 ? 0 : parse_number(access.operand.substr(0, open), isa);
   return code.object_at(*base + static_cast<uint64_t>(displacement));
 }
 

@@ -178,6 +178,14 @@ Disassembly parse_objdump(std::string_view text) {
       rest.resize(c);
     }
     insn.operands = collapse_spaces(rest);
+    // PA-RISC's objdump prints a word that encodes no instruction as "#"
+    // and its value in hex ("#      6c"): data placed in the code, such as
+    // a table after its jump, read as the other families' ".word".
+    if (insn.mnemonic == "#" && !insn.operands.empty() &&
+        insn.operands.find_first_not_of("0123456789abcdef") == std::string::npos) {
+      insn.mnemonic = ".word";
+      insn.operands = "0x" + insn.operands;
+    }
     if ((insn.operands.find('<') != std::string::npos && RE2::PartialMatch(insn.operands, target, &address, &name)) ||
         (insn.comment.find('<') != std::string::npos && RE2::PartialMatch(insn.comment, target, &address, &name))) {
       insn.target = hex_number(address);

@@ -34,9 +34,10 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-bool is_number(const std::string& s) {
+bool is_number(const std::string& s, const Isa& isa) {
   static const std::regex number(R"(^-?(0x[0-9a-f]+|\d+)$)");
-  return std::regex_match(s, number);
+  static const std::regex bare_hex(R"(^-?(0x)?[0-9a-f]+$)");
+  return std::regex_match(s, isa.bare_hex_numbers ? bare_hex : number);
 }
 
 }  // namespace
@@ -53,6 +54,15 @@ int64_t parse_number(const std::string& s) {
   std::string digits = negative ? s.substr(1) : s;
   int64_t v = digits.starts_with("0x") ? static_cast<int64_t>(std::stoull(digits.substr(2), nullptr, 16))
                                        : static_cast<int64_t>(std::stoull(digits, nullptr, 10));
+  return negative ? -v : v;
+}
+
+int64_t parse_number(const std::string& s, const Isa& isa) {
+  if (!isa.bare_hex_numbers) return parse_number(s);
+  bool negative = !s.empty() && s[0] == '-';
+  std::string digits = negative ? s.substr(1) : s;
+  if (digits.starts_with("0x")) digits.erase(0, 2);
+  int64_t v = static_cast<int64_t>(std::stoull(digits, nullptr, 16));
   return negative ? -v : v;
 }
 
@@ -137,12 +147,12 @@ std::optional<MemoryOperand> memory_operand(std::string op, const Isa& isa) {
   m.base = parts[0];
   if (isa.memory_open == '(') {  // AT&T: displacement(base, index, scale)
     const std::string before = trimmed(op.substr(0, open));
-    if (!before.empty() && !is_number(before)) return std::nullopt;  // a segment or a symbol
-    m.displacement = before.empty() ? 0 : parse_number(before);
+    if (!before.empty() && !is_number(before, isa)) return std::nullopt;  // a segment or a symbol
+    m.displacement = before.empty() ? 0 : parse_number(before, isa);
     m.indexed = parts.size() > 1;
   } else if (parts.size() > 1) {  // [base, #displacement] or [base, index...]
-    if (parts[1].starts_with('#') && is_number(parts[1].substr(1)))
-      m.displacement = parse_number(parts[1].substr(1));
+    if (parts[1].starts_with('#') && is_number(parts[1].substr(1), isa))
+      m.displacement = parse_number(parts[1].substr(1), isa);
     else
       m.indexed = true;
   }
@@ -185,7 +195,11 @@ std::optional<uint64_t> mask_of(const Instruction& insn, const Isa& isa) {
     if (!std::regex_search(text, m, rule.pattern)) continue;
     uint64_t mask = 0;
     if (rule.form == MaskForm::immediate) {
-      mask = static_cast<uint64_t>(parse_number(m[1].str()));
+      mask = static_cast<uint64_t>(parse_number(m[1].str(), isa));
+    } else if (rule.form == MaskForm::low_bits) {
+      int bits = std::stoi(m[1].str());
+      if (bits <= 0 || bits > 32) continue;
+      mask = (uint64_t{1} << bits) - 1;
     } else if (rule.form == MaskForm::rotate_mask) {
       int first = std::stoi(m[1].str()), last = std::stoi(m[2].str());
       if (first > last) continue;
@@ -250,12 +264,12 @@ std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Fu
     for (const auto& rule : isa.absolute_pairs) {
       std::smatch m;
       if (std::regex_match(text, m, rule.high)) {
-        uint64_t v = static_cast<uint64_t>(parse_number(m[rule.high_value].str())) << rule.shift;
+        uint64_t v = static_cast<uint64_t>(parse_number(m[rule.high_value].str(), isa)) << rule.shift;
         high[m[rule.high_dest].str()] = v & 0xffffffffu;
       } else if (std::regex_match(text, m, rule.low)) {
         auto h = high.find(m[rule.low_src].str());
         if (h == high.end()) continue;
-        int64_t low = parse_number(m[rule.low_value].str());
+        int64_t low = parse_number(m[rule.low_value].str(), isa);
         uint64_t v = rule.combine == Combine::add ? (h->second + static_cast<uint64_t>(low)) & 0xffffffffu
                                                   : (h->second & 0xffffu) | (static_cast<uint64_t>(low) << 16);
         out.push_back({v, &insn});

@@ -28,6 +28,9 @@ size_t count_matching(const Function& fn, const std::regex& pattern);
 
 // A number as the disassembler prints it: "0x1c", "7", "-20".
 int64_t parse_number(const std::string& s);
+// The same, as the family's disassembler prints numbers: hex without "0x"
+// where the family says so ("-14", "7c"), else as above.
+int64_t parse_number(const std::string& s, const Isa& isa);
 
 // Whether the "instruction" is data inside the code (".word", ".short").
 bool is_data(const Instruction& insn);

@@ -43,6 +43,7 @@ enum class MaskForm {
   immediate,   // group 1: the mask as a number ("and $0x1c,%eax", "andi a0,a0,0x7")
   rotate_mask, // PowerPC rlwinm: groups 1, 2 = first and last kept bit, numbered from the top
   clear_left,  // PowerPC clrlwi: group 1 = bits cleared from the top
+  low_bits,    // PA-RISC extrw,u r,31,len,t: group 1 = how many low bits are kept
 };
 
 struct MaskRule {
@@ -76,6 +77,9 @@ struct Isa {
   int delay_slots = 0;            // instructions after a branch that run before it takes effect
   char memory_open = '(';         // what opens a memory operand
   bool memory_to_memory = false;  // one instruction may read a memory operand and write another (m68k's move)
+  // The disassembler prints numbers in hex without "0x" (PA-RISC's
+  // "ldo 740(r26),r26"): every number an instruction carries is read so.
+  bool bare_hex_numbers = false;
   uint64_t code_address_mask = ~uint64_t{0};  // ARM: bit 0 of a code address selects Thumb
   // Disassembler options that read the code of a binary without symbols
   // as the compilers emit it, where its entry point is Thumb code (bit 0 of
@@ -89,6 +93,10 @@ struct Isa {
   std::regex conditional_branch;
   std::regex jump;                // unconditional direct jump
   std::regex compare;             // an instruction that only compares (MIPS/RISC-V slt: sets 0 or 1)
+  // A comparison with a constant that the disassembler prints where the
+  // generic reading (an ARM "#5", a last operand "7") finds none: group 1
+  // is the constant (PA-RISC's "cmpib,>>= 6,r26,103a8 <main+0x30>").
+  std::regex compare_constant{"[^\\s\\S]"};
   std::regex signed_condition;    // a branch, compare or select that treats values as signed
   std::regex negate;
   // A negation written as a subtraction from zero: `zeroes` sets a register
@@ -113,6 +121,12 @@ struct Isa {
   // Registers that address the stack or the code itself, whatever the
   // compiler makes of the others: no object's table is loaded through them.
   std::regex stack_or_code_base{"[^\\s\\S]"};
+  // An instruction that puts a register plus a constant in another (group
+  // 1: the source, group 2: the destination): where the source addresses
+  // the stack or frame, so does the destination until it is written again
+  // (PA-RISC's unoptimised code forms each frame slot's address so, with
+  // "ldo 0(r3),ret0; ldo -24(ret0),ret0", before it stores there).
+  std::regex derives_address{"[^\\s\\S]"};
   std::regex pic_base;            // an instruction that derives a base from the code's own address
                                   // (a call of a pc thunk is that, not a call of the program's)
 
@@ -141,6 +155,19 @@ struct Isa {
   // (group 1: the value, group 2: the register) just before.
   std::regex register_mask{"[^\\s\\S]"};
   std::regex register_constant{"[^\\s\\S]"};
+  // The size of each entry of such a run: 4 where each is one branch, 8
+  // where each branch has its delay slot beside it (PA-RISC's blr, which
+  // selects the index times 8 bytes past its own address plus 8).
+  unsigned branch_table_entry_size = 4;
+  std::regex branch_table_jump{"^"};  // the jumps that select from such a run (default: any indirect jump)
+  // Import stubs that the disassembler names after no symbol (PA-RISC's
+  // linker puts them at the start of .text): a stub that starts with
+  // `import_stub_high` (group 1: a high part) and goes on with
+  // `import_stub_low` (group 1: a low part) loads the import's slot at the
+  // value of the symbol `import_stub_base` plus both parts ("": none).
+  std::string import_stub_base;
+  std::regex import_stub_high{"[^\\s\\S]"};
+  std::regex import_stub_low{"[^\\s\\S]"};
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the
   // program's own): left out wherever calls are counted or listed.

@@ -122,6 +122,8 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
       if (std::regex_search(text, mask.pattern)) return std::nullopt;
     if (!std::regex_search(text, isa.compare)) continue;
     std::smatch m;
+    if (std::regex_search(text, m, isa.compare_constant))
+      return static_cast<size_t>(parse_number(m[1].str(), isa)) + 1;
     if (!std::regex_search(text, m, marked) && !std::regex_search(text, m, last)) return std::nullopt;
     return static_cast<size_t>(std::stoull(m[1].str(), nullptr, 0)) + 1;
   }
@@ -151,6 +153,8 @@ bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) 
     for (const auto& mask : isa.masks)
       if (std::regex_search(text, m, mask.pattern))
         return mask.form != MaskForm::immediate || table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
+    if (std::regex_search(text, isa.compare) && std::regex_search(text, m, isa.compare_constant))
+      return table_sized(static_cast<uint64_t>(parse_number(m[1].str(), isa)) + 1);
     if (std::regex_search(text, isa.compare))
       return (std::regex_search(text, m, marked) || std::regex_search(text, m, last)) &&
              table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
@@ -324,10 +328,12 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   if (isa.branch_table_after_jump) {
     std::map<uint64_t, const Instruction*> by_address;
     for (const auto& i : fn.instructions) by_address[i.address] = &i;
+    const unsigned step = isa.branch_table_entry_size;
     for (const Instruction* jump : jumps) {
+      if (!std::regex_search(jump->text(), isa.branch_table_jump)) continue;
       const uint64_t table = jump->address + isa.branch_table_after_jump;
       std::vector<uint64_t> targets;
-      for (uint64_t at = table;; at += 4) {
+      for (uint64_t at = table;; at += step) {
         auto it = by_address.find(at);
         if (it == by_address.end() || at >= end || !it->second->target ||
             !std::regex_search(it->second->text(), isa.jump) || !lands(c, *it->second->target))
@@ -336,7 +342,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
       }
       if (cap && targets.size() > *cap) targets.resize(*cap);
       if (targets.size() < 2) continue;
-      found.push_back(JumpTable{fn.name, 0, table, 4, "branches", 0, "", 1, std::move(targets)});
+      found.push_back(JumpTable{fn.name, 0, table, step, "branches", 0, "", 1, std::move(targets)});
       branch_runs.insert(table);
     }
   }

@@ -14,7 +14,8 @@
 //   code-relative   the target is a code address that the function forms
 //                   (the base) plus the entry times 4 (a signed byte, half
 //                   word or word);
-//   branches        each entry is a branch instruction (4 bytes) in a run
+//   branches        each entry is a branch instruction (4 bytes; 8 on PA-RISC,
+//                   each branch with its delay slot after it) in a run
 //                   placed after the jump, and leads where it branches (ARM
 //                   code's add pc, pc, rN, lsl #2);
 //   base-relative   the target is a base that the program's ABI keeps in a

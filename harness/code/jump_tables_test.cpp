@@ -245,5 +245,83 @@ TEST(JumpTables, ReadsAnM68kTableOfOffsetsAfterItsJump) {
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x41c, 0x420, 0x41c, 0x424}));
 }
 
+// PA-RISC's blr jumps to its own address plus 8 plus the index times 8:
+// into a run of branches, each with its delay slot after it.
+TEST(JumpTables, ReadsARunOfBranchesWithDelaySlotsAfterABlr) {
+  Disassembly d = parse_objdump(R"(
+00000600 <f>:
+ 600:	cmpib,<<,n 3,r26,640 <f+0x40>
+ 604:	nop
+ 608:	blr r26,r0
+ 60c:	nop
+ 610:	b,l 630 <f+0x30>,r0
+ 614:	nop
+ 618:	b,l 638 <f+0x38>,r0
+ 61c:	nop
+ 620:	b,l 630 <f+0x30>,r0
+ 624:	nop
+ 628:	b,l 640 <f+0x40>,r0
+ 62c:	nop
+ 630:	bv r0(rp)
+ 634:	ldi 1,ret0
+ 638:	bv r0(rp)
+ 63c:	ldi 2,ret0
+ 640:	bv r0(rp)
+ 644:	ldi 0,ret0
+)");
+  const Function& fn = d.functions.begin()->second;
+  ProgramMemory memory{true, 32, {}, {}};
+  memory.regions.push_back({0x600, std::string(0x48, '\0'), true});
+  JumpTableSearch found = find_jump_tables(fn, 0x648, isa_of_family("hppa"), memory);
+  ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(found.tables[0].jump, 0x608u);
+  EXPECT_EQ(found.tables[0].table, 0x610u);
+  EXPECT_EQ(found.tables[0].entry_size, 8u);
+  EXPECT_EQ(found.tables[0].form, "branches");
+  EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x630, 0x638, 0x630, 0x640}));
+}
+
+// gcc's position-independent PA-RISC switch: b,l to the next but one
+// instruction puts the code's address in r20, the table of offsets from
+// its own start follows the jump, and objdump prints its words, which
+// encode no instruction, as "#" and the value. The range test lets three
+// indexes through (cmpib,<< 2 leaves for the default above 2): the word
+// after them is no entry, though it reads as one.
+TEST(JumpTables, ReadsAPaRiscTableOfOffsetsAfterItsJump) {
+  Disassembly d = parse_objdump(R"(
+00000580 <main>:
+ 580:	cmpib,<<,n 2,r26,5b0 <main+0x30>
+ 584:	nop
+ 588:	b,l 590 <main+0x10>,r20
+ 58c:	depwi 0,31,2,r20
+ 590:	ldo 10(r20),r20
+ 594:	ldw,s r26(r20),ret0
+ 598:	add,l r20,ret0,ret0
+ 59c:	bv,n r0(ret0)
+ 5a0:	#      10
+ 5a4:	#      18
+ 5a8:	#      10
+ 5ac:	#      14
+ 5b0:	bv r0(rp)
+ 5b4:	ldi 1,ret0
+ 5b8:	bv r0(rp)
+ 5bc:	ldi 2,ret0
+)");
+  const Function& fn = d.functions.begin()->second;
+  std::string bytes(0x40, '\0');
+  for (auto [at, word] : {std::pair<size_t, uint32_t>{0x20, 0x10}, {0x24, 0x18}, {0x28, 0x10}, {0x2c, 0x14}})
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(word >> (24 - 8 * i));
+  ProgramMemory memory{true, 32, {}, {}};
+  memory.regions.push_back({0x580, bytes, true});
+  JumpTableSearch found = find_jump_tables(fn, 0x5c0, isa_of_family("hppa"), memory);
+  ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(found.tables[0].jump, 0x59cu);
+  EXPECT_EQ(found.tables[0].table, 0x5a0u);
+  EXPECT_EQ(found.tables[0].form, "table-relative");
+  EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x5b0, 0x5b8, 0x5b0}));
+}
+
 }  // namespace
 }  // namespace suite

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -286,14 +287,23 @@ ShapeVerdict memory(const ShapeInput& in, Access kind) {
   const auto& [a, fn, code, isa, name] = in;
   std::vector<std::string> other;
   OwnAddresses own(isa);
+  std::set<std::string> frame_derived;  // registers that hold a stack or frame address plus a constant
   for (const auto& insn : fn.instructions) {
     own.step(insn);
     auto access = memory_access(insn, isa);
+    const bool from_frame = access && frame_derived.count(access->base);
+    std::smatch m;
+    const std::string text = insn.text();
+    if (std::regex_match(text, m, isa.derives_address) &&
+        (std::regex_search(m[1].str(), isa.non_data_base) || frame_derived.count(m[1].str())))
+      frame_derived.insert(m[2].str());
+    else
+      for (const auto& r : registers_written(insn, isa)) frame_derived.erase(r);
     if (!access) continue;
     if (kind == Access::none_stored && access->store) return fails(name + " stores to memory: " + quote(insn));
     bool wanted = kind == Access::loads ? access->load : access->store;
     if (!wanted) continue;
-    if (access->base.empty() || !std::regex_search(access->base, isa.non_data_base)) return holds();
+    if (access->base.empty() || (!std::regex_search(access->base, isa.non_data_base) && !from_frame)) return holds();
     if (data_reached(insn, *access, own, code, isa)) return holds();
     other.push_back(access->base);
   }

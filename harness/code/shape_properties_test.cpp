@@ -35,6 +35,7 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"armel", {{"arm-linux-gnueabi-gcc"}, "arm-linux-gnueabi-objdump"}},
       {"mipsel", {{"mipsel-linux-gnu-gcc"}, "mipsel-linux-gnu-objdump"}},
       {"m68k", {{"m68k-linux-gnu-gcc"}, "m68k-linux-gnu-objdump"}},
+      {"hppa", {{"hppa-linux-gnu-gcc"}, "hppa-linux-gnu-objdump"}},
   };
   return all;
 }
@@ -127,7 +128,7 @@ struct Row {
 };
 
 const std::vector<std::string> kAll = {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64",
-                                       "armel", "mipsel", "m68k"};
+                                       "armel", "mipsel", "m68k", "hppa"};
 
 // Every property, shown holding and shown failing, on at least two
 // instruction sets: each row a shape as a build declares it, checked as a
@@ -157,67 +158,67 @@ const std::vector<Row>& rows() {
        "pointers", {"-O0", "-fPIE", "-pie"}, kAll, true},
       {"position-independent wanted, absolute made",
        R"({"property": "position_independent_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
-       {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel", "m68k"}, false},
+       {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel", "m68k", "hppa"}, false},
       {"a two-int record by value", R"({"property": "record_return", "function": "step", "size": 8})", "record",
        {"-O0"}, kAll, true},
       {"a scalar where a record was declared", R"({"property": "record_return", "function": "step", "size": 8})",
        "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel"}, false},
       {"a record too big for registers", R"({"property": "record_return", "function": "step", "size": 8})",
-       "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64", "m68k"}, false},
+       "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64", "m68k", "hppa"}, false},
       {"mutual calls kept", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k"}, true},
+       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa"}, true},
       {"a sibling call is a jump, not a call", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k"}, false},
+       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k", "hppa"}, false},
       {"two calls counted", R"({"property": "call_count", "function": "main", "count": 2})", "two_calls", {"-O0"},
-       {"mips", "ppc", "mipsel", "m68k"}, true},
+       {"mips", "ppc", "mipsel", "m68k", "hppa"}, true},
       {"one call where two were declared", R"({"property": "call_count", "function": "main", "count": 2})",
-       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k"}, false},
+       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa"}, false},
       {"calls in order", R"({"property": "call_sequence", "function": "main", "calls": ["put", "get"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k"}, true},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa"}, true},
       {"calls out of order", R"({"property": "call_sequence", "function": "main", "calls": ["get", "put"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k"}, false},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa"}, false},
       {"a do-while loop", R"({"property": "loop_test_after_body", "function": "main"})", "do_while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa"}, true},
       {"a while loop is tested first", R"({"property": "loop_test_after_body", "function": "main"})", "while",
-       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k"}, false},
+       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa"}, false},
       {"a while loop", R"({"property": "loop_test_before_body", "function": "main"})", "while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa"}, true},
       {"a do-while loop is not tested first", R"({"property": "loop_test_before_body", "function": "main"})",
-       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k"}, false},
-      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k"}, true},
-      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k"}, false},
+       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa"}, false},
+      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k", "hppa"}, true},
+      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k", "hppa"}, false},
       {"loads of writable data kept", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k"}, true},
+       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa"}, true},
       {"loads of constant data folded away", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k"}, false},
+       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa"}, false},
       {"a store through a pointer", R"({"property": "data_stores", "function": "put"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k"}, true},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa"}, true},
       {"stores to the frame only", R"({"property": "data_stores", "function": "get"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k"}, false},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa"}, false},
       {"a leaf in registers", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O1"},
-       {"sparc", "aarch64", "m68k"}, true},
+       {"sparc", "aarch64", "m68k", "hppa"}, true},
       {"a leaf with a frame", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O0"},
-       {"sparc", "aarch64"}, false},
+       {"sparc", "aarch64", "hppa"}, false},
       // m68k's arguments arrive on the stack: its unoptimised inc reads one
       // there and stores nothing, so a store through a pointer shows it.
       {"a leaf that stores through a pointer", R"({"property": "no_stores", "function": "put"})", "store", {"-O1"},
        {"sparc", "aarch64", "m68k"}, false},
-      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k"},
+      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa"},
        true},
-      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k"},
+      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa"},
        false},
       {"a signed comparison", R"({"property": "signed_comparison", "function": "sgn"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k"}, true},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa"}, true},
       {"an unsigned comparison", R"({"property": "signed_comparison", "function": "uns"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k"}, false},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa"}, false},
       {"a byte widened with its sign", R"({"property": "widens_byte_with_sign", "function": "wide"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k"}, true},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa"}, true},
       {"a byte widened with zeros", R"({"property": "widens_byte_with_sign", "function": "narrow"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k"}, false},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa"}, false},
       {"two conditional branches", R"({"property": "conditional_branches", "function": "two", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k"}, true},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa"}, true},
       {"one conditional branch", R"({"property": "conditional_branches", "function": "one", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k"}, false},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa"}, false},
   };
   return all;
 }
@@ -334,6 +335,25 @@ std::vector<TextRow> text_rows() {
                           "    a031:\tjne    a03a <find+0x1a>\n    a033:\tmov    0x18(%rsi),%rdx\n"
                           "    a037:\tnop\n    a038:\txor    %eax,%eax\n"
                           "    a03a:\tcall   *%rdx\n    a03c:\tret\n";
+  // PA-RISC, as gcc makes a masked switch: the extract keeps the low 3 bits,
+  // and the table's address is formed by ldil and ldo, printed in hex.
+  const char* hppa_mask = "00010378 <main>:\n   10378:\textrw,u r26,31,3,r26\n   1037c:\tldil L%10000,ret0\n"
+                          "   10380:\tldo 778(ret0),ret0\n   10384:\tldw,s r26(ret0),ret0\n   10388:\tbv,n r0(ret0)\n";
+  const char* hppa_bounded = "00010378 <main>:\n   10378:\textrw,u r26,31,3,r26\n   1037c:\tldo -1(r26),r26\n"
+                             "   10380:\tcmpib,>>=,n 6,r26,1038c <main+0x14>\n   10384:\tbv r0(rp)\n   10388:\tnop\n"
+                             "   1038c:\tldil L%10000,ret0\n   10390:\tldo 778(ret0),ret0\n"
+                             "   10394:\tldw,s r26(ret0),ret0\n   10398:\tbv,n r0(ret0)\n";
+  // ... a function's address formed by ldil and ldo (0x10000 + 0x740), a
+  // branch that links r0 (a jump), and one that links r20 to the next but
+  // one instruction (the code's own address).
+  const char* hppa_code = "00010740 <f1>:\n   10740:\tbv r0(rp)\n   10744:\tnop\n"
+                          "00010748 <main>:\n   10748:\tldil L%10000,r26\n   1074c:\tldo 740(r26),r26\n"
+                          "   10750:\tb,l 10740 <f1>,rp\n   10754:\tnop\n   10758:\tb,l 10760 <main+0x18>,r20\n"
+                          "   1075c:\tdepwi 0,31,2,r20\n   10760:\tb,l 10768 <main+0x20>,r0\n   10764:\tnop\n"
+                          "   10768:\tbv r0(rp)\n   1076c:\tnop\n";
+  const char* hppa_decimal = "00010740 <f1>:\n   10740:\tbv r0(rp)\n   10744:\tnop\n"
+                             "00010748 <main>:\n   10748:\tldil L%10000,r26\n   1074c:\tldo 1856(r26),r26\n"
+                             "   10750:\tbv r0(rp)\n   10754:\tnop\n";
   const std::vector<DataObject> dlg_table = {{"_ZTV3Dlg", 0x2c950, 0x40}};
   const std::map<uint64_t, uint64_t> dlg_slots = {{0x2c950 + 0x10 + 0x18, 0x7cb0}};
   const char* dlg_map = R"({"property": "virtual_call", "function": "find", "class": "Dlg", "method": "Dlg::map"})";
@@ -368,6 +388,18 @@ std::vector<TextRow> text_rows() {
       {"... and another function", "x86_64",
        R"({"property": "call_sequence", "function": "main", "calls": ["proc1", "printf"]})", static_call, false,
        {{"proc1", 0x401736}, {"printf", 0x404b80}, {"_IO_printf", 0x404b70}}},
+      {"a PA-RISC extract of the low bits before the table", "hppa",
+       R"({"property": "unchecked_mask", "function": "main", "mask": 7})", hppa_mask, true},
+      {"... and a bound compared after it", "hppa", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
+       hppa_bounded, false},
+      {"a function's address from ldil and ldo, read in hex", "hppa",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1"]})", hppa_code, true},
+      {"... and a displacement that makes another address", "hppa",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1"]})", hppa_decimal, false},
+      {"a branch that links r0 and one to the next but one instruction are no calls", "hppa",
+       R"({"property": "call_count", "function": "main", "count": 1})", hppa_code, true},
+      {"... which derives the code's own address", "hppa",
+       R"({"property": "position_independent_addresses", "function": "main", "of": []})", hppa_code, true},
       {"an indexed load through a pointer", "ppc", R"({"property": "data_loads", "function": "main"})", ppc_indexed, true},
       {"loads from the GOT and the frame only", "ppc", R"({"property": "data_loads", "function": "main"})",
        ppc_frame_only, false},

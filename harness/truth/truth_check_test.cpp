@@ -80,6 +80,18 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 2; }, "entry 1 leads to", "m68k"},
       {"jump-table offset entry size", "argcase2", "", "test/source/argcase.c",
        [](Truth& t) { t.jump_tables.at(0).entry_size = 4; }, "entry 0 leads to", "m68k"},
+      // PA-RISC (hppa): a table of absolute addresses in .rodata, a call of
+      // puts through its unnamed import stub, and the call's delay slot.
+      {"jump-table target on hppa", "maskcase1", "stripped", "test/source/maskcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 4; }, "entry 1 leads to", "hppa"},
+      {"call of an import stub listed as indirect", "argcase1", "stripped", "test/source/argcase.c",
+       [](Truth& t) {
+         t.calls.at(0).callee = "indirect";
+         t.calls.at(0).target.reset();
+       },
+       "is listed as indirect but calls", "hppa"},
+      {"call address in the delay slot", "argcase1", "", "test/source/argcase.c",
+       [](Truth& t) { t.calls.at(0).address += 4; }, "is no call instruction", "hppa"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",

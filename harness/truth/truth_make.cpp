@@ -7,6 +7,7 @@
 #include "binary_reader.h"
 #include "disassembly.h"
 #include "dwarf_info.h"
+#include "elf_file.h"
 #include "elf_image.h"
 #include "hex.h"
 #include "instruction_facts.h"
@@ -68,10 +69,36 @@ TruthFunction listed(const Func& f) {
           std::vector<std::string>(f.names.begin() + 1, f.names.end()), f.size_from};
 }
 
+// The import stubs that the disassembly leaves unnamed, by address, each
+// with the name of the import whose slot it loads (see Isa::import_stub_base).
+std::map<uint64_t, std::string> import_stubs(const Disassembly& code, const Isa& isa, const ElfImage& image,
+                                             const fs::path& binary) {
+  std::map<uint64_t, std::string> out;
+  if (isa.import_stub_base.empty()) return out;
+  auto base = image.symbols.find(isa.import_stub_base);
+  if (base == image.symbols.end()) return out;
+  const std::map<uint64_t, std::string> slots = read_import_slots(binary);
+  if (slots.empty()) return out;
+  for (const auto& [name, fn] : code.functions)
+    for (size_t k = 0; k + 1 < fn.instructions.size(); ++k) {
+      const Instruction& first = fn.instructions[k];
+      std::smatch high, low;
+      const std::string a = first.text(), b = fn.instructions[k + 1].text();
+      if (first.mnemonic != "addil" || !std::regex_match(a, high, isa.import_stub_high) ||
+          !std::regex_match(b, low, isa.import_stub_low))
+        continue;
+      const uint64_t slot = (base->second + static_cast<uint64_t>(parse_number(high[1].str(), isa)) +
+                             static_cast<uint64_t>(parse_number(low[1].str(), isa))) & 0xffffffffu;
+      if (auto s = slots.find(slot); s != slots.end()) out[first.address] = s->second;
+    }
+  return out;
+}
+
 // Calls and jump tables of the project's own functions (origin "source"),
-// read from the disassembly as the shape checks read it.
+// read from the disassembly as the shape checks read it; a call of an
+// unnamed import stub (`stubs`) is a call of its import.
 void code_facts(const std::vector<Func>& functions, const Disassembly& code, const Isa& isa, const ProgramMemory& memory,
-                Truth& truth) {
+                Truth& truth, const std::map<uint64_t, std::string>& stubs = {}) {
   std::map<uint64_t, std::string> name_at;
   for (const auto& f : functions) name_at[f.start] = f.names.front();
   for (const auto& f : functions) {
@@ -95,6 +122,9 @@ void code_facts(const std::vector<Func>& functions, const Disassembly& code, con
         auto named = name_at.find(target);
         call.callee = named != name_at.end() ? named->second : c.callee;  // a PLT stub: the library function's name
         call.target = target;
+      } else if (insn->target && stubs.count(*insn->target & isa.code_address_mask)) {
+        call.target = *insn->target & isa.code_address_mask;
+        call.callee = stubs.at(*call.target);
       }
       truth.calls.push_back(std::move(call));
     }
@@ -203,7 +233,7 @@ Truth elf_truth(const TruthInput& in, Truth truth) {
   read_offset_tables(code, isa, memory, [&](uint64_t from, uint64_t to) {
     return disassembly_text(in.objdump, in.symbols, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
   });
-  code_facts(functions, code, isa, memory, truth);
+  code_facts(functions, code, isa, memory, truth, import_stubs(code, isa, image, in.symbols));
   debug_facts(in, functions, image, truth);
   return truth;
 }

@@ -43,6 +43,11 @@ enum class MaskForm {
   immediate,   // group 1: the mask as a number ("and $0x1c,%eax", "andi a0,a0,0x7")
   rotate_mask, // PowerPC rlwinm: groups 1, 2 = first and last kept bit, numbered from the top
   clear_left,  // PowerPC clrlwi: group 1 = bits cleared from the top
+  // z/Architecture risbg with its zero flag: groups 1, 2 = first and last
+  // kept bit of the rotated 64-bit register, numbered from the top (the
+  // rotation itself only scales the index). More than a byte's worth of
+  // bits kept is a widening of the index (to 64 bits, scaled), not a mask.
+  selected_bits,
 };
 
 struct MaskRule {
@@ -75,6 +80,9 @@ struct Isa {
   bool destination_last = false;  // AT&T x86 and SPARC write the destination last
   int delay_slots = 0;            // instructions after a branch that run before it takes effect
   char memory_open = '(';         // what opens a memory operand
+  // z/Architecture writes a memory operand displacement(index,base): where
+  // two registers stand inside, the base is the last (AT&T x86: the first).
+  bool index_before_base = false;
   uint64_t code_address_mask = ~uint64_t{0};  // ARM: bit 0 of a code address selects Thumb
   // Disassembler options that read the code of a binary without symbols
   // as the compilers emit it, where its entry point is Thumb code (bit 0 of
@@ -88,6 +96,10 @@ struct Isa {
   std::regex conditional_branch;
   std::regex jump;                // unconditional direct jump
   std::regex compare;             // an instruction that only compares (MIPS/RISC-V slt: sets 0 or 1)
+  // A comparison whose constant is not its last operand, such as a compare
+  // and branch that names its target after it (z/Architecture `clijh
+  // %r0,5,3e <main+0x3e>`): group 1 is the constant.
+  std::regex compare_constant{"[^\\s\\S]"};
   std::regex signed_condition;    // a branch, compare or select that treats values as signed
   std::regex negate;
   // A negation written as a subtraction from zero: `zeroes` sets a register
@@ -118,6 +130,10 @@ struct Isa {
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
   std::vector<PairRule> absolute_pairs;
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
+  // Tables of 8-byte entries, each added to the table's own address
+  // (z/Architecture gcc's position-independent tables: lg, then b through
+  // the table's address plus the entry).
+  bool table_relative_doublewords = false;
   // Where a jump may select from a run of branch instructions placed after
   // it, the distance from the jump to the run's first branch (0: it makes no
   // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own

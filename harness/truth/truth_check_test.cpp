@@ -75,6 +75,16 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 4; }, "entry 1 branches to", "armel"},
       {"jump-table branch that is none", "maskcase1", "stripped", "test/source/maskcase.c",
        [](Truth& t) { t.jump_tables.at(0).table = t.jump_tables.at(0).jump; }, "is no branch", "armel"},
+      // s390x: gcc's table holds 8-byte offsets from its own address, clang's
+      // 4-byte ones; the stripped binary's code is read without symbols.
+      {"jump-table target of 8-byte offsets", "argcase2", "", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(2) += 2; }, "entry 2 leads to", "s390x"},
+      {"jump-table entry size", "maskcase1", "stripped", "test/source/maskcase.c",
+       [](Truth& t) { t.jump_tables.at(0).entry_size = 4; }, "entry 0 leads to", "s390x"},
+      {"jump-table target of 4-byte offsets", "argcase2", "clang", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 2; }, "entry 1 leads to", "s390x"},
+      {"jump-table jump without symbols", "argcase2", "stripped", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).jump -= 4; }, "is no indirect jump", "s390x"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",

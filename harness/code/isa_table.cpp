@@ -331,13 +331,19 @@ Isa make_s390x() {
   // displacement(base) amount: memory-looking operands that read no data.
   isa.no_data_access = re(
       R"(^(la|lay|lae|laey|larl|nop|nopr|pfd|pfdrl|b|bi|bc|bas|bal|ex|exrl|sll|srl|sla|sra|sllg|srlg|slag|srag|sllk|srlk|slak|srak|rll|rllg)(\s|$))");
-  // %r15 is the stack pointer, %r11 the frame of unoptimised code.
-  isa.non_data_base = re(R"(%r(11|15)\b)");
+  // %r15 is the stack pointer, %r11 the frame of unoptimised code, %r12
+  // the ABI's GOT pointer (larl %r12,_GLOBAL_OFFSET_TABLE_ where code keeps one).
+  isa.non_data_base = re(R"(%r(11|12|15)\b)");
   isa.stack_or_code_base = re(R"(^%r15$)");
   // Every address of code or data is formed relative to the instruction
   // (larl), or loaded from the GOT through such an address.
   isa.pic_base = re(R"(^(larl|lgrl|lrl|lgfrl|llgfrl) )");
   isa.table_relative_doublewords = true;
+  // A 32-bit constant in halves: llilh loads the upper half (zeroing the
+  // rest), iill or oill puts the lower half into the same register.
+  // objdump prints both in decimal.
+  isa.absolute_pairs = {{re(R"(^llilh (%r\d+),(\d+)$)"), 1, 2, 16, re(R"(^(?:iill|oill) (%r\d+),(\d+)$)"), 1, 1, 2,
+                         Combine::add}};
   isa.masks = {{re(R"(^nilf %r\d+,(\d+)$)"), MaskForm::immediate},
                {re(R"(^risbgn?z %r\d+,%r\d+,(\d+),(\d+),\d+$)"), MaskForm::selected_bits}};
   // The s390x ELF ABI returns every record in memory: the caller passes

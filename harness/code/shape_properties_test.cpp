@@ -345,6 +345,14 @@ std::vector<TextRow> text_rows() {
   const char* z_widened = "00000000000007d0 <main>:\n 7da:\tahik\t%r0,%r2,6\n 7e0:\trisbgz\t%r1,%r0,29,60,3\n"
                           " 7ec:\tlarl\t%r3,880 <main+0xb0>\n"
                           " 7f2:\tlg\t%r3,0(%r1,%r3)\n 7f8:\tb\t0(%r3,%r1)\n";
+  // z/Architecture's 32-bit constant in halves, llilh then iill into the
+  // same register; a lower half put into another register forms nothing.
+  const char* z_halves = "0000000001000600 <f1>:\n 1000600:\tbr\t%r14\n0000000001000610 <f2>:\n 1000610:\tbr\t%r14\n"
+                         "0000000001000620 <main>:\n 1000620:\tllilh\t%r1,256\n 1000624:\tiill\t%r1,1536\n"
+                         " 1000628:\tllilh\t%r2,256\n 100062c:\tiill\t%r2,1552\n 1000630:\tbr\t%r14\n";
+  const char* z_halves_apart = "0000000001000600 <f1>:\n 1000600:\tbr\t%r14\n0000000001000610 <f2>:\n 1000610:\tbr\t%r14\n"
+                               "0000000001000620 <main>:\n 1000620:\tllilh\t%r1,256\n 1000624:\tiill\t%r1,1536\n"
+                               " 1000628:\tllilh\t%r2,256\n 100062c:\tiill\t%r3,1552\n 1000630:\tbr\t%r14\n";
   const std::vector<DataObject> dlg_table = {{"_ZTV3Dlg", 0x2c950, 0x40}};
   const std::map<uint64_t, uint64_t> dlg_slots = {{0x2c950 + 0x10 + 0x18, 0x7cb0}};
   const char* dlg_map = R"({"property": "virtual_call", "function": "find", "class": "Dlg", "method": "Dlg::map"})";
@@ -360,6 +368,10 @@ std::vector<TextRow> text_rows() {
        R"({"property": "unchecked_mask", "function": "main", "mask": 7})", z_mask, true},
       {"... and one that keeps 32 bits, scaled: a widening", "s390x",
        R"({"property": "unchecked_mask", "function": "main", "mask": 7})", z_widened, false},
+      {"a z/Architecture constant in halves", "s390x",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", z_halves, true},
+      {"... and a lower half put into another register", "s390x",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", z_halves_apart, false},
       {"a subtraction from a register just zeroed", "x86_64", R"({"property": "negates", "function": "main"})",
        negation, true},
       {"a subtraction from a register that is not zero", "x86_64", R"({"property": "negates", "function": "main"})",

@@ -194,15 +194,17 @@ namespace {
 // entries added to that address: gcc's 8-byte ones (lg, b 0(%r2,%r1)),
 // clang's 4-byte ones (agf, br). The range test lets six entries through:
 // gcc compares with clfi, clang with a compare and branch that names its
-// target after the bound (clijh %r0,5,...). A seventh entry that also lands
-// in the function lies beyond the bound and is no entry.
-TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsFromTheTable) {
+// target after the bound (clijh %r0,5,...). Position-dependent gcc code
+// keeps the targets' addresses themselves (lg, then br). A seventh entry
+// that also lands in the function lies beyond the bound and is no entry.
+TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsAndOfAddresses) {
   struct Row {
     const char* compiler;
     const char* code;
     uint64_t jump, table;
     unsigned entry_size;
     std::vector<uint64_t> targets;
+    const char* form = "table-relative";
   };
   const Row rows[] = {
       {"gcc", R"(
@@ -256,18 +258,47 @@ TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsFromTheTable) {
  842:	br	%r14
 )",
        0x802, 0x830, 4, {0x804, 0x818, 0x822, 0x80e, 0x804, 0x828}},
+      {"gcc, position-dependent", R"(
+00000000010004b8 <main>:
+ 10004b8:	stmg	%r14,%r15,112(%r15)
+ 10004be:	ahi	%r2,-2
+ 10004c2:	lay	%r15,-160(%r15)
+ 10004c8:	clfi	%r2,5
+ 10004ce:	jle	10004ea <main+0x32>
+ 10004d2:	larl	%r2,10006a4 <_IO_stdin_used+0x2c>
+ 10004d8:	brasl	%r14,1000498 <puts@plt>
+ 10004de:	lghi	%r2,0
+ 10004e2:	lmg	%r14,%r15,272(%r15)
+ 10004e8:	br	%r14
+ 10004ea:	risbgz	%r2,%r2,29,60,3
+ 10004f0:	larl	%r1,10006b0 <_IO_stdin_used+0x38>
+ 10004f6:	lg	%r1,0(%r2,%r1)
+ 10004fc:	br	%r1
+ 10004fe:	larl	%r2,1000696 <_IO_stdin_used+0x1e>
+ 1000504:	brasl	%r14,1000498 <puts@plt>
+ 100050a:	j	10004de <main+0x26>
+ 100050e:	larl	%r2,100069c <_IO_stdin_used+0x24>
+ 1000514:	brasl	%r14,1000498 <puts@plt>
+ 100051a:	j	10004de <main+0x26>
+ 100051e:	larl	%r2,100067c <_IO_stdin_used+0x4>
+ 1000524:	brasl	%r14,1000498 <puts@plt>
+ 100052a:	j	10004de <main+0x26>
+)",
+       0x10004fc, 0x10006b0, 8, {0x100051e, 0x100050e, 0x10004fe, 0x100051e, 0x100050e, 0x10004fe}, "absolute"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.compiler);
     Disassembly d = parse_objdump(row.code);
     const Function& fn = d.functions.begin()->second;
-    // The table big-endian, each entry the target less the table's address,
-    // then one more entry that lands in the function.
+    // The table big-endian, each entry the target less the table's address
+    // (or the target itself), then one more entry that lands in the function.
+    const bool relative = std::string(row.form) == "table-relative";
     std::vector<uint64_t> entries = row.targets;
     entries.push_back(row.targets.front());
     std::string bytes;
     for (uint64_t target : entries)
-      for (unsigned i = row.entry_size; i-- > 0;) bytes.push_back(static_cast<char>((target - row.table) >> (8 * i)));
+      for (unsigned i = row.entry_size; i-- > 0;)
+        bytes.push_back(static_cast<char>((relative ? target - row.table : target) >> (8 * i)));
     bytes += std::string(16, '\0');
     ProgramMemory memory{true, 64, {}, {}};
     memory.regions.push_back({row.table, bytes, false});
@@ -278,7 +309,7 @@ TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsFromTheTable) {
     EXPECT_EQ(found.tables[0].jump, row.jump);
     EXPECT_EQ(found.tables[0].table, row.table);
     EXPECT_EQ(found.tables[0].entry_size, row.entry_size);
-    EXPECT_EQ(found.tables[0].form, "table-relative");
+    EXPECT_EQ(found.tables[0].form, row.form);
     EXPECT_EQ(found.tables[0].targets, row.targets);
   }
 }

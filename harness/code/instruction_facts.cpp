@@ -9,8 +9,9 @@ namespace suite {
 namespace {
 
 // The register that addresses a memory operand ("%rip" of "0x2fe9(%rip)",
-// "%g1" of "[ %g1 + %i0 ]", "x0" of "[x0], #4"); "" without a base.
-std::string memory_base(const std::string& operand, char open) {
+// "%g1" of "[ %g1 + %i0 ]", "x0" of "[x0], #4"; "%r1" of z/Architecture's
+// "0(%r2,%r1)", whose base comes last); "" without a base.
+std::string memory_base(const std::string& operand, char open, bool index_before_base = false) {
   // MIT syntax names the address register before its '@' ("%fp@(8)", "%a0@+").
   if (open == '@') {
     size_t at = operand.find('@');
@@ -23,6 +24,7 @@ std::string memory_base(const std::string& operand, char open) {
   if (a == std::string::npos) return "";
   size_t b = operand.find(close, a);
   std::string inside = operand.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+  if (index_before_base && inside.rfind(',') != std::string::npos) inside = inside.substr(inside.rfind(',') + 1);
   size_t end = inside.find_first_of(",+]");
   std::string base = inside.substr(0, end);
   base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
@@ -114,7 +116,7 @@ std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& is
   for (size_t i = 0; i < ops.size(); ++i) {
     if (ops[i].find(isa.memory_open) == std::string::npos) continue;
     MemoryAccess access;
-    access.base = memory_base(ops[i], isa.memory_open);
+    access.base = memory_base(ops[i], isa.memory_open, isa.index_before_base);
     access.operand = ops[i];
     bool in_destination = isa.destination_last && i + 1 == ops.size() && ops.size() > 1;
     if (matches(isa.stores, insn) || (in_destination && !matches(isa.all_operands_read, insn)))
@@ -144,7 +146,7 @@ std::optional<MemoryOperand> memory_operand(std::string op, const Isa& isa) {
   for (std::string part; std::getline(inside, part, ',');) parts.push_back(trimmed(part));
   if (parts.empty()) return std::nullopt;
   MemoryOperand m;
-  m.base = parts[0];
+  m.base = isa.index_before_base ? parts.back() : parts[0];
   if (isa.memory_open == '(') {  // AT&T: displacement(base, index, scale)
     const std::string before = trimmed(op.substr(0, open));
     if (!before.empty() && !is_number(before, isa)) return std::nullopt;  // a segment or a symbol
@@ -204,6 +206,10 @@ std::optional<uint64_t> mask_of(const Instruction& insn, const Isa& isa) {
       int first = std::stoi(m[1].str()), last = std::stoi(m[2].str());
       if (first > last) continue;
       mask = ((uint64_t{1} << (last - first + 1)) - 1) << (31 - last);
+    } else if (rule.form == MaskForm::selected_bits) {
+      int first = std::stoi(m[1].str()), last = std::stoi(m[2].str());
+      if (first > last || last > 63) continue;
+      mask = last - first + 1 >= 64 ? ~uint64_t{0} : ((uint64_t{1} << (last - first + 1)) - 1) << (63 - last);
     } else {
       mask = (uint64_t{1} << (32 - std::stoi(m[1].str()))) - 1;
     }

@@ -36,6 +36,9 @@ TEST(InstructionFacts, TakesMemoryOperandsApart) {
       {"arm", "[r3, r4]", true, "r3", 0, true},
       {"aarch64", "[x0]", true, "x0", 0, false},
       {"aarch64", "[x1, #-16]", true, "x1", -16, false},
+      {"s390x", "172(%r11)", true, "%r11", 172, false},
+      {"s390x", "0(%r2,%r1)", true, "%r1", 0, true},  // displacement(index,base): the base last
+      {"s390x", "%r2", false, "", 0, false},
   };
   for (const auto& row : rows) {
     auto m = memory_operand(row.operand, isa_of_family(row.family));
@@ -64,10 +67,44 @@ TEST(InstructionFacts, NamesTheRegistersAnInstructionWrites) {
       {"arm", "ldr", "r3, [r0, #4]", {"r3"}},
       {"aarch64", "str", "x2, [x0]", {}},
       {"x86_64", ".word", "0x1234", {}},  // data inside the code
+      {"s390x", "l", "%r1,172(%r11)", {"%r1"}},  // the destination first
+      {"s390x", "lmg", "%r14,%r15,272(%r15)", {"%r14", "%r15"}},
+      {"s390x", "st", "%r1,0(%r2,%r3)", {}},
+      {"s390x", "clfi", "%r2,6", {}},  // a compare sets only the condition code
   };
   for (const auto& row : rows)
     EXPECT_EQ(registers_written(parsed(row.mnemonic, row.operands), isa_of_family(row.family)), row.written)
         << row.family << " " << row.mnemonic << " " << row.operands;
+}
+
+// Whether an instruction reads or writes memory, and through which
+// register: what the data shapes ask of each load and store.
+TEST(InstructionFacts, TellsTheMemoryAnInstructionReadsOrWrites) {
+  struct Row {
+    const char* family;
+    const char* mnemonic;
+    const char* operands;
+    bool accesses, store;
+    const char* base;
+  };
+  const std::vector<Row> rows = {
+      {"x86_64", "mov", "(%rdx,%rdi,4),%eax", true, false, "%rdx"},
+      {"x86_64", "mov", "%eax,0x8(%rbp)", true, true, "%rbp"},
+      {"s390x", "lg", "%r2,0(%r2,%r1)", true, false, "%r1"},  // the table's load: %r2 is the index
+      {"s390x", "stg", "%r2,160(%r15)", true, true, "%r15"},
+      {"s390x", "mvhi", "212(%r11),0", true, true, "%r11"},
+      {"s390x", "la", "%r1,8(%r2)", false, false, ""},   // address arithmetic
+      {"s390x", "b", "0(%r2,%r1)", false, false, ""},   // a jump to the address
+      {"s390x", "sllg", "%r1,%r2,0(%r3)", false, false, ""},  // a shift by a computed amount
+  };
+  for (const auto& row : rows) {
+    auto access = memory_access(parsed(row.mnemonic, row.operands), isa_of_family(row.family));
+    ASSERT_EQ(access.has_value(), row.accesses) << row.family << " " << row.mnemonic << " " << row.operands;
+    if (!access) continue;
+    EXPECT_EQ(access->store, row.store) << row.mnemonic << " " << row.operands;
+    EXPECT_EQ(access->load, !row.store) << row.mnemonic << " " << row.operands;
+    EXPECT_EQ(access->base, row.base) << row.mnemonic << " " << row.operands;
+  }
 }
 
 // A number as the disassembler prints it.

@@ -44,6 +44,11 @@ enum class MaskForm {
   rotate_mask, // PowerPC rlwinm: groups 1, 2 = first and last kept bit, numbered from the top
   clear_left,  // PowerPC clrlwi: group 1 = bits cleared from the top
   low_bits,    // PA-RISC extrw,u r,31,len,t: group 1 = how many low bits are kept
+  // z/Architecture risbg with its zero flag: groups 1, 2 = first and last
+  // kept bit of the rotated 64-bit register, numbered from the top (the
+  // rotation itself only scales the index). More than a byte's worth of
+  // bits kept is a widening of the index (to 64 bits, scaled), not a mask.
+  selected_bits,
 };
 
 struct MaskRule {
@@ -80,6 +85,9 @@ struct Isa {
   // The disassembler prints numbers in hex without "0x" (PA-RISC's
   // "ldo 740(r26),r26"): every number an instruction carries is read so.
   bool bare_hex_numbers = false;
+  // z/Architecture writes a memory operand displacement(index,base): where
+  // two registers stand inside, the base is the last (AT&T x86: the first).
+  bool index_before_base = false;
   uint64_t code_address_mask = ~uint64_t{0};  // ARM: bit 0 of a code address selects Thumb
   // Disassembler options that read the code of a binary without symbols
   // as the compilers emit it, where its entry point is Thumb code (bit 0 of
@@ -93,9 +101,10 @@ struct Isa {
   std::regex conditional_branch;
   std::regex jump;                // unconditional direct jump
   std::regex compare;             // an instruction that only compares (MIPS/RISC-V slt: sets 0 or 1)
-  // A comparison with a constant that the disassembler prints where the
-  // generic reading (an ARM "#5", a last operand "7") finds none: group 1
-  // is the constant (PA-RISC's "cmpib,>>= 6,r26,103a8 <main+0x30>").
+  // A comparison with a constant that the generic reading (a marked
+  // immediate, or the last operand) does not find: group 1 is the constant
+  // (PA-RISC's "cmpib,>>= 6,r26,103a8 <main+0x30>", z/Architecture's compare
+  // and branch "clijh %r0,5,3e <main+0x3e>", which names its target after it).
   std::regex compare_constant{"[^\\s\\S]"};
   std::regex signed_condition;    // a branch, compare or select that treats values as signed
   std::regex negate;
@@ -136,6 +145,10 @@ struct Isa {
   std::vector<std::regex> decimal_immediates;
   std::vector<PairRule> absolute_pairs;
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
+  // Tables of 8-byte entries, each added to the table's own address
+  // (z/Architecture gcc's position-independent tables: lg, then b through
+  // the table's address plus the entry).
+  bool table_relative_doublewords = false;
   // Where a jump may select from a run of branch instructions placed after
   // it, the distance from the jump to the run's first branch (0: it makes no
   // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own

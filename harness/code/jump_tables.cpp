@@ -39,6 +39,25 @@ struct Reading {
   }
 };
 
+// A mask rule that matched but keeps more than a byte's worth of the
+// index: a widening of it (z/Architecture's risbg that zero-extends and
+// scales the index in one), which bounds nothing.
+bool widens_only(const Instruction& insn, const MaskRule& rule, const Isa& isa) {
+  if (rule.form != MaskForm::selected_bits) return false;
+  auto kept = mask_of(insn, isa);
+  return !kept || *kept > 0xff;
+}
+
+// The constant a comparison compares with: the one its instruction set
+// names apart from its other operands (a compare and branch's), else a
+// marked immediate or the last operand.
+bool compared_constant(const std::string& text, const Isa& isa, std::smatch& m) {
+  static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
+  static const std::regex last(R"(,\s*(0x[0-9a-f]+|\d+)$)");
+  return std::regex_search(text, m, isa.compare_constant) || std::regex_search(text, m, marked) ||
+         std::regex_search(text, m, last);
+}
+
 struct Context {
   const Function& fn;
   const Isa& isa;
@@ -108,9 +127,8 @@ std::set<uint64_t> code_bases(const Function& fn, uint64_t end, const Isa& isa) 
 // stands within a few instructions, or the index is masked after it (a
 // register bound, a masked index).
 std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, const Isa& isa) {
-  // "$0x7" (AT&T), "#5" or "#0x5" (ARM), or a last operand "7" (SPARC, PowerPC, MIPS).
-  static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
-  static const std::regex last(R"(,\s*(0x[0-9a-f]+|\d+)$)");
+  // "$0x7" (AT&T), "#5" or "#0x5" (ARM), a last operand "7" (SPARC, PowerPC,
+  // MIPS), or where the instruction set names it (compared_constant).
   constexpr int kNear = 12;
   int seen = 0;
   for (auto it = fn.instructions.rbegin(); it != fn.instructions.rend(); ++it) {
@@ -119,13 +137,11 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
     const std::string text = it->text();
     // An index masked after the comparison is bounded by its mask, not by it.
     for (const auto& mask : isa.masks)
-      if (std::regex_search(text, mask.pattern)) return std::nullopt;
+      if (std::regex_search(text, mask.pattern) && !widens_only(*it, mask, isa)) return std::nullopt;
     if (!std::regex_search(text, isa.compare)) continue;
     std::smatch m;
-    if (std::regex_search(text, m, isa.compare_constant))
-      return static_cast<size_t>(parse_number(m[1].str(), isa)) + 1;
-    if (!std::regex_search(text, m, marked) && !std::regex_search(text, m, last)) return std::nullopt;
-    return static_cast<size_t>(std::stoull(m[1].str(), nullptr, 0)) + 1;
+    if (!compared_constant(text, isa, m)) return std::nullopt;
+    return static_cast<size_t>(parse_number(m[1].str(), isa)) + 1;
   }
   return std::nullopt;
 }
@@ -136,8 +152,6 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
 // (a mask wider than a byte narrows a value, as a 16-bit field's, and no
 // table of these programs is longer).
 bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) {
-  static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
-  static const std::regex last(R"(,\s*(0x[0-9a-f]+|\d+)$)");
   constexpr int kNear = 12;
   constexpr uint64_t kMostEntries = 256;
   auto table_sized = [](uint64_t entries) { return entries >= 2 && entries <= kMostEntries; };
@@ -151,13 +165,12 @@ bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) 
     if (std::regex_search(text, isa.ret) || std::regex_search(text, isa.jump) || is_indirect_jump(*it, isa)) break;
     std::smatch m;
     for (const auto& mask : isa.masks)
-      if (std::regex_search(text, m, mask.pattern))
+      if (std::regex_search(text, m, mask.pattern) && !widens_only(*it, mask, isa))
         return mask.form != MaskForm::immediate || table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
     if (std::regex_search(text, isa.compare) && std::regex_search(text, m, isa.compare_constant))
       return table_sized(static_cast<uint64_t>(parse_number(m[1].str(), isa)) + 1);
     if (std::regex_search(text, isa.compare))
-      return (std::regex_search(text, m, marked) || std::regex_search(text, m, last)) &&
-             table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
+      return compared_constant(text, isa, m) && table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
   }
   return false;
 }
@@ -255,6 +268,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   words.push_back({4, "absolute", false});
   if (memory.bits == 64) words.push_back({8, "absolute", false});
   words.push_back({4, "table-relative"});
+  if (isa.table_relative_doublewords && memory.bits == 64) words.push_back({8, "table-relative"});
   for (const auto& [name, base] : memory.bases) words.push_back({4, "base-relative", true, 1, base, name});
   std::vector<Reading> small;  // entries that must lie where the function forms their address
   for (uint64_t base : code_bases(fn, end, isa))

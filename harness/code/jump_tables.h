@@ -7,7 +7,8 @@
 // as
 //   absolute        an entry is the target's address (4 or 8 bytes);
 //   table-relative  the target is the table's address plus the entry (a
-//                   signed 4-byte word), or, for a table placed in the code
+//                   signed 4-byte word, or an 8-byte one where the
+//                   instruction set's table says so), or, for a table placed in the code
 //                   right after its jump, plus twice the entry (an unsigned
 //                   byte or half-word), or plus the entry (a signed
 //                   half-word, where the family makes offset tables: m68k);

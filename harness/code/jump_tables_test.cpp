@@ -325,3 +325,134 @@ TEST(JumpTables, ReadsAPaRiscTableOfOffsetsAfterItsJump) {
 
 }  // namespace
 }  // namespace suite
+
+namespace suite {
+namespace {
+
+// z/Architecture's switches (argcase at -O2, as its gcc and clang make
+// them): a table in the read-only data whose address larl forms, its
+// entries added to that address: gcc's 8-byte ones (lg, b 0(%r2,%r1)),
+// clang's 4-byte ones (agf, br). The range test lets six entries through:
+// gcc compares with clfi, clang with a compare and branch that names its
+// target after the bound (clijh %r0,5,...). Position-dependent gcc code
+// keeps the targets' addresses themselves (lg, then br). A seventh entry
+// that also lands in the function lies beyond the bound and is no entry.
+TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsAndOfAddresses) {
+  struct Row {
+    const char* compiler;
+    const char* code;
+    uint64_t jump, table;
+    unsigned entry_size;
+    std::vector<uint64_t> targets;
+    const char* form = "table-relative";
+  };
+  const Row rows[] = {
+      {"gcc", R"(
+0000000000000628 <main>:
+ 628:	stmg	%r14,%r15,112(%r15)
+ 62e:	ahi	%r2,-2
+ 632:	lay	%r15,-160(%r15)
+ 638:	clfi	%r2,5
+ 63e:	jle	65a <main+0x32>
+ 642:	larl	%r2,824 <_IO_stdin_used+0x2c>
+ 648:	brasl	%r14,608 <puts@plt>
+ 64e:	lghi	%r2,0
+ 652:	lmg	%r14,%r15,272(%r15)
+ 658:	br	%r14
+ 65a:	risbgz	%r2,%r2,29,60,3
+ 660:	larl	%r1,830 <_IO_stdin_used+0x38>
+ 666:	lg	%r2,0(%r2,%r1)
+ 66c:	b	0(%r2,%r1)
+ 670:	larl	%r2,816 <_IO_stdin_used+0x1e>
+ 676:	brasl	%r14,608 <puts@plt>
+ 67c:	j	64e <main+0x26>
+ 680:	larl	%r2,81c <_IO_stdin_used+0x24>
+ 686:	brasl	%r14,608 <puts@plt>
+ 68c:	j	64e <main+0x26>
+ 690:	larl	%r2,7fc <_IO_stdin_used+0x4>
+ 696:	brasl	%r14,608 <puts@plt>
+ 69c:	j	64e <main+0x26>
+)",
+       0x66c, 0x830, 8, {0x690, 0x680, 0x670, 0x680, 0x690, 0x670}},
+      {"clang", R"(
+00000000000007d0 <main>:
+ 7d0:	stmg	%r14,%r15,112(%r15)
+ 7d6:	aghi	%r15,-160
+ 7da:	ahik	%r0,%r2,-2
+ 7e0:	clijh	%r0,5,80e <main+0x3e>
+ 7e6:	llgfr	%r0,%r0
+ 7ea:	sllg	%r1,%r0,2
+ 7f0:	larl	%r3,830 <_IO_stdin_used+0x4>
+ 7f6:	agf	%r3,0(%r3,%r1)
+ 7fc:	lgrl	%r2,1fa0 <_GLOBAL_OFFSET_TABLE_+0x18>
+ 802:	br	%r3
+ 804:	lgrl	%r2,1fa8 <_GLOBAL_OFFSET_TABLE_+0x20>
+ 80a:	j	83c <main+0x6c>
+ 80e:	lgrl	%r2,1fb0 <_GLOBAL_OFFSET_TABLE_+0x28>
+ 814:	j	83c <main+0x6c>
+ 818:	lgrl	%r2,1fb8 <_GLOBAL_OFFSET_TABLE_+0x30>
+ 81e:	j	83c <main+0x6c>
+ 822:	lgrl	%r2,1fc0 <_GLOBAL_OFFSET_TABLE_+0x38>
+ 828:	j	83c <main+0x6c>
+ 83c:	brasl	%r14,6b0 <puts@plt>
+ 842:	br	%r14
+)",
+       0x802, 0x830, 4, {0x804, 0x818, 0x822, 0x80e, 0x804, 0x828}},
+      {"gcc, position-dependent", R"(
+00000000010004b8 <main>:
+ 10004b8:	stmg	%r14,%r15,112(%r15)
+ 10004be:	ahi	%r2,-2
+ 10004c2:	lay	%r15,-160(%r15)
+ 10004c8:	clfi	%r2,5
+ 10004ce:	jle	10004ea <main+0x32>
+ 10004d2:	larl	%r2,10006a4 <_IO_stdin_used+0x2c>
+ 10004d8:	brasl	%r14,1000498 <puts@plt>
+ 10004de:	lghi	%r2,0
+ 10004e2:	lmg	%r14,%r15,272(%r15)
+ 10004e8:	br	%r14
+ 10004ea:	risbgz	%r2,%r2,29,60,3
+ 10004f0:	larl	%r1,10006b0 <_IO_stdin_used+0x38>
+ 10004f6:	lg	%r1,0(%r2,%r1)
+ 10004fc:	br	%r1
+ 10004fe:	larl	%r2,1000696 <_IO_stdin_used+0x1e>
+ 1000504:	brasl	%r14,1000498 <puts@plt>
+ 100050a:	j	10004de <main+0x26>
+ 100050e:	larl	%r2,100069c <_IO_stdin_used+0x24>
+ 1000514:	brasl	%r14,1000498 <puts@plt>
+ 100051a:	j	10004de <main+0x26>
+ 100051e:	larl	%r2,100067c <_IO_stdin_used+0x4>
+ 1000524:	brasl	%r14,1000498 <puts@plt>
+ 100052a:	j	10004de <main+0x26>
+)",
+       0x10004fc, 0x10006b0, 8, {0x100051e, 0x100050e, 0x10004fe, 0x100051e, 0x100050e, 0x10004fe}, "absolute"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.compiler);
+    Disassembly d = parse_objdump(row.code);
+    const Function& fn = d.functions.begin()->second;
+    // The table big-endian, each entry the target less the table's address
+    // (or the target itself), then one more entry that lands in the function.
+    const bool relative = std::string(row.form) == "table-relative";
+    std::vector<uint64_t> entries = row.targets;
+    entries.push_back(row.targets.front());
+    std::string bytes;
+    for (uint64_t target : entries)
+      for (unsigned i = row.entry_size; i-- > 0;)
+        bytes.push_back(static_cast<char>((relative ? target - row.table : target) >> (8 * i)));
+    bytes += std::string(16, '\0');
+    ProgramMemory memory{true, 64, {}, {}};
+    memory.regions.push_back({row.table, bytes, false});
+    memory.regions.push_back({fn.address, std::string(0x80, '\0'), true});
+    JumpTableSearch found = find_jump_tables(fn, fn.instructions.back().address + 2, isa_of_family("s390x"), memory);
+    ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+    ASSERT_EQ(found.tables.size(), 1u);
+    EXPECT_EQ(found.tables[0].jump, row.jump);
+    EXPECT_EQ(found.tables[0].table, row.table);
+    EXPECT_EQ(found.tables[0].entry_size, row.entry_size);
+    EXPECT_EQ(found.tables[0].form, row.form);
+    EXPECT_EQ(found.tables[0].targets, row.targets);
+  }
+}
+
+}  // namespace
+}  // namespace suite

@@ -36,6 +36,7 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"mipsel", {{"mipsel-linux-gnu-gcc"}, "mipsel-linux-gnu-objdump"}},
       {"m68k", {{"m68k-linux-gnu-gcc"}, "m68k-linux-gnu-objdump"}},
       {"hppa", {{"hppa-linux-gnu-gcc"}, "hppa-linux-gnu-objdump"}},
+      {"s390x", {{"s390x-linux-gnu-gcc"}, "s390x-linux-gnu-objdump"}},
   };
   return all;
 }
@@ -128,7 +129,7 @@ struct Row {
 };
 
 const std::vector<std::string> kAll = {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64",
-                                       "armel", "mipsel", "m68k", "hppa"};
+                                       "armel", "mipsel", "m68k", "hppa", "s390x"};
 
 // Every property, shown holding and shown failing, on at least two
 // instruction sets: each row a shape as a build declares it, checked as a
@@ -142,6 +143,12 @@ const std::vector<Row>& rows() {
       {"a masked switch with no bounds test", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "masked", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion"},
        {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "m68k"}, true},
+      {"a masked switch with no bounds test, value ranges off",
+       R"({"property": "unchecked_mask", "function": "main", "mask": 7})", "masked",
+       {"-O2", "-fjump-tables", "-fno-tree-switch-conversion", "-fno-tree-vrp"}, {"s390x"}, true},
+      {"a masked switch whose first label the value ranges set apart, the rest compared with a bound",
+       R"({"property": "unchecked_mask", "function": "main", "mask": 7})", "masked",
+       {"-O2", "-fjump-tables", "-fno-tree-switch-conversion"}, {"s390x"}, false},
       {"a switch bounded by a comparison", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "switch", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion", "--param=case-values-threshold=4"}, kAll,
        false},
@@ -162,43 +169,43 @@ const std::vector<Row>& rows() {
       {"a two-int record by value", R"({"property": "record_return", "function": "step", "size": 8})", "record",
        {"-O0"}, kAll, true},
       {"a scalar where a record was declared", R"({"property": "record_return", "function": "step", "size": 8})",
-       "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel"}, false},
+       "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel", "s390x"}, false},
       {"a record too big for registers", R"({"property": "record_return", "function": "step", "size": 8})",
        "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64", "m68k", "hppa"}, false},
       {"mutual calls kept", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa"}, true},
+       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa", "s390x"}, true},
       {"a sibling call is a jump, not a call", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k", "hppa"}, false},
+       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k", "hppa", "s390x"}, false},
       {"two calls counted", R"({"property": "call_count", "function": "main", "count": 2})", "two_calls", {"-O0"},
-       {"mips", "ppc", "mipsel", "m68k", "hppa"}, true},
+       {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x"}, true},
       {"one call where two were declared", R"({"property": "call_count", "function": "main", "count": 2})",
-       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa"}, false},
+       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x"}, false},
       {"calls in order", R"({"property": "call_sequence", "function": "main", "calls": ["put", "get"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa"}, true},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x"}, true},
       {"calls out of order", R"({"property": "call_sequence", "function": "main", "calls": ["get", "put"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa"}, false},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x"}, false},
       {"a do-while loop", R"({"property": "loop_test_after_body", "function": "main"})", "do_while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x"}, true},
       {"a while loop is tested first", R"({"property": "loop_test_after_body", "function": "main"})", "while",
-       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa"}, false},
+       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x"}, false},
       {"a while loop", R"({"property": "loop_test_before_body", "function": "main"})", "while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x"}, true},
       {"a do-while loop is not tested first", R"({"property": "loop_test_before_body", "function": "main"})",
-       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa"}, false},
-      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k", "hppa"}, true},
-      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k", "hppa"}, false},
+       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x"}, false},
+      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x"}, true},
+      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x"}, false},
       {"loads of writable data kept", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa"}, true},
+       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x"}, true},
       {"loads of constant data folded away", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa"}, false},
+       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x"}, false},
       {"a store through a pointer", R"({"property": "data_stores", "function": "put"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa"}, true},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x"}, true},
       {"stores to the frame only", R"({"property": "data_stores", "function": "get"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa"}, false},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x"}, false},
       {"a leaf in registers", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O1"},
-       {"sparc", "aarch64", "m68k", "hppa"}, true},
+       {"sparc", "aarch64", "m68k", "hppa", "s390x"}, true},
       {"a leaf with a frame", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O0"},
-       {"sparc", "aarch64", "hppa"}, false},
+       {"sparc", "aarch64", "hppa", "s390x"}, false},
       // m68k's arguments arrive on the stack: its unoptimised inc reads one
       // there and stores nothing, so a store through a pointer shows it.
       {"a leaf that stores through a pointer", R"({"property": "no_stores", "function": "put"})", "store", {"-O1"},
@@ -208,17 +215,17 @@ const std::vector<Row>& rows() {
       {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa"},
        false},
       {"a signed comparison", R"({"property": "signed_comparison", "function": "sgn"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa"}, true},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x"}, true},
       {"an unsigned comparison", R"({"property": "signed_comparison", "function": "uns"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa"}, false},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x"}, false},
       {"a byte widened with its sign", R"({"property": "widens_byte_with_sign", "function": "wide"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa"}, true},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x"}, true},
       {"a byte widened with zeros", R"({"property": "widens_byte_with_sign", "function": "narrow"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa"}, false},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x"}, false},
       {"two conditional branches", R"({"property": "conditional_branches", "function": "two", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa"}, true},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x"}, true},
       {"one conditional branch", R"({"property": "conditional_branches", "function": "one", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa"}, false},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x"}, false},
   };
   return all;
 }
@@ -354,6 +361,23 @@ std::vector<TextRow> text_rows() {
   const char* hppa_decimal = "00010740 <f1>:\n   10740:\tbv r0(rp)\n   10744:\tnop\n"
                              "00010748 <main>:\n   10748:\tldil L%10000,r26\n   1074c:\tldo 1856(r26),r26\n"
                              "   10750:\tbv r0(rp)\n   10754:\tnop\n";
+  // z/Architecture, as clang makes a masked switch: risbgz keeps bits 61 to
+  // 63 of the index (its last three); gcc's risbgz that keeps 32 bits of it,
+  // scaled by 8, only widens it for the table's load.
+  const char* z_mask = "00000000000007d0 <main>:\n 7da:\tahik\t%r0,%r2,6\n 7e0:\trisbgz\t%r0,%r0,61,63,0\n"
+                       " 7e6:\tsllg\t%r1,%r0,2\n 7ec:\tlarl\t%r3,880 <main+0xb0>\n"
+                       " 7f2:\tagf\t%r3,0(%r3,%r1)\n 7f8:\tbr\t%r3\n";
+  const char* z_widened = "00000000000007d0 <main>:\n 7da:\tahik\t%r0,%r2,6\n 7e0:\trisbgz\t%r1,%r0,29,60,3\n"
+                          " 7ec:\tlarl\t%r3,880 <main+0xb0>\n"
+                          " 7f2:\tlg\t%r3,0(%r1,%r3)\n 7f8:\tb\t0(%r3,%r1)\n";
+  // z/Architecture's 32-bit constant in halves, llilh then iill into the
+  // same register; a lower half put into another register forms nothing.
+  const char* z_halves = "0000000001000600 <f1>:\n 1000600:\tbr\t%r14\n0000000001000610 <f2>:\n 1000610:\tbr\t%r14\n"
+                         "0000000001000620 <main>:\n 1000620:\tllilh\t%r1,256\n 1000624:\tiill\t%r1,1536\n"
+                         " 1000628:\tllilh\t%r2,256\n 100062c:\tiill\t%r2,1552\n 1000630:\tbr\t%r14\n";
+  const char* z_halves_apart = "0000000001000600 <f1>:\n 1000600:\tbr\t%r14\n0000000001000610 <f2>:\n 1000610:\tbr\t%r14\n"
+                               "0000000001000620 <main>:\n 1000620:\tllilh\t%r1,256\n 1000624:\tiill\t%r1,1536\n"
+                               " 1000628:\tllilh\t%r2,256\n 100062c:\tiill\t%r3,1552\n 1000630:\tbr\t%r14\n";
   const std::vector<DataObject> dlg_table = {{"_ZTV3Dlg", 0x2c950, 0x40}};
   const std::map<uint64_t, uint64_t> dlg_slots = {{0x2c950 + 0x10 + 0x18, 0x7cb0}};
   const char* dlg_map = R"({"property": "virtual_call", "function": "find", "class": "Dlg", "method": "Dlg::map"})";
@@ -365,6 +389,14 @@ std::vector<TextRow> text_rows() {
        thumb_mask, true},
       {"... and a bound compared after it", "armhf", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        thumb_bounded, false},
+      {"a z/Architecture mask that keeps the last three bits", "s390x",
+       R"({"property": "unchecked_mask", "function": "main", "mask": 7})", z_mask, true},
+      {"... and one that keeps 32 bits, scaled: a widening", "s390x",
+       R"({"property": "unchecked_mask", "function": "main", "mask": 7})", z_widened, false},
+      {"a z/Architecture constant in halves", "s390x",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", z_halves, true},
+      {"... and a lower half put into another register", "s390x",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", z_halves_apart, false},
       {"a subtraction from a register just zeroed", "x86_64", R"({"property": "negates", "function": "main"})",
        negation, true},
       {"a subtraction from a register that is not zero", "x86_64", R"({"property": "negates", "function": "main"})",

@@ -33,7 +33,9 @@ Staged staged(const std::string& deliverable, const std::string& variant, const 
   Staged s;
   s.in.binary = t.staged_binary(deliverable, variant);
   s.in.symbols = t.staged_binary(deliverable, variant == "stripped" ? "" : variant);
-  s.in.debug = t.staged_binary(deliverable, "debug");
+  // The debug build, where this build makes it (a quick build leaves a
+  // target's variants out where its declaration says so).
+  if (std::filesystem::exists(t.staged_binary(deliverable, "debug"))) s.in.debug = t.staged_binary(deliverable, "debug");
   s.in.source = source;
   s.in.objdump = t.objdump;
   s.in.readelf = readelf_of(t.objdump);
@@ -92,6 +94,16 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        "is listed as indirect but calls", "hppa"},
       {"call address in the delay slot", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 4; }, "is no call instruction", "hppa"},
+      // s390x: gcc's table holds 8-byte offsets from its own address, clang's
+      // 4-byte ones; the stripped binary's code is read without symbols.
+      {"jump-table target of 8-byte offsets", "argcase2", "", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(2) += 2; }, "entry 2 leads to", "s390x"},
+      {"jump-table entry size", "maskcase1", "stripped", "test/source/maskcase.c",
+       [](Truth& t) { t.jump_tables.at(0).entry_size = 4; }, "entry 0 leads to", "s390x"},
+      {"jump-table target of 4-byte offsets", "argcase2", "clang", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 2; }, "entry 1 leads to", "s390x"},
+      {"jump-table jump without symbols", "argcase2", "stripped", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).jump -= 4; }, "is no indirect jump", "s390x"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",
@@ -109,8 +121,16 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
       {"line of a row", "duoseries", "", "test/source/duoseries.c",
        [](Truth& t) { t.lines.value().rows.at(3).line += 1; }, "lines: row 3"},
   };
+  std::vector<std::string> left_to_full_builds;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.fact);
+    // A row on a variant that this build, a quick one, leaves to full builds
+    // (its target's SUITE_FULL_RUN_VARIANTS) is checked by a full run.
+    if (const auto& left = config().target(row.target).full_build_variants;
+        std::ranges::find(left, row.variant) != left.end()) {
+      left_to_full_builds.push_back(row.target + "/" + row.variant + ": " + row.fact);
+      continue;
+    }
     Staged s = staged(row.deliverable, row.variant, row.source, row.target);
     if (!s.truth)
       GTEST_SKIP() << "no staged ground truth for " << row.target << " " << row.deliverable << ": run ./suite build";
@@ -123,6 +143,8 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
     EXPECT_TRUE(caught) << "expected a problem with \"" << row.caught << "\"; got " << problems.size() << " problems"
                         << (problems.empty() ? "" : ", the first: " + problems.front());
   }
+  for (const auto& row : left_to_full_builds)
+    std::cout << "left to full builds (./suite test --all), whose variant this quick build does not make: " << row << "\n";
 }
 
 }  // namespace

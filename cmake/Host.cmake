@@ -114,6 +114,11 @@ foreach(t ${SUITE_TARGETS})
   string(JSON _entry SET "${_entry}" emulator_processes "${_processes_json}")
   _suite_quote_list(_full_run_json ${SUITE_T_${t}_FULL_RUN_LABELS})
   string(JSON _entry SET "${_entry}" full_run_labels "${_full_run_json}")
+  # Only a target whose programs are not run has the key: the harness
+  # refuses one that has it with no reason.
+  if(NOT SUITE_T_${t}_NOT_RUN STREQUAL "")
+    _suite_json_set_string(_entry "${SUITE_T_${t}_NOT_RUN}" not_run)
+  endif()
   string(JSON _config SET "${_config}" targets ${_i} "${_entry}")
   math(EXPR _i "${_i} + 1")
 endforeach()
@@ -162,6 +167,9 @@ set(_config_arg --config ${SUITE_CONFIG})
 add_test(NAME toolchain/missing-compiler-or-emulator
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/MissingToolchain.cmake)
 set_tests_properties(toolchain/missing-compiler-or-emulator PROPERTIES LABELS "toolchain;unit")
+add_test(NAME toolchain/not-run-needs-a-reason
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/NotRunReason.cmake)
+set_tests_properties(toolchain/not-run-needs-a-reason PROPERTIES LABELS "toolchain;unit")
 
 # `./suite verify` on a binary that a user brings: another build of the same
 # source passes every case; a program of another source fails (exit 1, not a

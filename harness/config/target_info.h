@@ -41,6 +41,9 @@ struct TargetInfo {
   // The labels of the cases that a test run's checks run here only in a full
   // run (./suite test --all): its emulator takes minutes over each of them.
   std::vector<std::string> full_run_labels;
+  // Why its programs cannot be run here at all (SUITE_NOT_RUN), or empty:
+  // its binaries are still staged and read, and each case is skipped with it.
+  std::string not_run;
   std::string missing;               // why it cannot be built here, or empty
   std::vector<std::string> packages;
   std::vector<std::string> variants;  // the build variants it has, staged at stage_dir/<variant>

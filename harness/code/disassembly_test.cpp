@@ -98,5 +98,32 @@ TEST(Disassembly, ASuperHCallTakesItsTargetFromTheLiteralPool) {
   EXPECT_EQ(code[13].mnemonic, "nop") << "only the words the loads read are data";
 }
 
+// Position-independent SuperH code calls through bsrf, which adds the
+// offset that a pool load set (here -0x2fe, then a half-word's -4) to its
+// own address plus 4; the function that starts there names the target.
+TEST(Disassembly, ASuperHRelativeCallTakesItsTargetFromThePoolOffset) {
+  Disassembly d = parse_objdump(R"(
+00000484 <puts@plt>:
+ 484:	mov.l	48c <puts@plt+0x8>,r0
+ 486:	jmp	@r0
+ 488:	nop	
+
+0000077c <main>:
+ 77c:	mov.l	7d8 <main+0x5c>,r1	! fffffd02
+ 77e:	bsrf	r1
+ 780:	nop	
+ 782:	mov.w	7dc <main+0x60>,r2	! fffc
+ 784:	bsrf	r2
+ 786:	nop	
+)");
+  const auto& code = d.functions.at("main").instructions;
+  ASSERT_TRUE(code[1].target);
+  EXPECT_EQ(*code[1].target, 0x484u);
+  EXPECT_EQ(code[1].target_name, "puts@plt");
+  ASSERT_TRUE(code[4].target);
+  EXPECT_EQ(*code[4].target, 0x784u);
+  EXPECT_EQ(code[4].target_name, "") << "no function starts there";
+}
+
 }  // namespace
 }  // namespace suite

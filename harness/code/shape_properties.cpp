@@ -285,8 +285,9 @@ enum class Access { loads, stores, none_stored };
 
 // The registers that hold a copy of the stack or frame address, moved
 // there and offset by immediates (SuperH's unoptimised code addresses its
-// frame as mov r14,r1; add #-60,r1; mov.l r4,@(60,r1)): where the table
-// names how a register is copied, each instruction after the one before.
+// frame as mov r14,r1; add #-60,r1; mov.l r4,@(60,r1)), followed one
+// instruction at a time where the family's table says how a register is
+// copied; any other write to such a register ends its copy.
 class FrameCopies {
  public:
   explicit FrameCopies(const Isa& isa) : isa_(isa) {}

@@ -121,6 +121,11 @@ foreach(t ${SUITE_TARGETS})
   endif()
   _suite_quote_list(_full_variants_json ${_full_variants})
   string(JSON _entry SET "${_entry}" full_run_variants "${_full_variants_json}")
+  # Only a target whose programs are not run has the key: the harness
+  # refuses one that has it with no reason.
+  if(NOT SUITE_T_${t}_NOT_RUN STREQUAL "")
+    _suite_json_set_string(_entry "${SUITE_T_${t}_NOT_RUN}" not_run)
+  endif()
   string(JSON _config SET "${_config}" targets ${_i} "${_entry}")
   math(EXPR _i "${_i} + 1")
 endforeach()
@@ -172,6 +177,9 @@ set_tests_properties(toolchain/missing-compiler-or-emulator PROPERTIES LABELS "t
 add_test(NAME toolchain/variants-of-quick-and-full-builds
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/FullBuildVariants.cmake)
 set_tests_properties(toolchain/variants-of-quick-and-full-builds PROPERTIES LABELS "toolchain;unit")
+add_test(NAME toolchain/not-run-needs-a-reason
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/tests/NotRunReason.cmake)
+set_tests_properties(toolchain/not-run-needs-a-reason PROPERTIES LABELS "toolchain;unit")
 
 # `./suite verify` on a binary that a user brings: another build of the same
 # source passes every case; a program of another source fails (exit 1, not a

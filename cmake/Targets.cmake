@@ -4,7 +4,7 @@
 # (SUITE_TRIPLE, SUITE_EMULATOR, SUITE_SYSROOT, SUITE_PACKAGES,
 # SUITE_NEWLINE, SUITE_EXE_SUFFIX, SUITE_EMULATOR_ENV, SUITE_MAX_COMMAND_LINE,
 # SUITE_RUNTIME_LIBRARIES, SUITE_SESSION, SUITE_EMULATOR_PROCESSES,
-# SUITE_VARIANTS, SUITE_LIBRARY_DIR, SUITE_ISA, SUITE_FULL_RUN_LABELS, SUITE_FULL_RUN_VARIANTS, SUITE_EMULATOR_PREFIX; the hidden preset says what each means); its build reads
+# SUITE_VARIANTS, SUITE_LIBRARY_DIR, SUITE_ISA, SUITE_FULL_RUN_LABELS, SUITE_FULL_RUN_VARIANTS, SUITE_EMULATOR_PREFIX, SUITE_NOT_RUN; the hidden preset says what each means); its build reads
 # them as such, the host build reads them from here.
 #
 # After suite_read_targets(<presets file>), SUITE_TARGETS lists the targets in
@@ -14,11 +14,12 @@
 # of NAME=VALUE), _MAX_COMMAND_LINE, _RUNTIME_LIBRARIES (a list), _SESSION,
 # _VARIANTS (the build variants it has: names, "all" or "none"),
 # _LIBRARY_DIR (where its Debian library packages are), _ISA,
-# _FULL_RUN_LABELS (a list), _FULL_RUN_VARIANTS (names, "all" or empty) and
-# _TOOLCHAIN (its toolchain file).
+# _FULL_RUN_LABELS (a list), _FULL_RUN_VARIANTS (names, "all" or empty),
+# _NOT_RUN (why its programs are not run, or empty) and _TOOLCHAIN (its
+# toolchain file).
 
 set(SUITE_TARGET_FACTS TRIPLE EMULATOR EMULATOR_PREFIX SYSROOT PACKAGES NEWLINE EXE_SUFFIX EMULATOR_ENV MAX_COMMAND_LINE
-    RUNTIME_LIBRARIES SESSION EMULATOR_PROCESSES VARIANTS LIBRARY_DIR ISA FULL_RUN_LABELS FULL_RUN_VARIANTS)
+    RUNTIME_LIBRARIES SESSION EMULATOR_PROCESSES VARIANTS LIBRARY_DIR ISA FULL_RUN_LABELS FULL_RUN_VARIANTS NOT_RUN)
 
 # The value of cache variable <var> in <preset>, with the preset macros that
 # the declarations use expanded; empty when the preset does not set it.
@@ -62,6 +63,16 @@ function(suite_read_targets presets_file)
       string(REPLACE "\${presetName}" "${t}" value "${value}")
       set(SUITE_T_${t}_${fact} "${value}" PARENT_SCOPE)
     endforeach()
+    # A target that says its programs are not run must say why: the reason
+    # is what every one of its skipped cases reports.
+    string(JSON not_run ERROR_VARIABLE err GET "${json}" configurePresets ${i} cacheVariables SUITE_NOT_RUN)
+    if(NOT err)
+      string(STRIP "${not_run}" not_run)
+      if(not_run STREQUAL "")
+        message(FATAL_ERROR "${presets_file}: target ${t} sets SUITE_NOT_RUN without a reason: "
+                            "say why its programs cannot be run, or leave SUITE_NOT_RUN out")
+      endif()
+    endif()
     _suite_preset_var(triple "${json}" ${i} SUITE_TRIPLE)
     if(triple STREQUAL "")
       message(FATAL_ERROR "${presets_file}: target ${t} gives no SUITE_TRIPLE")

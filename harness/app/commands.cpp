@@ -513,6 +513,9 @@ int exec_program(const fs::path& config_file, const RunnerChoice& runner, const 
     throw std::runtime_error(format.message);
   if (sandboxed())
     if (auto why = cannot_sandbox(info); !why.empty()) throw std::runtime_error(why);
+  if (!info.not_run.empty())  // cleared where a runner of the user's own is given
+    throw std::runtime_error(target + " runs no program under its emulator: " + info.not_run +
+                             " (give a runner of your own with --runner)");
   if (runner.line.empty()) run_emulator_session(info, "ensure");
   for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);
   exec_as_program(info.command(binary.string(), args));

@@ -156,6 +156,10 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
   const std::string& program = reachable->path();
   parallel_for(table.cases.size(), jobs, [&](size_t i) {
     const Case& c = table.cases[i];
+    if (!target.not_run.empty()) {
+      results[i] = CaseResult{&c, CaseResult::Verdict::skipped, target.target + " runs no program: " + target.not_run, 0, {}};
+      return;
+    }
     if (auto why = c.skip_reason(target.target); !why.empty()) {
       results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
       return;

@@ -104,6 +104,29 @@ TEST(RunCases, LeavesOutCasesWithARequestedLabel) {
   EXPECT_EQ(results[1].verdict, V::pass) << results[1].detail;
 }
 
+// A target declared not run (SUITE_NOT_RUN) skips every case with its
+// reason, the slow and the expected ones too, and runs nothing: the same
+// program passes its case on a target that runs it.
+TEST(RunCases, ATargetThatRunsNoProgramSkipsEveryCaseWithItsReason) {
+  CaseTable table;
+  Case plain = expecting("[x]3\n", 0);
+  plain.args = {"argv", "x"};
+  Case slow = plain;
+  slow.labels = {"slow"};
+  table.cases = {plain, slow};
+  TargetInfo target;
+  target.target = "x86_64";
+  EXPECT_EQ(run_cases(table, target, FIXTURE_PROGRAM, 1)[0].verdict, V::pass);
+  target.not_run = "its C library crashes before main";
+  auto results = run_cases(table, target, FIXTURE_PROGRAM, 2, {"slow"});
+  ASSERT_EQ(results.size(), 2u);
+  for (const auto& r : results) {
+    EXPECT_EQ(r.verdict, V::skipped);
+    EXPECT_EQ(r.detail, "x86_64 runs no program: its C library crashes before main");
+    EXPECT_EQ(r.seconds, 0) << "a skipped case ran its program";
+  }
+}
+
 TEST(RunCases, MakesFixturesAndExpectsWhatTheHarnessStatSees) {
   // coreutils' stat stands in for a sample: the case gives it the fixture's
   // path and expects the size and link count from the harness's own stat.

@@ -136,6 +136,76 @@ std::string_view without_trailing_space(std::string_view line) {
   return line;
 }
 
+// SuperH calls (and tail-jumps) through a register that a load from the
+// code's literal pool set shortly before: "mov.l 400518 <main+0x44>,r1
+// ! 4004a8 <proc1>", then "jsr @r1". The instruction set has no call with
+// a 32-bit address, so the pool's word, which objdump prints after the
+// load, is the call's target (unnamed where the binary has no symbols);
+// position-independent code loads an offset instead ("! fffffd02"), which
+// bsrf and braf add to their own address plus 4 (a word read by mov.w is
+// a signed half-word). The search goes back to the last instruction that
+// writes the register (the last operand names the destination) and gives
+// up at anything but such a load, or after a few instructions.
+void take_pool_target(const Function& fn, Instruction& insn) {
+  static const RE2 through(R"(@(r\d+))");
+  static const RE2 relative(R"((r\d+))");
+  static const RE2 pool_word(R"(! ([0-9a-f]+)(?: <([^<>]+)>)?)");
+  std::string reg;
+  if (insn.target) return;
+  const bool absolute = (insn.mnemonic == "jsr" || insn.mnemonic == "jmp") && RE2::FullMatch(insn.operands, through, &reg);
+  if (!absolute && !((insn.mnemonic == "bsrf" || insn.mnemonic == "braf") && RE2::FullMatch(insn.operands, relative, &reg)))
+    return;
+  constexpr int kNear = 8;
+  int seen = 0;
+  for (auto it = fn.instructions.rbegin(); it != fn.instructions.rend() && seen < kNear; ++it, ++seen) {
+    const auto ops = it->operand_list();
+    if (ops.empty() || ops.back() != reg) continue;
+    std::string value, name;
+    const bool word = it->mnemonic == "mov.l", half = it->mnemonic == "mov.w";
+    if ((word || (half && !absolute)) && ops.size() == 2 && it->target &&
+        RE2::FullMatch(it->comment, pool_word, &value, &name)) {
+      uint64_t v = std::stoull(value, nullptr, 16);
+      if (absolute) {
+        insn.target = v;
+        insn.target_name = name;
+      } else {
+        const uint64_t sign = half ? 0x8000 : 0x80000000;
+        const int64_t offset = static_cast<int64_t>((v ^ sign) - sign);
+        insn.target = (insn.address + 4 + static_cast<uint64_t>(offset)) & 0xffffffffu;
+      }
+    }
+    return;
+  }
+}
+
+// SuperH keeps the constants that its loads read pc-relative in a pool
+// inside the function ("mov.l 400518 <main+0x44>,r1" reads the word at
+// 400518, "mov.w" a half-word), which objdump, with no mapping symbols to
+// tell code from data, prints as instructions: calls and stores that are
+// never run. The places those loads read are marked data (".pool").
+void mark_literal_pools(Function& fn) {
+  static const RE2 pool_load(R"(([0-9a-f]+) <[^<>]+>,r\d+)");
+  std::map<uint64_t, uint64_t> pools;  // start -> end
+  for (const auto& insn : fn.instructions) {
+    if (insn.mnemonic != "mov.l" && insn.mnemonic != "mov.w") continue;
+    std::string address;
+    if (!RE2::FullMatch(insn.operands, pool_load, &address)) continue;
+    const uint64_t at = std::stoull(address, nullptr, 16);
+    uint64_t& end = pools[at];
+    end = std::max(end, at + (insn.mnemonic == "mov.l" ? 4 : 2));
+  }
+  if (pools.empty()) return;
+  for (auto& insn : fn.instructions) {
+    auto it = pools.upper_bound(insn.address);
+    if (it == pools.begin() || insn.address >= std::prev(it)->second) continue;
+    insn.mnemonic = ".pool";
+    insn.operands.clear();
+    insn.comment.clear();
+    insn.target.reset();
+    insn.target_name.clear();
+  }
+}
+
 }  // namespace
 
 Disassembly parse_objdump(std::string_view text) {
@@ -191,8 +261,18 @@ Disassembly parse_objdump(std::string_view text) {
       insn.target = hex_number(address);
       insn.target_name = std::string(name);
     }
+    take_pool_target(*current, insn);
     current->instructions.push_back(std::move(insn));
   }
+  for (auto& [name, fn] : out.functions) mark_literal_pools(fn);
+  // A target found from a pc-relative offset has no name in objdump's text:
+  // the function that starts there gives it (a PLT stub's too).
+  std::map<uint64_t, const std::string*> starts;
+  for (const auto& [name, fn] : out.functions) starts.emplace(fn.address, &fn.name);
+  for (auto& [name, fn] : out.functions)
+    for (auto& insn : fn.instructions)
+      if (insn.target && insn.target_name.empty() && (insn.mnemonic == "bsrf" || insn.mnemonic == "braf"))
+        if (auto s = starts.find(*insn.target); s != starts.end()) insn.target_name = *s->second;
   return out;
 }
 

@@ -56,5 +56,74 @@ TEST(Disassembly, FindsACxxFunctionOrObjectByItsSourceName) {
   EXPECT_FALSE(d.find_object("vtable for CDialog"));
 }
 
+// SuperH calls through a register that a literal-pool load set take the
+// pool's word as their target, named where the binary has symbols; a call
+// whose register was written again after the load keeps none. The pool's
+// words, which objdump decodes as instructions (a bsr here), are data.
+TEST(Disassembly, ASuperHCallTakesItsTargetFromTheLiteralPool) {
+  Disassembly d = parse_objdump(R"(
+004004d4 <main>:
+  4004d4:	mov.l	4004f0 <main+0x1c>,r1	! 4004a8 <proc1>
+  4004d6:	jsr	@r1
+  4004d8:	nop	
+  4004da:	mov.l	4004f4 <main+0x20>,r1	! 400420
+  4004dc:	jsr	@r1
+  4004de:	nop	
+  4004e0:	mov.l	4004f0 <main+0x1c>,r1	! 4004a8 <proc1>
+  4004e2:	add	#4,r1
+  4004e4:	jsr	@r1
+  4004e6:	nop	
+  4004e8:	rts	
+  4004ea:	nop	
+  4004ec:	nop	
+  4004ee:	nop	
+  4004f0:	bsr	3ffbd4 <main-0x900>
+  4004f2:	.word 0x0040
+  4004f4:	mov.b	r10,@(r0,r3)
+  4004f6:	.word 0x0040
+)");
+  const auto& code = d.functions.at("main").instructions;
+  ASSERT_EQ(code.size(), 18u);
+  ASSERT_TRUE(code[1].target);
+  EXPECT_EQ(*code[1].target, 0x4004a8u);
+  EXPECT_EQ(code[1].target_name, "proc1");
+  ASSERT_TRUE(code[4].target) << "an unnamed pool word is still the target";
+  EXPECT_EQ(*code[4].target, 0x400420u);
+  EXPECT_EQ(code[4].target_name, "");
+  EXPECT_FALSE(code[8].target) << "r1 was changed after its load";
+  for (size_t i = 14; i < 18; ++i) {
+    EXPECT_EQ(code[i].mnemonic, ".pool") << "at " << std::hex << code[i].address;
+    EXPECT_FALSE(code[i].target);
+  }
+  EXPECT_EQ(code[13].mnemonic, "nop") << "only the words the loads read are data";
+}
+
+// Position-independent SuperH code calls through bsrf, which adds the
+// offset that a pool load set (here -0x2fe, then a half-word's -4) to its
+// own address plus 4; the function that starts there names the target.
+TEST(Disassembly, ASuperHRelativeCallTakesItsTargetFromThePoolOffset) {
+  Disassembly d = parse_objdump(R"(
+00000484 <puts@plt>:
+ 484:	mov.l	48c <puts@plt+0x8>,r0
+ 486:	jmp	@r0
+ 488:	nop	
+
+0000077c <main>:
+ 77c:	mov.l	7d8 <main+0x5c>,r1	! fffffd02
+ 77e:	bsrf	r1
+ 780:	nop	
+ 782:	mov.w	7dc <main+0x60>,r2	! fffc
+ 784:	bsrf	r2
+ 786:	nop	
+)");
+  const auto& code = d.functions.at("main").instructions;
+  ASSERT_TRUE(code[1].target);
+  EXPECT_EQ(*code[1].target, 0x484u);
+  EXPECT_EQ(code[1].target_name, "puts@plt");
+  ASSERT_TRUE(code[4].target);
+  EXPECT_EQ(*code[4].target, 0x784u);
+  EXPECT_EQ(code[4].target_name, "") << "no function starts there";
+}
+
 }  // namespace
 }  // namespace suite

@@ -12,12 +12,22 @@ namespace {
 // "%g1" of "[ %g1 + %i0 ]", "x0" of "[x0], #4"; "%r1" of z/Architecture's
 // "0(%r2,%r1)", whose base comes last); "" without a base.
 std::string memory_base(const std::string& operand, char open, bool index_before_base = false) {
-  // MIT syntax names the address register before its '@' ("%fp@(8)", "%a0@+").
+  // MIT syntax names the address register before its '@' ("%fp@(8)",
+  // "%a0@+"); SuperH's comes after it: "@r4", "@-r15", "@r15+", and
+  // "@(8,r4)" or "@(r0,r4)", whose base is the register after the comma.
   if (open == '@') {
-    size_t at = operand.find('@');
-    std::string base = at == std::string::npos ? "" : operand.substr(0, at);
-    base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
-    return base;
+    size_t a = operand.find('@');
+    if (a == std::string::npos) return "";
+    std::string before = operand.substr(0, a);
+    before.erase(std::remove(before.begin(), before.end(), ' '), before.end());
+    if (!before.empty()) return before;
+    std::string inside = operand.substr(a + 1);
+    if (inside.starts_with('(')) {
+      size_t comma = inside.rfind(',');
+      inside = inside.substr(comma == std::string::npos ? 1 : comma + 1);
+    }
+    std::erase_if(inside, [](char c) { return c == '-' || c == '+' || c == ')' || c == ' '; });
+    return inside;
   }
   char close = open == '(' ? ')' : ']';
   size_t a = operand.find(open);
@@ -80,7 +90,7 @@ bool is_call(const Instruction& insn, const Isa& isa) {
 }
 
 bool is_indirect_jump(const Instruction& insn, const Isa& isa) {
-  return !is_data(insn) && matches(isa.indirect_jump, insn);
+  return !is_data(insn) && matches(isa.indirect_jump, insn) && !(isa.pool_targets && insn.target);
 }
 
 std::string callee(const Instruction& insn) {
@@ -261,6 +271,8 @@ std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Fu
     }
     previous_word = nullptr;
     if (is_data(insn)) continue;
+    if (std::smatch m; std::regex_search(text, isa.pool_load) && std::regex_search(insn.comment, m, isa.pool_value))
+      out.push_back({std::stoull(m[1].str(), nullptr, 16), &insn});
     for (const auto& pattern : isa.absolute_immediates)
       for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
         out.push_back({std::stoull((*it)[1].str(), nullptr, 16), &insn});

@@ -114,6 +114,9 @@ struct Isa {
   std::regex zeroes{"[^\\s\\S]"};
   std::regex subtracts_from{"[^\\s\\S]"};
   std::regex sign_extend_byte;    // a byte widened with its sign (loaded so, or extended after)
+  // An instruction that cuts a register back to its low byte, zero-extended
+  // (group 1: the register it reads), which undoes a widening with the sign.
+  std::regex zero_extends_byte{"[^\\s\\S]"};
   std::regex stores;              // instructions whose memory operand is written
   // Instructions that address memory at two registers' sum without
   // brackets (PowerPC lbzx rD,rA,rB): group 1 is the base register.
@@ -162,6 +165,31 @@ struct Isa {
   // makes no such tables).
   std::regex offset_table_jump{"[^\\s\\S]"};
   bool offset_tables = false;
+  // An indirect jump that adds its register to its own address plus
+  // relative_jump_base (SuperH braf: its address plus 4): a switch's table
+  // then holds offsets from there.
+  std::regex relative_jump{"[^\\s\\S]"};
+  unsigned relative_jump_base = 0;
+  // The load of such a table's entry just before the jump, group 1 the
+  // entry's size as the load names it (b: a byte, w: a half-word, l: a
+  // word; SuperH's mov.b @(r0,rN),rM).
+  std::regex relative_table_load{"[^\\s\\S]"};
+  // An instruction that puts an immediate in a register (group 1: the
+  // value, group 2: the register), where a range test compares two
+  // registers (SuperH: mov #5,r1, then cmp/hi r1,r4).
+  std::regex sets_immediate{"[^\\s\\S]"};
+  // A copy of one register into another (group 1: the source, group 2:
+  // the destination), followed where a copy of the stack or frame address
+  // addresses the frame.
+  std::regex copies_register{"[^\\s\\S]"};
+  // A load of a constant from a literal pool in the code, whose value the
+  // disassembler writes in its comment (pool_value: group 1, hex).
+  std::regex pool_load{"[^\\s\\S]"};
+  std::regex pool_value{"[^\\s\\S]"};
+  // Calls and jumps through a register that such a load set carry the
+  // pool's word as their target (parse_objdump): a jump with a target is
+  // then a jump to that place (a tail call), not a dispatch.
+  bool pool_targets = false;
   std::vector<MaskRule> masks;
   // A mask kept in a register: `register_mask` ands the index with a
   // register (group 1), which `register_constant` set to a constant

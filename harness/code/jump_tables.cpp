@@ -140,8 +140,19 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
       if (std::regex_search(text, mask.pattern) && !widens_only(*it, mask, isa)) return std::nullopt;
     if (!std::regex_search(text, isa.compare)) continue;
     std::smatch m;
-    if (!compared_constant(text, isa, m)) return std::nullopt;
-    return static_cast<size_t>(parse_number(m[1].str(), isa)) + 1;
+    if (compared_constant(text, isa, m)) return static_cast<size_t>(parse_number(m[1].str(), isa)) + 1;
+    // A comparison of two registers (SuperH's cmp/hi r1,r4), the bound
+    // put in the first by an immediate a few instructions before.
+    const auto ops = it->operand_list();
+    for (auto before = std::next(it); !ops.empty() && before != fn.instructions.rend() && seen + (before - it) <= kNear;
+         ++before) {
+      std::smatch set;
+      const std::string earlier = before->text();
+      if (std::regex_match(earlier, set, isa.sets_immediate) && set[2].str() == ops.front())
+        return static_cast<size_t>(std::stoull(set[1].str(), nullptr, 0)) + 1;
+      if (auto written = before->operand_list(); !written.empty() && written.back() == ops.front()) break;
+    }
+    return std::nullopt;
   }
   return std::nullopt;
 }
@@ -338,7 +349,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   // A run of branches after the jump, which the jump selects one of (ARM
   // code's casesi): each entry is a branch instruction, its target the
   // branch's own.
-  std::set<uint64_t> branch_runs;
+  std::set<uint64_t> branch_runs, relative_runs;
   if (isa.branch_table_after_jump) {
     std::map<uint64_t, const Instruction*> by_address;
     for (const auto& i : fn.instructions) by_address[i.address] = &i;
@@ -360,7 +371,54 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
       branch_runs.insert(table);
     }
   }
-  auto anchored = [&](uint64_t table) { return anchors.count(table) || c.data.count(table) || branch_runs.count(table); };
+  // A jump that adds its register to its own address (SuperH's braf):
+  // its table lies in the code where the function forms its address (mova),
+  // each entry a signed byte or half-word added to the jump's address plus
+  // the base the instruction set gives. The disassembler reads the table's
+  // bytes as instructions, so a run ends where the code it leads to begins.
+  for (const Instruction* jump : jumps) {
+    if (!std::regex_search(jump->text(), isa.relative_jump)) continue;
+    const uint64_t base = jump->address + isa.relative_jump_base;
+    // The entry's size as the load before the jump reads it (optimised
+    // code: signed bytes; unoptimised: words); any where none is found.
+    std::vector<unsigned> sizes = {1, 2, 4};
+    auto at_jump = std::find_if(fn.instructions.rbegin(), fn.instructions.rend(),
+                                [&](const Instruction& i) { return i.address == jump->address; });
+    constexpr int kLoadNear = 4;
+    int looked = 0;
+    for (auto it = at_jump; it != fn.instructions.rend() && looked <= kLoadNear; ++it, ++looked) {
+      std::smatch m;
+      const std::string text = it->text();
+      if (!std::regex_search(text, m, isa.relative_table_load)) continue;
+      const char letter = m[1].str().front();
+      sizes = {letter == 'b' ? 1u : letter == 'w' ? 2u : 4u};
+      break;
+    }
+    for (uint64_t at : anchors) {
+      if (at <= jump->address || at >= end) continue;
+      for (unsigned size : sizes) {
+        const Reading r(size, "code-relative", true, 1, base);
+        std::vector<uint64_t> targets;
+        uint64_t first_code = end;
+        for (uint64_t entry_at = at; entry_at + size <= first_code; entry_at += size) {
+          uint64_t entry = 0;
+          if (!read_entry(memory, entry_at, size, entry)) break;
+          const uint64_t t = r.target(at, entry);
+          if (t >= at && t < entry_at + size) break;  // into the table itself
+          if (!lands(c, t)) break;
+          targets.push_back(t);
+          if (t > at) first_code = std::min(first_code, t);
+        }
+        if (cap && targets.size() > *cap) targets.resize(*cap);
+        if (targets.size() < 2) continue;
+        found.push_back(JumpTable{fn.name, 0, at, size, r.form, base, "", 1, std::move(targets)});
+        relative_runs.insert(at);
+      }
+    }
+  }
+  auto anchored = [&](uint64_t table) {
+    return anchors.count(table) || c.data.count(table) || branch_runs.count(table) || relative_runs.count(table);
+  };
 
   // Where several readings fit one place, the longest wins; an anchored
   // table is preferred to one found by scanning alone.

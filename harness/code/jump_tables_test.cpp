@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hex.h"
+#include <sstream>
 
 namespace suite {
 namespace {
@@ -452,6 +453,87 @@ TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsAndOfAddresses) {
     EXPECT_EQ(found.tables[0].form, row.form);
     EXPECT_EQ(found.tables[0].targets, row.targets);
   }
+}
+
+
+// gcc's SuperH switch: mova forms the table's address in the code after
+// the jump, a load of the entry's size reads it (signed bytes when
+// optimised, words at -O0), and braf adds it to its own address plus 4.
+// objdump reads the table's bytes as instructions. Each row is such a
+// switch with its table's bytes; the case blocks start where the table
+// ends, one of them before the jump (a negative entry).
+struct SuperHSwitch {
+  const char* about;
+  const char* load;  // the entry's load, and what comes before it
+  unsigned size;
+  std::vector<uint64_t> targets;
+};
+
+TEST(JumpTables, ReadsSuperHTablesOfOffsetsFromTheJump) {
+  const std::vector<SuperHSwitch> rows = {
+      {"signed bytes", " 40a:\tmov.b\t@(r0,r4),r4\n", 1, {0x420, 0x424, 0x408, 0x420, 0x428, 0x424}},
+      {"words", " 40a:\tmov.l\t@(r0,r4),r4\n", 4, {0x430, 0x434, 0x408, 0x438, 0x430, 0x434}},
+  };
+  for (const auto& row : rows) {
+    const uint64_t base = 0x410, table = 0x414, code = table + row.targets.size() * row.size;
+    std::string bytes(0x40, '\0');
+    for (size_t i = 0; i < row.targets.size(); ++i) {
+      const uint64_t entry = row.targets[i] - base;  // wraps for a target before the base
+      for (unsigned b = 0; b < row.size; ++b) bytes[table - 0x400 + i * row.size + b] = static_cast<char>(entry >> (8 * b));
+    }
+    std::string text = "\n00000400 <main>:\n 400:\tadd\t#-2,r4\n 402:\tmov\t#5,r1\n 404:\tcmp/hi\tr1,r4\n"
+                       " 406:\tbt\t43c <main+0x3c>\n 408:\tmova\t414 <main+0x14>,r0\n";
+    text += row.load;
+    text += " 40c:\tbraf\tr4\n 40e:\tnop\t\n 410:\tnop\t\n 412:\tnop\t\n";
+    // The table's bytes, as objdump takes them for instructions.
+    std::ostringstream rest;
+    rest << std::hex;
+    for (uint64_t at = table; at < code; at += 2) rest << " " << at << ":\tsts\tmach,r14\n";
+    for (uint64_t at = code; at < 0x440; at += 2) rest << " " << at << ":\tmov\t#1,r0\n";
+    text += rest.str();
+    Disassembly d = parse_objdump(text);
+    const Function& fn = d.functions.begin()->second;
+    ProgramMemory memory{false, 32, {}, {}};
+    memory.regions.push_back({0x400, bytes, true});
+    JumpTableSearch found = find_jump_tables(fn, 0x440, isa_of_family("sh4"), memory);
+    ASSERT_TRUE(found.problems.empty()) << row.about << ": " << found.problems.front();
+    ASSERT_EQ(found.tables.size(), 1u) << row.about;
+    const JumpTable& t = found.tables[0];
+    EXPECT_EQ(t.jump, 0x40cu) << row.about;
+    EXPECT_EQ(t.table, table) << row.about;
+    EXPECT_EQ(t.form, "code-relative") << row.about;
+    EXPECT_EQ(t.base, base) << row.about;
+    EXPECT_EQ(t.scale, 1u) << row.about;
+    EXPECT_EQ(t.entry_size, row.size) << row.about;
+    EXPECT_EQ(t.targets, row.targets) << row.about;
+  }
+}
+
+// A SuperH tail call: the callee's address comes from the literal pool
+// into a register, and `jmp @r0` goes there after a bit test (tst #1,r0,
+// which reads as a comparison with 1). With the pool's word as its target
+// the jump is a jump to c1, not a dispatch without a table.
+TEST(JumpTables, ASuperHJumpToAPoolAddressIsNoDispatch) {
+  Disassembly d = parse_objdump(R"(
+004004d0 <c2>:
+  4004d0:	mov	r4,r0
+  4004d2:	tst	#1,r0
+  4004d4:	bt	4004dc <c2+0xc>
+  4004d6:	mov.l	4004e0 <c2+0x10>,r0	! 4004e4 <c1>
+  4004d8:	jmp	@r0
+  4004da:	nop	
+  4004dc:	rts	
+  4004de:	nop	
+  4004e0:	mov.b	r14,@(r0,r4)
+  4004e2:	.word 0x0040
+)");
+  const Function& fn = d.functions.at("c2");
+  ProgramMemory memory{false, 32, {}, {}};
+  memory.regions.push_back({0x4004d0, std::string(0x14, '\0'), true});
+  JumpTableSearch found = find_jump_tables(fn, 0x4004e4, isa_of_family("sh4"), memory);
+  EXPECT_TRUE(found.problems.empty()) << found.problems.front();
+  EXPECT_TRUE(found.tables.empty());
+  EXPECT_TRUE(found.tail_calls.empty());
 }
 
 }  // namespace

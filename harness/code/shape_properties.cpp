@@ -283,15 +283,45 @@ ShapeVerdict loop_test_before_body(const ShapeInput& in) {
 
 enum class Access { loads, stores, none_stored };
 
+// The registers that hold a copy of the stack or frame address, moved
+// there and offset by immediates (SuperH's unoptimised code addresses its
+// frame as mov r14,r1; add #-60,r1; mov.l r4,@(60,r1)), followed one
+// instruction at a time where the family's table says how a register is
+// copied; any other write to such a register ends its copy.
+class FrameCopies {
+ public:
+  explicit FrameCopies(const Isa& isa) : isa_(isa) {}
+  bool holds_frame(const std::string& reg) const { return copies_.contains(reg); }
+  void step(const Instruction& insn) {
+    const std::string text = insn.text();
+    std::smatch m;
+    if (std::regex_match(text, m, isa_.copies_register)) {
+      const std::string from = m[1].str(), to = m[2].str();
+      if (std::regex_match(from, isa_.non_data_base) || copies_.contains(from)) copies_.insert(to);
+      else copies_.erase(to);
+      return;
+    }
+    if (std::regex_search(text, m, isa_.adds_immediate) && copies_.contains(m[2].str())) return;
+    const auto ops = insn.operand_list();
+    if (!ops.empty() && isa_.destination_last && !matches(isa_.all_operands_read, insn)) copies_.erase(ops.back());
+  }
+
+ private:
+  const Isa& isa_;
+  std::set<std::string> copies_;
+};
+
 ShapeVerdict memory(const ShapeInput& in, Access kind) {
   const auto& [a, fn, code, isa, name] = in;
   std::vector<std::string> other;
   OwnAddresses own(isa);
   std::set<std::string> frame_derived;  // registers that hold a stack or frame address plus a constant
+  FrameCopies frame(isa);                // registers that hold a copy of one
   for (const auto& insn : fn.instructions) {
     own.step(insn);
     auto access = memory_access(insn, isa);
-    const bool from_frame = access && frame_derived.count(access->base);
+    const bool from_frame = access && (frame_derived.count(access->base) || frame.holds_frame(access->base));
+    frame.step(insn);
     std::smatch m;
     const std::string text = insn.text();
     if (std::regex_match(text, m, isa.derives_address) &&
@@ -303,7 +333,7 @@ ShapeVerdict memory(const ShapeInput& in, Access kind) {
     if (kind == Access::none_stored && access->store) return fails(name + " stores to memory: " + quote(insn));
     bool wanted = kind == Access::loads ? access->load : access->store;
     if (!wanted) continue;
-    if (access->base.empty() || (!std::regex_search(access->base, isa.non_data_base) && !from_frame)) return holds();
+    if (!from_frame && (access->base.empty() || !std::regex_search(access->base, isa.non_data_base))) return holds();
     if (data_reached(insn, *access, own, code, isa)) return holds();
     other.push_back(access->base);
   }
@@ -350,8 +380,24 @@ ShapeVerdict signed_comparison(const ShapeInput& in) {
   return has_matching(in, in.isa.signed_condition, "no signed comparison or branch");
 }
 
+// A byte widened with its sign, and not cut back to its 8 bits right after
+// (SuperH loads every byte with its sign: an unsigned char is loaded with
+// mov.b, then zero-extended with extu.b).
 ShapeVerdict widens_byte_with_sign(const ShapeInput& in) {
-  return has_matching(in, in.isa.sign_extend_byte, "no byte widened with its sign");
+  const auto& code = in.fn.instructions;
+  constexpr size_t kNear = 2;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (!matches(in.isa.sign_extend_byte, code[i])) continue;
+    const auto ops = code[i].operand_list();
+    bool cut = false;
+    for (size_t k = i + 1; k < code.size() && k <= i + kNear && !ops.empty(); ++k) {
+      std::smatch m;
+      const std::string text = code[k].text();
+      if (std::regex_match(text, m, in.isa.zero_extends_byte) && m[1].str() == ops.back()) cut = true;
+    }
+    if (!cut) return holds();
+  }
+  return fails(in.name + " has no byte widened with its sign (" + std::to_string(code.size()) + " instructions)");
 }
 
 ShapeVerdict conditional_branches(const ShapeInput& in) {

@@ -79,6 +79,9 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.emulator_processes = t.at("emulator_processes").get<std::vector<std::string>>();
       info.full_run_labels = t.at("full_run_labels").get<std::vector<std::string>>();
       info.full_build_variants = t.at("full_run_variants").get<std::vector<std::string>>();
+      info.not_run = t.value("not_run", std::string());
+      if (t.contains("not_run") && info.not_run.find_first_not_of(" \t\n") == std::string::npos)
+        throw std::runtime_error("target " + info.target + " is declared not run with no reason (SUITE_NOT_RUN)");
       config.targets.push_back(std::move(info));
     }
     for (const auto& d : j.at("deliverables")) {

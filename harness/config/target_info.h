@@ -45,6 +45,9 @@ struct TargetInfo {
   // a quick one, has left out (empty in a full build): only ./suite build
   // --all makes them, and only then are they checked.
   std::vector<std::string> full_build_variants;
+  // Why its programs cannot be run here at all (SUITE_NOT_RUN), or empty:
+  // its binaries are still staged and read, and each case is skipped with it.
+  std::string not_run;
   std::string missing;               // why it cannot be built here, or empty
   std::vector<std::string> packages;
   std::vector<std::string> variants;  // the build variants it has, staged at stage_dir/<variant>

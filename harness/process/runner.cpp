@@ -140,6 +140,9 @@ Runner use_runner(SuiteConfig& config, const std::string& target, const RunnerCh
     if (t.target != target) continue;
     Runner runner = resolve_runner(t, choice, version, memo_dir);
     t.emulator = runner.words;
+    // Why the declared emulator runs none of the target's programs says
+    // nothing of a runner the user brings: the cases run under that one.
+    if (!choice.line.empty()) t.not_run.clear();
     return runner;
   }
   return {};

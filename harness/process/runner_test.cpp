@@ -99,5 +99,17 @@ TEST(Runner, ReplacesTheEmulatorOfItsTargetOnly) {
   EXPECT_THROW(use_runner(config, "sparc", {}), std::runtime_error);
 }
 
+// A target declared not run keeps its reason under its own emulator; a
+// runner the user names runs its programs.
+TEST(Runner, ARunnerOfTheUsersOwnRunsATargetDeclaredNotRun) {
+  for (const bool own : {false, true}) {
+    SuiteConfig config;
+    config.targets = {armhf()};
+    config.targets[0].not_run = "its C library crashes before main";
+    use_runner(config, "armhf", own ? RunnerChoice{"env -i qemu-arm -L {sysroot}", "v1"} : RunnerChoice{}, false);
+    EXPECT_EQ(config.target("armhf").not_run, own ? "" : "its C library crashes before main") << "own runner: " << own;
+  }
+}
+
 }  // namespace
 }  // namespace suite

@@ -60,6 +60,13 @@ TargetRound roundtrip_target(const SuiteConfig& config, const std::string& targe
     round.not_run = "cannot be built here: " + info.missing;
     return round;
   }
+  // A target that runs no program under its emulator has no rate to give:
+  // every case would be skipped, and a program that passes none would
+  // count as re-executable.
+  if (!info.not_run.empty()) {
+    round.not_run = "runs no program: " + info.not_run;
+    return round;
+  }
   // Before anything is decompiled or compiled: never run unsandboxed unless asked.
   if (options.sandbox)
     if (auto why = cannot_sandbox(info); !why.empty()) throw std::runtime_error(why + " (--no-sandbox runs without)");

@@ -77,6 +77,7 @@ struct Row {
   std::vector<std::string> log_holds;              // words the does_not_compile log must hold
   std::vector<std::string> excluded;               // deliverables listed as excluded
   std::string stderr_holds;                        // exit 2: the one error line
+  std::string not_run_holds;                       // the target is left out whole, saying this
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -95,6 +96,10 @@ std::vector<Row> rows() {
        // view, which no sandbox bounds, so a sandboxed round trip (the
        // default) runs nothing on win64.
        .words = {"--sources", "{sources}", "--deliverable", "statdump", "--no-sandbox"}, .excluded = {"statdump"}},
+      // A target declared not run gives no rate: nothing is compiled or
+      // counted, and the report says why.
+      {.name = "target_not_run_sh4", .target = "sh4", .words = {"--sources", "{sources}"},
+       .not_run_holds = "runs no program: Debian 12's C library for sh4"},
       // An emulated, big-endian target.
       {.name = "own_sources_mips", .target = "mips",
        .words = {"--sources", "{sources}", "--deliverable", "bigcompare", "--deliverable", "symdigest",
@@ -163,6 +168,12 @@ TEST_P(Roundtrip, ReportsEachDeliverableAndTheRate) {
   ASSERT_EQ(j.at("targets").size(), 1u);
   const json& t = j.at("targets").at(0);
   EXPECT_EQ(t.at("target"), row.target);
+  if (!row.not_run_holds.empty()) {
+    EXPECT_NE(t.value("not_run", "").find(row.not_run_holds), std::string::npos) << t.dump(1);
+    EXPECT_TRUE(t.at("deliverables").empty()) << t.dump(1);
+    EXPECT_TRUE(!fs::exists(work / "out") || fs::is_empty(work / "out")) << "nothing is compiled";
+    return;
+  }
   int good = 0;
   for (const auto& d : t.at("deliverables")) {
     const std::string name = d.at("deliverable");

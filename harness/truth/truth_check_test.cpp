@@ -104,6 +104,14 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 2; }, "entry 1 leads to", "s390x"},
       {"jump-table jump without symbols", "argcase2", "stripped", "test/source/argcase.c",
        [](Truth& t) { t.jump_tables.at(0).jump -= 4; }, "is no indirect jump", "s390x"},
+      // SuperH's table holds offsets from its braf's address plus 4, and a
+      // call goes through a register the literal pool set (sh4).
+      {"jump-table base", "argcase2", "stripped", "test/source/argcase.c",
+       [](Truth& t) { *t.jump_tables.at(0).base += 2; }, "entry 0 leads to", "sh4"},
+      {"jump-table entry size", "argcase1", "", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).entry_size = 1; }, "entry 1 leads to", "sh4"},
+      {"call through the pool", "addcall", "stripped", "test/source/addcall.c",
+       [](Truth& t) { t.calls.at(0).target = 0x1234; }, "the file says 0x1234", "sh4"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",

@@ -111,6 +111,8 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
   // "$0x7" (AT&T), "#5" or "#0x5" (ARM), or a last operand "7" (SPARC, PowerPC, MIPS).
   static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
   static const std::regex last(R"(,\s*(0x[0-9a-f]+|\d+)$)");
+  // Or the constant before a compare's destination register (Alpha's cmpule a0,0x7,t0).
+  static const std::regex before_destination(R"(,(0x[0-9a-f]+|\d+),\w+$)");
   constexpr int kNear = 12;
   int seen = 0;
   for (auto it = fn.instructions.rbegin(); it != fn.instructions.rend(); ++it) {
@@ -122,7 +124,9 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
       if (std::regex_search(text, mask.pattern)) return std::nullopt;
     if (!std::regex_search(text, isa.compare)) continue;
     std::smatch m;
-    if (!std::regex_search(text, m, marked) && !std::regex_search(text, m, last)) return std::nullopt;
+    if (!std::regex_search(text, m, marked) && !std::regex_search(text, m, last) &&
+        !std::regex_search(text, m, before_destination))
+      return std::nullopt;
     return static_cast<size_t>(std::stoull(m[1].str(), nullptr, 0)) + 1;
   }
   return std::nullopt;
@@ -136,6 +140,8 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
 bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) {
   static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
   static const std::regex last(R"(,\s*(0x[0-9a-f]+|\d+)$)");
+  // Or the constant before a compare's destination register (Alpha's cmpule a0,0x7,t0).
+  static const std::regex before_destination(R"(,(0x[0-9a-f]+|\d+),\w+$)");
   constexpr int kNear = 12;
   constexpr uint64_t kMostEntries = 256;
   auto table_sized = [](uint64_t entries) { return entries >= 2 && entries <= kMostEntries; };
@@ -152,7 +158,8 @@ bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) 
       if (std::regex_search(text, m, mask.pattern))
         return mask.form != MaskForm::immediate || table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
     if (std::regex_search(text, isa.compare))
-      return (std::regex_search(text, m, marked) || std::regex_search(text, m, last)) &&
+      return (std::regex_search(text, m, marked) || std::regex_search(text, m, last) ||
+              std::regex_search(text, m, before_destination)) &&
              table_sized(std::stoull(m[1].str(), nullptr, 0) + 1);
   }
   return false;
@@ -193,12 +200,17 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   }
   if (jumps.empty()) return out;
 
-  const std::set<uint64_t> anchors = formed_addresses(fn, isa);
+  std::set<uint64_t> anchors = formed_addresses(fn, isa);
+  for (const auto& [address, insn] : base_relative_addresses(fn, isa)) anchors.insert(address);
   std::vector<Reading> words;  // entries that may lie anywhere outside the code
   words.push_back({4, "absolute", false});
   if (memory.bits == 64) words.push_back({8, "absolute", false});
   words.push_back({4, "table-relative"});
   for (const auto& [name, base] : memory.bases) words.push_back({4, "base-relative", true, 1, base, name});
+  // The GOT pointer the function sets from its own address (Alpha's gp),
+  // which names no symbol.
+  const std::optional<uint64_t> gp = own_base(fn, isa);
+  if (gp) words.push_back({4, "base-relative", true, 1, *gp, ""});
   std::vector<Reading> small;  // entries that must lie where the function forms their address
   for (uint64_t base : code_bases(fn, end, isa))
     for (unsigned size : {1u, 2u, 4u}) small.push_back({size, "code-relative", true, 4, base});

@@ -14,6 +14,7 @@
 #include "dwarf_info.h"
 #include "elf_file.h"
 #include "hex.h"
+#include "instruction_facts.h"
 #include "isa_table.h"
 #include "labels.h"
 #include "manifest.h"
@@ -113,6 +114,7 @@ struct BinaryCode {
 BinaryCode read_code(const TargetInfo& target, const std::filesystem::path& binary, const std::string& deliverable,
                      BinaryFacts facts) {
   Disassembly code = parse_objdump(disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts)));
+  resolve_targets(code, isa_for(target));
   return {binary, std::move(facts), std::move(code)};
 }
 

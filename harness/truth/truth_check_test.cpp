@@ -75,6 +75,16 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 4; }, "entry 1 branches to", "armel"},
       {"jump-table branch that is none", "maskcase1", "stripped", "test/source/maskcase.c",
        [](Truth& t) { t.jump_tables.at(0).table = t.jump_tables.at(0).jump; }, "is no branch", "armel"},
+      // Alpha's table holds offsets from the gp that main sets from its own
+      // address: another base is caught, in the stripped binary too.
+      {"jump-table base", "argcase2", "", "test/source/argcase.c",
+       [](Truth& t) { *t.jump_tables.at(0).base += 4; }, "is not the GOT pointer that main sets", "alpha"},
+      {"jump-table base and entries", "maskcase1", "stripped", "test/source/maskcase.c",
+       [](Truth& t) {
+         *t.jump_tables.at(0).base += 8;
+         for (auto& target : t.jump_tables.at(0).targets) target += 8;
+       },
+       "is not the GOT pointer that main sets", "alpha"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",

@@ -198,7 +198,9 @@ Truth elf_truth(const TruthInput& in, Truth truth) {
   for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
   for (const char* base : {"_GLOBAL_OFFSET_TABLE_", "_gp"})
     if (auto it = image.symbols.find(base); it != image.symbols.end()) memory.bases[base] = it->second;
-  code_facts(functions, read_disassembly(in.objdump, in.symbols), isa, memory, truth);
+  Disassembly code = read_disassembly(in.objdump, in.symbols);
+  resolve_targets(code, isa);
+  code_facts(functions, code, isa, memory, truth);
   debug_facts(in, functions, image, truth);
   return truth;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "instruction_facts.h"
 #include "shape_check.h"
 #include "test_isa.h"
 #include "subprocess.h"
@@ -34,6 +35,7 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"riscv64", {{"riscv64-linux-gnu-gcc"}, "riscv64-linux-gnu-objdump"}},
       {"armel", {{"arm-linux-gnueabi-gcc"}, "arm-linux-gnueabi-objdump"}},
       {"mipsel", {{"mipsel-linux-gnu-gcc"}, "mipsel-linux-gnu-objdump"}},
+      {"alpha", {{"alpha-linux-gnu-gcc"}, "alpha-linux-gnu-objdump"}},
   };
   return all;
 }
@@ -126,7 +128,7 @@ struct Row {
 };
 
 const std::vector<std::string> kAll = {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64",
-                                       "armel", "mipsel"};
+                                       "armel", "mipsel", "alpha"};
 
 // Every property, shown holding and shown failing, on at least two
 // instruction sets: each row a shape as a build declares it, checked as a
@@ -139,7 +141,7 @@ const std::vector<Row>& rows() {
        {"-O2", "-fno-jump-tables"}, kAll, false},
       {"a masked switch with no bounds test", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "masked", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion"},
-       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel"}, true},
+       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "alpha"}, true},
       {"a switch bounded by a comparison", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "switch", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion", "--param=case-values-threshold=4"}, kAll,
        false},
@@ -160,59 +162,59 @@ const std::vector<Row>& rows() {
       {"a two-int record by value", R"({"property": "record_return", "function": "step", "size": 8})", "record",
        {"-O0"}, kAll, true},
       {"a scalar where a record was declared", R"({"property": "record_return", "function": "step", "size": 8})",
-       "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel"}, false},
+       "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel", "alpha"}, false},
       {"a record too big for registers", R"({"property": "record_return", "function": "step", "size": 8})",
        "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64"}, false},
       {"mutual calls kept", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc"}, true},
+       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "alpha"}, true},
       {"a sibling call is a jump, not a call", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64"}, false},
+       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "alpha"}, false},
       {"two calls counted", R"({"property": "call_count", "function": "main", "count": 2})", "two_calls", {"-O0"},
-       {"mips", "ppc", "mipsel"}, true},
+       {"mips", "ppc", "mipsel", "alpha"}, true},
       {"one call where two were declared", R"({"property": "call_count", "function": "main", "count": 2})",
-       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel"}, false},
+       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "alpha"}, false},
       {"calls in order", R"({"property": "call_sequence", "function": "main", "calls": ["put", "get"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel"}, true},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "alpha"}, true},
       {"calls out of order", R"({"property": "call_sequence", "function": "main", "calls": ["get", "put"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel"}, false},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "alpha"}, false},
       {"a do-while loop", R"({"property": "loop_test_after_body", "function": "main"})", "do_while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "alpha"}, true},
       {"a while loop is tested first", R"({"property": "loop_test_after_body", "function": "main"})", "while",
-       {"-O0"}, {"sparc", "armhf", "riscv64", "armel"}, false},
+       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "alpha"}, false},
       {"a while loop", R"({"property": "loop_test_before_body", "function": "main"})", "while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "alpha"}, true},
       {"a do-while loop is not tested first", R"({"property": "loop_test_before_body", "function": "main"})",
-       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel"}, false},
+       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "alpha"}, false},
       {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686"}, true},
       {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686"}, false},
       {"loads of writable data kept", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel"}, true},
+       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "alpha"}, true},
       {"loads of constant data folded away", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel"}, false},
+       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "alpha"}, false},
       {"a store through a pointer", R"({"property": "data_stores", "function": "put"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel"}, true},
+       {"mips", "x86_64", "sparc", "mipsel", "alpha"}, true},
       {"stores to the frame only", R"({"property": "data_stores", "function": "get"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel"}, false},
+       {"mips", "x86_64", "sparc", "mipsel", "alpha"}, false},
       {"a leaf in registers", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O1"},
-       {"sparc", "aarch64"}, true},
+       {"sparc", "aarch64", "alpha"}, true},
       {"a leaf with a frame", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O0"},
-       {"sparc", "aarch64"}, false},
-      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel"},
+       {"sparc", "aarch64", "alpha"}, false},
+      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "alpha"},
        true},
-      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel"},
+      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "alpha"},
        false},
       {"a signed comparison", R"({"property": "signed_comparison", "function": "sgn"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel"}, true},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "alpha"}, true},
       {"an unsigned comparison", R"({"property": "signed_comparison", "function": "uns"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel"}, false},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "alpha"}, false},
       {"a byte widened with its sign", R"({"property": "widens_byte_with_sign", "function": "wide"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel"}, true},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "alpha"}, true},
       {"a byte widened with zeros", R"({"property": "widens_byte_with_sign", "function": "narrow"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel"}, false},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "alpha"}, false},
       {"two conditional branches", R"({"property": "conditional_branches", "function": "two", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64"}, true},
+       {"-O0"}, {"sparc", "aarch64", "alpha"}, true},
       {"one conditional branch", R"({"property": "conditional_branches", "function": "one", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64"}, false},
+       {"-O0"}, {"sparc", "aarch64", "alpha"}, false},
   };
   return all;
 }
@@ -246,6 +248,7 @@ TEST_P(ShapeFixture, CompiledFixtureHasOrLacksTheShape) {
   cmd.insert(cmd.end(), {"-o", bin.string(), src.string()});
   tool_output(cmd);
   Disassembly code = read_disassembly(tc.objdump, bin);
+  resolve_targets(code, testing::isa_of(target));
   fs::remove_all(dir);
 
   nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(row.shape)})}};

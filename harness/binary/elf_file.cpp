@@ -26,6 +26,7 @@ std::string machine_name(GElf_Half m) {
     case EM_ARM: return "ARM";
     case EM_AARCH64: return "AARCH64";
     case EM_RISCV: return "RISCV";
+    case EM_ALPHA: return "ALPHA";
     default: return "machine " + std::to_string(m);
   }
 }
@@ -212,6 +213,7 @@ std::optional<AddressRelocations> address_relocations(GElf_Half machine) {
     case EM_SPARCV9: return AddressRelocations{{R_SPARC_RELATIVE}, {R_SPARC_32, R_SPARC_64}, {R_SPARC_GLOB_DAT}};
     case EM_PPC: return AddressRelocations{{R_PPC_RELATIVE}, {R_PPC_ADDR32}, {R_PPC_GLOB_DAT}};
     case EM_RISCV: return AddressRelocations{{R_RISCV_RELATIVE}, {R_RISCV_32, R_RISCV_64}, {}};
+    case EM_ALPHA: return AddressRelocations{{R_ALPHA_RELATIVE}, {R_ALPHA_REFQUAD}, {R_ALPHA_GLOB_DAT}};
     default: return std::nullopt;
   }
 }

@@ -15,6 +15,7 @@
 #include "elf_file.h"
 #include "elf_image.h"
 #include "hex.h"
+#include "instruction_facts.h"
 #include "isa_table.h"
 #include "jump_tables.h"
 #include "labels.h"
@@ -128,6 +129,7 @@ BinaryCode read_code(const TargetInfo& target, const std::filesystem::path& bina
                      BinaryFacts facts) {
   Disassembly code = parse_objdump(disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts)));
   if (facts.format == "elf" && isa_for(target).offset_tables) read_offset_tables(code, target, binary);
+  resolve_targets(code, isa_for(target));
   return {binary, std::move(facts), std::move(code)};
 }
 

@@ -76,7 +76,7 @@ std::optional<bool> read_first(const std::vector<Instruction>& code, size_t from
     if (is_call(insn, isa)) break;
     auto ops = insn.operand_list();
     if (ops.empty()) continue;
-    size_t destination = isa.destination_last ? ops.size() - 1 : 0;
+    size_t destination = writes_last(insn, isa) ? ops.size() - 1 : 0;
     bool mentioned = false, read = false;
     for (size_t i = 0; i < ops.size(); ++i) {
       if (!std::regex_search(ops[i], reg)) continue;

@@ -98,6 +98,58 @@ std::string callee(const Instruction& insn) {
   return plain_symbol(insn.target_name);
 }
 
+bool writes_last(const Instruction& insn, const Isa& isa) {
+  return isa.destination_last && !matches(isa.destination_first, insn);
+}
+
+std::optional<uint64_t> own_base(uint64_t address, const Instruction* first, const Instruction* second, const Isa& isa) {
+  if (!first || !second || first->address != address || second->address != address + 4) return std::nullopt;
+  std::smatch high, low;
+  const std::string a = first->text(), b = second->text();
+  if (!std::regex_match(a, high, isa.own_base_high) || !std::regex_match(b, low, isa.own_base_low)) return std::nullopt;
+  return address + static_cast<uint64_t>(parse_number(high[1].str()) * 65536 + parse_number(low[1].str()));
+}
+
+std::optional<uint64_t> own_base(const Function& fn, const Isa& isa) {
+  if (fn.instructions.size() < 2) return std::nullopt;
+  return own_base(fn.address, &fn.instructions[0], &fn.instructions[1], isa);
+}
+
+std::vector<std::pair<uint64_t, const Instruction*>> base_relative_addresses(const Function& fn, const Isa& isa) {
+  std::vector<std::pair<uint64_t, const Instruction*>> out;
+  const auto base = own_base(fn, isa);
+  if (!base) return out;
+  std::map<std::string, uint64_t> high;  // register -> the base plus the high part set in it
+  for (const auto& insn : fn.instructions) {
+    const std::string text = insn.text();
+    std::smatch m;
+    if (std::regex_match(text, m, isa.base_high)) {
+      high[m[1].str()] = *base + static_cast<uint64_t>(parse_number(m[2].str()) * 65536);
+    } else if (std::regex_match(text, m, isa.base_low)) {
+      if (auto h = high.find(m[3].str()); h != high.end())
+        out.push_back({h->second + static_cast<uint64_t>(parse_number(m[2].str())), &insn});
+    }
+  }
+  return out;
+}
+
+void resolve_targets(Disassembly& code, const Isa& isa) {
+  std::map<uint64_t, std::string> past_setup;  // address plus 8 -> function, for those that set their GOT pointer
+  for (const auto& [name, fn] : code.functions)
+    if (own_base(fn, isa)) past_setup[fn.address + 8] = name;
+  for (auto& [name, fn] : code.functions)
+    for (auto& insn : fn.instructions) {
+      if (!insn.target || is_data(insn)) continue;
+      if (matches(isa.hinted_jump, insn)) {
+        insn.target.reset();
+        insn.target_name.clear();
+      } else if (auto it = past_setup.find(*insn.target);
+                 it != past_setup.end() && (matches(isa.call, insn) || (matches(isa.jump, insn) && it->second != name))) {
+        insn.target_name = it->second;  // a call, or a jump from another function (a sibling call)
+      }
+    }
+}
+
 std::vector<CallInstruction> call_instructions(const Function& fn, const Isa& isa) {
   std::vector<CallInstruction> out;
   for (const auto& insn : fn.instructions)
@@ -128,7 +180,7 @@ std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& is
     MemoryAccess access;
     access.base = memory_base(ops[i], isa.memory_open, isa.index_before_base);
     access.operand = ops[i];
-    bool in_destination = isa.destination_last && i + 1 == ops.size() && ops.size() > 1;
+    bool in_destination = writes_last(insn, isa) && i + 1 == ops.size() && ops.size() > 1;
     if (matches(isa.stores, insn) || (in_destination && !matches(isa.all_operands_read, insn)))
       access.store = true;
     else
@@ -184,7 +236,7 @@ std::vector<std::string> registers_written(const Instruction& insn, const Isa& i
   std::vector<std::string> destinations;
   auto first_memory = std::find_if(ops.begin(), ops.end(),
                                    [&](const std::string& o) { return o.find(isa.memory_open) != std::string::npos; });
-  if (isa.destination_last)
+  if (writes_last(insn, isa))
     destinations = {ops.back()};
   else if (first_memory != ops.end())
     destinations.assign(ops.begin(), first_memory);

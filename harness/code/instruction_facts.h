@@ -51,6 +51,28 @@ bool is_indirect_jump(const Instruction& insn, const Isa& isa);
 // or into the middle of a function.
 std::string callee(const Instruction& insn);
 
+// Whether the instruction writes its last operand: the family's order
+// (destination_last), save for the instructions that write their first.
+bool writes_last(const Instruction& insn, const Isa& isa);
+
+// The GOT pointer that a function sets from its own address as it starts
+// (the table's own_base_high and own_base_low: Alpha's gp), given the
+// function's address and its first two instructions; nothing where they
+// do not set it.
+std::optional<uint64_t> own_base(uint64_t address, const Instruction* first, const Instruction* second, const Isa& isa);
+std::optional<uint64_t> own_base(const Function& fn, const Isa& isa);
+
+// The addresses a function forms from its own GOT pointer (base_high, then
+// base_low on the register it set), with the instruction completing each.
+std::vector<std::pair<uint64_t, const Instruction*>> base_relative_addresses(const Function& fn, const Isa& isa);
+
+// Reads the branch targets of a disassembly as the instruction set means
+// them: a jump through a register keeps no target where the address
+// printed after it is only a hint (hinted_jump), and a call of a function
+// past the instructions that set its own GOT pointer (its address plus 8)
+// is named by the function, its target the address it enters at.
+void resolve_targets(Disassembly& code, const Isa& isa);
+
 // The call instructions of a function in address order, as the shape
 // checks count them, each with the function it calls ("puts" for a call of
 // puts@plt) or "" for a call through a register or into the middle of a

@@ -39,6 +39,9 @@ TEST(InstructionFacts, TakesMemoryOperandsApart) {
       {"s390x", "172(%r11)", true, "%r11", 172, false},
       {"s390x", "0(%r2,%r1)", true, "%r1", 0, true},  // displacement(index,base): the base last
       {"s390x", "%r2", false, "", 0, false},
+      {"alpha", "-32760(gp)", true, "gp", -32760, false},
+      {"alpha", "0(a0)", true, "a0", 0, false},
+      {"alpha", "0x7", false, "", 0, false},
   };
   for (const auto& row : rows) {
     auto m = memory_operand(row.operand, isa_of_family(row.family));
@@ -71,6 +74,13 @@ TEST(InstructionFacts, NamesTheRegistersAnInstructionWrites) {
       {"s390x", "lmg", "%r14,%r15,272(%r15)", {"%r14", "%r15"}},
       {"s390x", "st", "%r1,0(%r2,%r3)", {}},
       {"s390x", "clfi", "%r2,6", {}},  // a compare sets only the condition code
+      {"alpha", "addl", "t0,0x1,t1", {"t1"}},     // an operate instruction writes its last operand
+      {"alpha", "mov", "a1,t0", {"t0"}},
+      {"alpha", "ldl", "t0,16(fp)", {"t0"}},      // a load its first
+      {"alpha", "lda", "t0,-30988(t0)", {"t0"}},
+      {"alpha", "ldah", "t0,128", {"t0"}},
+      {"alpha", "stl", "t0,16(fp)", {}},
+      {"alpha", "beq", "t0,120000514 <main+0xe4>", {}},
   };
   for (const auto& row : rows)
     EXPECT_EQ(registers_written(parsed(row.mnemonic, row.operands), isa_of_family(row.family)), row.written)
@@ -105,6 +115,56 @@ TEST(InstructionFacts, TellsTheMemoryAnInstructionReadsOrWrites) {
     EXPECT_EQ(access->load, !row.store) << row.mnemonic << " " << row.operands;
     EXPECT_EQ(access->base, row.base) << row.mnemonic << " " << row.operands;
   }
+}
+
+// Alpha's calls as objdump prints them: a call within the program enters
+// its callee past the two instructions that set the callee's gp from its
+// own address, and is a call of the callee all the same; a call through
+// the GOT shows the hint bits of jsr as an address, which is no target.
+// A callee that sets no gp is entered at its start.
+TEST(InstructionFacts, ResolvesAlphaCallsPastTheGpSetupAndDropsHints) {
+  Disassembly d = parse_objdump(R"(
+0000000120000440 <main>:
+   120000440:	ldah	gp,2(t12)
+   120000444:	lda	gp,31696(gp)
+   120000448:	bsr	ra,120000618 <c1+0x8>
+   12000044c:	bsr	ra,120000700 <leaf>
+   120000450:	ldq	t12,-32760(gp)
+   120000454:	jsr	ra,(t12),120000458 <main+0x18>
+   120000458:	ldah	gp,2(ra)
+   12000045c:	lda	gp,31644(gp)
+   120000460:	br	120000618 <c1+0x8>
+
+0000000120000610 <c1>:
+   120000610:	ldah	gp,2(t12)
+   120000614:	lda	gp,31232(gp)
+   120000618:	bsr	ra,120000618 <c1+0x8>
+   12000061c:	bsr	ra,120000704 <leaf+0x4>
+   120000620:	br	120000618 <c1+0x8>
+   120000624:	ret
+
+0000000120000700 <leaf>:
+   120000700:	addl	a0,0x1,v0
+   120000704:	ret
+)");
+  const Isa& isa = isa_of_family("alpha");
+  EXPECT_EQ(own_base(d.functions.at("main"), isa), 0x120000440u + 0x20000u + 31696u);
+  EXPECT_FALSE(own_base(d.functions.at("leaf"), isa));
+  resolve_targets(d, isa);
+  std::vector<std::string> main_calls, c1_calls;
+  for (const auto& c : call_instructions(d.functions.at("main"), isa)) main_calls.push_back(c.callee);
+  for (const auto& c : call_instructions(d.functions.at("c1"), isa)) c1_calls.push_back(c.callee);
+  EXPECT_EQ(main_calls, (std::vector<std::string>{"c1", "leaf", ""}));
+  // A recursive call past its own setup; into a function that sets no gp,
+  // past its start, is into its middle.
+  EXPECT_EQ(c1_calls, (std::vector<std::string>{"c1", ""}));
+  const auto& m = d.functions.at("main").instructions;
+  EXPECT_EQ(m[0].target, std::nullopt);
+  EXPECT_EQ(*m[2].target, 0x120000618u);  // the call keeps the address it enters at
+  EXPECT_FALSE(m[5].target) << "the hint of jsr is no target";
+  EXPECT_EQ(m[8].target_name, "c1");  // a jump to another function: a sibling call
+  // A jump back past c1's own setup is a loop, not a call of c1.
+  EXPECT_EQ(d.functions.at("c1").instructions[4].target_name, "c1+0x8");
 }
 
 // A number as the disassembler prints it.

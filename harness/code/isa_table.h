@@ -209,6 +209,24 @@ struct Isa {
   std::string import_stub_base;
   std::regex import_stub_high{"[^\\s\\S]"};
   std::regex import_stub_low{"[^\\s\\S]"};
+  // Where the family writes its destination last (destination_last), the
+  // instructions that write their first operand all the same (Alpha's loads
+  // and lda/ldah: `ldl t0,16(fp)`, while `addl t0,0x1,t1` writes t1).
+  std::regex destination_first{"[^\\s\\S]"};
+  // Jumps through a register after which the disassembler prints an
+  // address that is only a hint for the branch predictor (Alpha's
+  // `jsr ra,(t12),120000470 <main+0x40>`), not where the jump goes.
+  std::regex hinted_jump{"[^\\s\\S]"};
+  // Where the ABI keeps a GOT pointer that a function sets from its own
+  // address as it starts (Alpha: `ldah gp,2(t12)` then `lda gp,31712(gp)`,
+  // t12 holding the function's address): the two instructions, the value of
+  // each in group 1, the first's shifted left by 16. A caller that shares
+  // the GOT calls past them, at the function's address plus 8.
+  std::regex own_base_high{"[^\\s\\S]"}, own_base_low{"[^\\s\\S]"};
+  // An address formed from that pointer: a high part added to it (group 1:
+  // the destination, group 2: the value, shifted left by 16), then a low
+  // part (group 1: the destination, group 2: the value, group 3: the source).
+  std::regex base_high{"[^\\s\\S]"}, base_low{"[^\\s\\S]"};
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the
   // program's own): left out wherever calls are counted or listed.

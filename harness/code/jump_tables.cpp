@@ -54,8 +54,10 @@ bool widens_only(const Instruction& insn, const MaskRule& rule, const Isa& isa) 
 bool compared_constant(const std::string& text, const Isa& isa, std::smatch& m) {
   static const std::regex marked(R"([$#](0x[0-9a-f]+|\d+)\b)");
   static const std::regex last(R"(,\s*(0x[0-9a-f]+|\d+)$)");
+  // Or the constant before a compare's destination register (Alpha's cmpule a0,0x7,t0).
+  static const std::regex before_destination(R"(,(0x[0-9a-f]+|\d+),\w+$)");
   return std::regex_search(text, m, isa.compare_constant) || std::regex_search(text, m, marked) ||
-         std::regex_search(text, m, last);
+         std::regex_search(text, m, last) || std::regex_search(text, m, before_destination);
 }
 
 struct Context {
@@ -163,6 +165,7 @@ std::optional<size_t> range_cap(const Function& fn, const Instruction& jump, con
 // (a mask wider than a byte narrows a value, as a 16-bit field's, and no
 // table of these programs is longer).
 bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) {
+
   constexpr int kNear = 12;
   constexpr uint64_t kMostEntries = 256;
   auto table_sized = [](uint64_t entries) { return entries >= 2 && entries <= kMostEntries; };
@@ -274,13 +277,18 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   }
   if (jumps.empty()) return out;
 
-  const std::set<uint64_t> anchors = formed_addresses(fn, isa);
+  std::set<uint64_t> anchors = formed_addresses(fn, isa);
+  for (const auto& [address, insn] : base_relative_addresses(fn, isa)) anchors.insert(address);
   std::vector<Reading> words;  // entries that may lie anywhere outside the code
   words.push_back({4, "absolute", false});
   if (memory.bits == 64) words.push_back({8, "absolute", false});
   words.push_back({4, "table-relative"});
   if (isa.table_relative_doublewords && memory.bits == 64) words.push_back({8, "table-relative"});
   for (const auto& [name, base] : memory.bases) words.push_back({4, "base-relative", true, 1, base, name});
+  // The GOT pointer the function sets from its own address (Alpha's gp),
+  // which names no symbol.
+  const std::optional<uint64_t> gp = own_base(fn, isa);
+  if (gp) words.push_back({4, "base-relative", true, 1, *gp, ""});
   std::vector<Reading> small;  // entries that must lie where the function forms their address
   for (uint64_t base : code_bases(fn, end, isa))
     for (unsigned size : {1u, 2u, 4u}) small.push_back({size, "code-relative", true, 4, base});

@@ -536,5 +536,55 @@ TEST(JumpTables, ASuperHJumpToAPoolAddressIsNoDispatch) {
   EXPECT_TRUE(found.tail_calls.empty());
 }
 
+// gcc's Alpha switch: main sets gp from its own address (t12) as it
+// starts, forms the table's address from gp (ldah/lda) and adds each 32-bit
+// entry to gp. The word after the four entries leads into main too, but
+// the range test (cmpule a0,0x3) lets four through; a table read with a
+// base other than main's gp would lead nowhere.
+TEST(JumpTables, ReadsAlphaOffsetsFromTheFunctionsOwnGp) {
+  Disassembly d = parse_objdump(R"(
+0000000120000430 <main>:
+   120000430:	ldah	gp,2(t12)
+   120000434:	lda	gp,31712(gp)
+   120000438:	cmpule	a0,0x3,t0
+   12000043c:	beq	t0,120000470 <main+0x40>
+   120000440:	ldah	t0,-2(gp)
+   120000444:	lda	t0,-30988(t0)
+   120000448:	s4addq	a0,t0,a0
+   12000044c:	ldl	t0,0(a0)
+   120000450:	addq	gp,t0,t0
+   120000454:	jmp	(t0)
+   120000458:	lda	v0,1
+   12000045c:	ret
+   120000460:	lda	v0,2
+   120000464:	ret
+   120000468:	lda	v0,3
+   12000046c:	ret
+   120000470:	clr	v0
+   120000474:	ret
+)");
+  const Function& fn = d.functions.begin()->second;
+  const uint64_t gp = 0x120000430u + 0x20000u + 31712u;
+  const uint64_t table = gp - 0x20000u - 30988u;
+  ProgramMemory memory{false, 64, {}, {}};
+  std::string rodata(0x40, '\0');
+  const uint64_t targets[] = {0x120000458, 0x120000460, 0x120000458, 0x120000468, 0x120000470};
+  for (int e = 0; e < 5; ++e) {
+    const auto entry = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int64_t>(targets[e] - gp)));
+    for (int i = 0; i < 4; ++i) rodata[0x10 + 4 * e + i] = static_cast<char>(entry >> (8 * i));
+  }
+  memory.regions.push_back({table - 0x10, rodata, false});
+  memory.regions.push_back({0x120000430, std::string(0x48, '\0'), true});
+  JumpTableSearch found = find_jump_tables(fn, 0x120000478, isa_of_family("alpha"), memory);
+  ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(found.tables[0].jump, 0x120000454u);
+  EXPECT_EQ(found.tables[0].table, table);
+  EXPECT_EQ(found.tables[0].form, "base-relative");
+  EXPECT_EQ(found.tables[0].entry_size, 4u);
+  EXPECT_EQ(found.tables[0].base, gp);
+  EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x120000458, 0x120000460, 0x120000458, 0x120000468}));
+}
+
 }  // namespace
 }  // namespace suite

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "instruction_facts.h"
 #include "shape_check.h"
 #include "test_isa.h"
 #include "subprocess.h"
@@ -38,6 +39,7 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"hppa", {{"hppa-linux-gnu-gcc"}, "hppa-linux-gnu-objdump"}},
       {"s390x", {{"s390x-linux-gnu-gcc"}, "s390x-linux-gnu-objdump"}},
       {"sh4", {{"sh4-linux-gnu-gcc"}, "sh4-linux-gnu-objdump"}},
+      {"alpha", {{"alpha-linux-gnu-gcc"}, "alpha-linux-gnu-objdump"}},
   };
   return all;
 }
@@ -130,7 +132,7 @@ struct Row {
 };
 
 const std::vector<std::string> kAll = {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64",
-                                       "armel", "mipsel", "m68k", "hppa", "s390x", "sh4"};
+                                       "armel", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"};
 
 // Every property, shown holding and shown failing, on at least two
 // instruction sets: each row a shape as a build declares it, checked as a
@@ -143,7 +145,7 @@ const std::vector<Row>& rows() {
        {"-O2", "-fno-jump-tables"}, kAll, false},
       {"a masked switch with no bounds test", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "masked", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion"},
-       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "m68k"}, true},
+       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "m68k", "alpha"}, true},
       {"a masked switch with no bounds test, value ranges off",
        R"({"property": "unchecked_mask", "function": "main", "mask": 7})", "masked",
        {"-O2", "-fjump-tables", "-fno-tree-switch-conversion", "-fno-tree-vrp"}, {"s390x"}, true},
@@ -170,43 +172,43 @@ const std::vector<Row>& rows() {
       {"a two-int record by value", R"({"property": "record_return", "function": "step", "size": 8})", "record",
        {"-O0"}, kAll, true},
       {"a scalar where a record was declared", R"({"property": "record_return", "function": "step", "size": 8})",
-       "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel", "s390x"}, false},
+       "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel", "s390x", "alpha"}, false},
       {"a record too big for registers", R"({"property": "record_return", "function": "step", "size": 8})",
        "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64", "m68k", "hppa", "sh4"}, false},
       {"mutual calls kept", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"a sibling call is a jump, not a call", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k", "hppa", "s390x", "sh4"}, false},
+       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"two calls counted", R"({"property": "call_count", "function": "main", "count": 2})", "two_calls", {"-O0"},
-       {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"one call where two were declared", R"({"property": "call_count", "function": "main", "count": 2})",
-       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4"}, false},
+       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"calls in order", R"({"property": "call_sequence", "function": "main", "calls": ["put", "get"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"calls out of order", R"({"property": "call_sequence", "function": "main", "calls": ["get", "put"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4"}, false},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"a do-while loop", R"({"property": "loop_test_after_body", "function": "main"})", "do_while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"a while loop is tested first", R"({"property": "loop_test_after_body", "function": "main"})", "while",
-       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4"}, false},
+       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"a while loop", R"({"property": "loop_test_before_body", "function": "main"})", "while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"a do-while loop is not tested first", R"({"property": "loop_test_before_body", "function": "main"})",
-       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4"}, false},
+       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4"}, true},
       {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4"}, false},
       {"loads of writable data kept", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"loads of constant data folded away", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4"}, false},
+       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"a store through a pointer", R"({"property": "data_stores", "function": "put"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"stores to the frame only", R"({"property": "data_stores", "function": "get"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4"}, false},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"a leaf in registers", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O1"},
-       {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"a leaf with a frame", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O0"},
-       {"sparc", "aarch64", "hppa", "s390x", "sh4"}, false},
+       {"sparc", "aarch64", "hppa", "s390x", "sh4", "alpha"}, false},
       // m68k's arguments arrive on the stack: its unoptimised inc reads one
       // there and stores nothing, so a store through a pointer shows it.
       {"a leaf that stores through a pointer", R"({"property": "no_stores", "function": "put"})", "store", {"-O1"},
@@ -216,17 +218,17 @@ const std::vector<Row>& rows() {
       {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa"},
        false},
       {"a signed comparison", R"({"property": "signed_comparison", "function": "sgn"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"an unsigned comparison", R"({"property": "signed_comparison", "function": "uns"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4"}, false},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"a byte widened with its sign", R"({"property": "widens_byte_with_sign", "function": "wide"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"a byte widened with zeros", R"({"property": "widens_byte_with_sign", "function": "narrow"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4"}, false},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
       {"two conditional branches", R"({"property": "conditional_branches", "function": "two", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4"}, true},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
       {"one conditional branch", R"({"property": "conditional_branches", "function": "one", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4"}, false},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha"}, false},
   };
   return all;
 }
@@ -260,6 +262,7 @@ TEST_P(ShapeFixture, CompiledFixtureHasOrLacksTheShape) {
   cmd.insert(cmd.end(), {"-o", bin.string(), src.string()});
   tool_output(cmd);
   Disassembly code = read_disassembly(tc.objdump, bin);
+  resolve_targets(code, testing::isa_of(target));
   fs::remove_all(dir);
 
   nlohmann::json build = {{"shapes", nlohmann::json::array({nlohmann::json::parse(row.shape)})}};

@@ -14,7 +14,8 @@ inline const Isa& isa_of(const std::string& target) {
       {"sparc", "sparc"}, {"i686", "i386"},  {"x86_64", "x86_64"},   {"win64", "x86_64-windows"}, {"ppc", "powerpc"},
       {"mips", "mips"},   {"armhf", "arm"}, {"aarch64", "aarch64"}, {"riscv64", "riscv64"},
       {"armel", "arm"},   {"mipsel", "mipsel"}, {"m68k", "m68k"}, {"hppa", "hppa"},
-      {"s390x", "s390x"}, {"sh4", "sh4"}};
+      {"s390x", "s390x"}, {"sh4", "sh4"},
+      {"alpha", "alpha"}};
   return isa_of_family(families.at(target));
 }
 

@@ -131,6 +131,15 @@ void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemo
       problems.push_back(where + ": its entries are " + form + ", but it gives no base");
       continue;
     }
+    if (form == "base-relative" && t.base_symbol.empty()) {
+      // A base that no symbol names is the GOT pointer that the function
+      // sets from its own address as it starts (Alpha's gp).
+      auto instruction = [&](uint64_t a) { return at.count(a) ? at.at(a) : nullptr; };
+      const auto gp = own_base(low, instruction(low), instruction(low + 4), isa);
+      if (!gp || *gp != *t.base)
+        problems.push_back(where + ": its base " + hex(*t.base) + " is not the GOT pointer that " + fn +
+                           (gp ? " sets from its own address (" + hex(*gp) + ")" : " sets, as it sets none"));
+    }
     for (size_t i = 0; i < targets.size(); ++i) {
       uint64_t entry = 0;
       if (form == "branches") {
@@ -623,6 +632,8 @@ std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& 
       return disassembly_text(in.objdump, in.binary, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
     });
   }
+  resolve_targets(named, *in.isa);
+  resolve_targets(own, *in.isa);
   check_functions(truth, in, named, elf, problems);
   check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
   check_origins(truth, in, problems);

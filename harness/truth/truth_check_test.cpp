@@ -112,6 +112,16 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        [](Truth& t) { t.jump_tables.at(0).entry_size = 1; }, "entry 1 leads to", "sh4"},
       {"call through the pool", "addcall", "stripped", "test/source/addcall.c",
        [](Truth& t) { t.calls.at(0).target = 0x1234; }, "the file says 0x1234", "sh4"},
+      // Alpha's table holds offsets from the gp that main sets from its own
+      // address: another base is caught, in the stripped binary too.
+      {"jump-table base", "argcase2", "", "test/source/argcase.c",
+       [](Truth& t) { *t.jump_tables.at(0).base += 4; }, "is not the GOT pointer that main sets", "alpha"},
+      {"jump-table base and entries", "maskcase1", "stripped", "test/source/maskcase.c",
+       [](Truth& t) {
+         *t.jump_tables.at(0).base += 8;
+         for (auto& target : t.jump_tables.at(0).targets) target += 8;
+       },
+       "is not the GOT pointer that main sets", "alpha"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",

@@ -233,6 +233,7 @@ Truth elf_truth(const TruthInput& in, Truth truth) {
   read_offset_tables(code, isa, memory, [&](uint64_t from, uint64_t to) {
     return disassembly_text(in.objdump, in.symbols, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
   });
+  resolve_targets(code, isa);
   code_facts(functions, code, isa, memory, truth, import_stubs(code, isa, image, in.symbols));
   debug_facts(in, functions, image, truth);
   return truth;

@@ -173,6 +173,14 @@ std::optional<uint64_t> mask_of(const Instruction& insn, const Isa& isa) {
       int first = std::stoi(m[1].str()), last = std::stoi(m[2].str());
       if (first > last) continue;
       mask = ((uint64_t{1} << (last - first + 1)) - 1) << (31 - last);
+    } else if (rule.form == MaskForm::clear_left_64) {
+      const int cleared = std::stoi(m[1].str());
+      if (cleared <= 0 || cleared >= 64) continue;
+      mask = (uint64_t{1} << (64 - cleared)) - 1;
+    } else if (rule.form == MaskForm::shift_clear_left_64) {
+      const int shift = std::stoi(m[1].str()), cleared = std::stoi(m[2].str());
+      if (cleared <= 0 || cleared >= 64 || shift + cleared >= 64) continue;
+      mask = ((uint64_t{1} << (64 - cleared)) - 1) & ~((uint64_t{1} << shift) - 1);
     } else {
       mask = (uint64_t{1} << (32 - std::stoi(m[1].str()))) - 1;
     }

@@ -43,6 +43,8 @@ enum class MaskForm {
   immediate,   // group 1: the mask as a number ("and $0x1c,%eax", "andi a0,a0,0x7")
   rotate_mask, // PowerPC rlwinm: groups 1, 2 = first and last kept bit, numbered from the top
   clear_left,  // PowerPC clrlwi: group 1 = bits cleared from the top
+  clear_left_64,  // 64-bit PowerPC clrldi (rldicl with no rotation): group 1 = bits cleared from the top of 64
+  shift_clear_left_64,  // 64-bit PowerPC rldic: group 1 = the shift left, group 2 = bits cleared from the top of 64
 };
 
 struct MaskRule {

@@ -125,6 +125,13 @@ struct Isa {
   // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own
   // address plus 8: the branch between them is the out-of-range path's.
   unsigned branch_table_after_jump = 0;
+  // Whether a function's symbol may cover a traceback table after its
+  // code (64-bit PowerPC: words of data that start with a zero word).
+  bool traceback_tables = false;
+  // A call that names no register (PowerPC bctrl, through the count
+  // register) calls what this instruction moved there last: group 1 is the
+  // general register moved (mtctr r12).
+  std::regex call_register_move{"[^\\s\\S]"};
   std::vector<MaskRule> masks;
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the

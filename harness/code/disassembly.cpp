@@ -205,14 +205,17 @@ Disassembly parse_objdump(std::string_view text) {
     current->instructions.push_back(std::move(insn));
   }
   // On 64-bit PowerPC ELFv2 a function that uses the TOC sets it up from
-  // its own address (addis r2,r12 / addi r2,r2) at its global entry, and
-  // the program's own calls branch past that, to its local entry: such a
-  // branch to "f+0x8" is a branch to f.
-  static const RE2 toc_high(R"(r2,r12,-?\d+)"), toc_low(R"(r2,r2,-?\d+)");
+  // its own address (addis r2,r12 / addi r2,r2) at its global entry, or
+  // the linker makes that an absolute address in a program loaded at a
+  // fixed one (lis r2 / addi r2,r2), and the program's own calls branch past
+  // it, to its local entry: such a branch to "f+0x8" is a branch to f.
+  static const RE2 toc_high(R"(r2,r12,-?\d+)"), toc_fixed(R"(r2,-?\d+)"), toc_low(R"(r2,r2,-?\d+)");
   std::set<std::string> local_entries;
   for (const auto& [n, fn] : out.functions) {
     const auto& code = fn.instructions;
-    if (code.size() >= 2 && code[0].mnemonic == "addis" && RE2::FullMatch(code[0].operands, toc_high) &&
+    if (code.size() >= 2 &&
+        ((code[0].mnemonic == "addis" && RE2::FullMatch(code[0].operands, toc_high)) ||
+         (code[0].mnemonic == "lis" && RE2::FullMatch(code[0].operands, toc_fixed))) &&
         code[1].mnemonic == "addi" && RE2::FullMatch(code[1].operands, toc_low) && code[1].address == fn.address + 4)
       local_entries.insert(n + "+0x8");
   }

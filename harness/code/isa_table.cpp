@@ -150,6 +150,7 @@ Isa make_powerpc64() {
   Isa isa = make_powerpc();
   isa.name = "powerpc64";
   isa.traceback_tables = true;
+  isa.doubleword_constants = true;
   isa.call_register_move = re(R"(^mtctr (r\d+)$)");
   // A conditional return (beqlr cr7) returns as blr does.
   isa.ret = re(R"(^blr$|^b(eq|ne|lt|le|gt|ge|so|ns)lr[-+]?( cr\d)?$)");

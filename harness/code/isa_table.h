@@ -120,6 +120,10 @@ struct Isa {
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
   std::vector<PairRule> absolute_pairs;
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
+  // 64-bit PowerPC: a doubleword constant built in one register, its high
+  // word by lis/ori, shifted up by 32 (sldi, rldicr), its low word ored in
+  // by oris/ori: every value an ori or oris completes is a constant formed.
+  bool doubleword_constants = false;
   // Where a jump may select from a run of branch instructions placed after
   // it, the distance from the jump to the run's first branch (0: it makes no
   // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own

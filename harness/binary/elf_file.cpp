@@ -110,12 +110,37 @@ BinaryFacts read_elf(const std::filesystem::path& path) {
   if (elf_getshdrnum(elf.get(), &shnum) != 0) elf.fail("no section count");
   section_names.resize(shnum);
   bool has_symtab = false;
+  // 64-bit PowerPC ELFv1: a function's symbol is its descriptor in .opd,
+  // whose first doubleword is the address of its code.
+  struct Span {
+    uint64_t start, end;
+    std::string name;
+  };
+  std::vector<Span> code_sections;
+  std::optional<Span> opd;
+  std::string opd_bytes;
   for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
     GElf_Shdr sh;
     if (!gelf_getshdr(scn, &sh)) elf.fail("bad section header");
     const char* name = elf_strptr(elf.get(), shstrndx, sh.sh_name);
     section_names[elf_ndxscn(scn)] = name ? name : "";
+    if (!(sh.sh_flags & SHF_ALLOC)) continue;
+    if (sh.sh_flags & SHF_EXECINSTR) code_sections.push_back({sh.sh_addr, sh.sh_addr + sh.sh_size, section_names[elf_ndxscn(scn)]});
+    if (ehdr.e_machine == EM_PPC64 && section_names[elf_ndxscn(scn)] == ".opd" && sh.sh_type != SHT_NOBITS) {
+      opd = Span{sh.sh_addr, sh.sh_addr + sh.sh_size, ".opd"};
+      for (Elf_Data* d = elf_rawdata(scn, nullptr); d; d = elf_rawdata(scn, d))
+        if (d->d_buf) opd_bytes.append(static_cast<const char*>(d->d_buf), d->d_size);
+    }
   }
+  auto code_of_descriptor = [&](uint64_t descriptor) -> std::optional<uint64_t> {
+    if (!opd || descriptor < opd->start || descriptor - opd->start + 8 > opd_bytes.size()) return std::nullopt;
+    uint64_t v = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      auto byte = static_cast<unsigned char>(opd_bytes[descriptor - opd->start + i]);
+      v |= static_cast<uint64_t>(byte) << (8 * (facts.big_endian ? 7 - i : i));
+    }
+    return v;
+  };
   for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
     GElf_Shdr sh;
     gelf_getshdr(scn, &sh);
@@ -160,6 +185,13 @@ BinaryFacts read_elf(const std::filesystem::path& path) {
       s.size = sym.st_size;
       s.section = sym.st_shndx < section_names.size() ? section_names[sym.st_shndx] : "";
       s.address = sym.st_value;
+      // A function named by its descriptor is where its code is.
+      if (type == STT_FUNC && s.section == ".opd")
+        if (auto code = code_of_descriptor(sym.st_value)) {
+          s.address = *code;
+          for (const auto& c : code_sections)
+            if (*code >= c.start && *code < c.end) s.section = c.name;
+        }
       facts.defined.push_back(std::move(s));
     }
   }
@@ -212,6 +244,7 @@ std::optional<AddressRelocations> address_relocations(GElf_Half machine) {
     case EM_SPARC32PLUS:
     case EM_SPARCV9: return AddressRelocations{{R_SPARC_RELATIVE}, {R_SPARC_32, R_SPARC_64}, {R_SPARC_GLOB_DAT}};
     case EM_PPC: return AddressRelocations{{R_PPC_RELATIVE}, {R_PPC_ADDR32}, {R_PPC_GLOB_DAT}};
+    case EM_PPC64: return AddressRelocations{{R_PPC64_RELATIVE}, {R_PPC64_ADDR64}, {R_PPC64_GLOB_DAT}};
     case EM_RISCV: return AddressRelocations{{R_RISCV_RELATIVE}, {R_RISCV_32, R_RISCV_64}, {}};
     case EM_ALPHA: return AddressRelocations{{R_ALPHA_RELATIVE}, {R_ALPHA_REFQUAD}, {R_ALPHA_GLOB_DAT}};
     default: return std::nullopt;

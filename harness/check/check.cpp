@@ -353,7 +353,10 @@ std::string same_bytes_build(const CheckRequest& request) {
 }
 
 std::string nm_listing(const std::string& nm, const std::filesystem::path& binary) {
-  return file_tool_output({nm, binary.string()}, binary);
+  // With the synthetic symbols: the code entries (".main") that 64-bit
+  // PowerPC ELFv1 derives from its function descriptors, which
+  // check_symbols_nm reads beside the descriptors' own symbols.
+  return file_tool_output({nm, "--synthetic", binary.string()}, binary);
 }
 
 std::string CheckRequest::label() const { return run_label(target.target, variant_name(), deliverable.name); }

@@ -30,6 +30,7 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"i686", {"i686-linux-gnu-g++", "i686-linux-gnu-objdump", "i386"}},
       {"armhf", {"arm-linux-gnueabihf-g++", "arm-linux-gnueabihf-objdump", "arm"}},
       {"aarch64", {"aarch64-linux-gnu-g++", "aarch64-linux-gnu-objdump", "aarch64"}},
+      {"ppc64el", {"powerpc64le-linux-gnu-g++", "powerpc64le-linux-gnu-objdump", "powerpc64le"}},
   };
   return all;
 }
@@ -108,7 +109,7 @@ int main(int argc, char**) {
 
 const std::vector<std::string> kPie = {"-O2", "-fPIE", "-pie"};
 const std::vector<std::string> kFixed = {"-O2", "-fno-pie", "-no-pie"};
-const std::vector<std::string> kAll = {"x86_64", "i686", "armhf", "aarch64"};
+const std::vector<std::string> kAll = {"x86_64", "i686", "armhf", "aarch64", "ppc64el"};
 
 struct Row {
   const char* about;
@@ -129,7 +130,7 @@ const std::vector<Row>& rows() {
        kPie, kAll, true},
       {"... in a program loaded at a fixed address",
        R"({"property": "virtual_call", "function": "draw", "class": "Fading", "method": "Fading::paint"})", "painter",
-       kFixed, {"i686", "armhf"}, true},
+       kFixed, {"i686", "armhf", "ppc64el"}, true},
       {"a direct call on an object of known class is no virtual call",
        R"({"property": "virtual_call", "function": "draw_known", "class": "Fading", "method": "Fading::paint"})",
        "painter", kPie, kAll, false},
@@ -144,16 +145,16 @@ const std::vector<Row>& rows() {
        "window", kPie, kAll, true},
       {"... in a program loaded at a fixed address",
        R"({"property": "message_handler", "function": "Window::on_paint", "map": "message_map", "dispatcher": "Window::dispatch"})",
-       "window", kFixed, {"i686", "armhf"}, true},
+       "window", kFixed, {"i686", "armhf", "ppc64el"}, true},
       {"a handler absent from the map",
        R"({"property": "message_handler", "function": "Window::on_close", "map": "message_map", "dispatcher": "Window::dispatch"})",
        "window", kPie, kAll, false},
       {"a handler also called directly",
        R"({"property": "message_handler", "function": "Window::on_paint", "map": "message_map", "dispatcher": "Window::dispatch"})",
-       "window", {"-O2", "-fPIE", "-pie", "-DPAINT_NOW"}, {"x86_64", "armhf"}, false},
+       "window", {"-O2", "-fPIE", "-pie", "-DPAINT_NOW"}, {"x86_64", "armhf", "ppc64el"}, false},
       {"a dispatcher that calls through nothing",
        R"({"property": "message_handler", "function": "Window::on_paint", "map": "message_map", "dispatcher": "Window::on_size"})",
-       "window", kPie, {"aarch64"}, false},
+       "window", kPie, {"aarch64", "ppc64el"}, false},
   };
   return all;
 }

@@ -57,6 +57,13 @@ std::vector<std::string> check_symbols_nm(const std::vector<SymbolExpectation>& 
       continue;
     }
     char c = first->second;
+    // 64-bit PowerPC ELFv1: a function's symbol names its descriptor, a
+    // data word in .opd, and nm's synthetic ".name" its code: such a pair is
+    // one function.
+    if (c == 'D' || c == 'd') {
+      auto [dot, dot_end] = letters.equal_range("." + want.name);
+      if (std::distance(dot, dot_end) == 1 && dot->second == (c == 'D' ? 'T' : 't')) c = dot->second;
+    }
     char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string linkage = std::strchr("TDBRGS", upper) ? (c == upper ? "external" : "internal") : "neither";
     std::string kind = upper == 'T' ? "function" : std::strchr("DBRGS", upper) ? "object" : "other";

@@ -53,6 +53,33 @@ TEST(SymbolCheckNm, ReadsLinkageAndKindFromTheLetters) {
   EXPECT_EQ(problems[4], "nm: main: letter T (external function), expected external object");
 }
 
+// 64-bit PowerPC ELFv1: a function's symbol is its descriptor, a data
+// word (D), and nm --synthetic lists its code as ".name" (T): together they
+// are one function. A data object keeps its letter, and a descriptor whose
+// code entry is missing or of the other linkage is no function.
+TEST(SymbolCheckNm, TakesAPowerPcDescriptorWithItsCodeEntryForAFunction) {
+  const std::string listing =
+      "000000000001fee8 D main\n"
+      "0000000000000780 T .main\n"
+      "000000000001ff00 d helper\n"
+      "0000000000000800 t .helper\n"
+      "000000000001ff18 D lonely\n"
+      "000000000001ff30 d mixed\n"
+      "0000000000000840 T .mixed\n"
+      "0000000000020078 D table\n";
+  std::vector<SymbolExpectation> want = {
+      {"main", "external", "function", std::nullopt, ""},
+      {"helper", "internal", "function", std::nullopt, ""},
+      {"lonely", "external", "function", std::nullopt, ""},
+      {"mixed", "internal", "function", std::nullopt, ""},
+      {"table", "external", "object", std::nullopt, ""},
+  };
+  auto problems = check_symbols_nm(want, listing);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0], "nm: lonely: letter D (external object), expected external function");
+  EXPECT_EQ(problems[1], "nm: mixed: letter d (internal object), expected internal function");
+}
+
 TEST(BinaryRules, ReportEachBrokenRuleOfTheNamedBuildsOnly) {
   BinaryFacts f = read_elf(FIXTURE_PROGRAM);
   ASSERT_TRUE(f.pie);  // the host compiler's default

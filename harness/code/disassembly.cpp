@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <re2/re2.h>
 #include <sstream>
 
@@ -217,20 +218,38 @@ Disassembly parse_objdump(std::string_view text) {
   static const RE2 header(R"(([0-9a-f]+) <([^>]+)>:\s*)");
   static const RE2 instruction(R"(\s*([0-9a-f]+):\t(\S+))");
   static const RE2 target(R"(\b([0-9a-f]+) <([^<>]+)>)");
+  static const RE2 section_line(R"(Disassembly of section (\S+):\s*)");
   Disassembly out;
   Function* current = nullptr;
-  re2::StringPiece address, name, mnemonic;
+  re2::StringPiece address, name, mnemonic, section_name;
+  std::string section;
+  // On 64-bit PowerPC ELFv1 a function's symbol names its descriptor in
+  // .opd, and objdump names the code it points to by the symbol with a dot
+  // before it (".main"): such a function goes by the symbol's own name,
+  // and so do the branches to it. A section's own label (".plt") keeps its
+  // name.
+  std::set<std::string> dotted;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    if (line.starts_with("Disassembly of section ") && RE2::FullMatch(line, section_line, &section_name)) {
+      section = std::string(section_name);
+      continue;
+    }
     if (without_trailing_space(line).ends_with(">:") && RE2::FullMatch(line, header, &address, &name)) {
       // A local label the assembler kept (i686 keeps ".L2" of a switch)
       // is a place inside the function, not a function of its own.
       if (name.starts_with(".L") && current) continue;
-      current = &out.functions[std::string(name)];
-      current->name = std::string(name);
+      std::string function_name(name);
+      if (function_name.size() > 1 && function_name[0] == '.' && !function_name.starts_with(".L") &&
+          function_name != section) {
+        dotted.insert(function_name);
+        function_name.erase(0, 1);
+      }
+      current = &out.functions[function_name];
+      current->name = function_name;
       current->address = hex_number(address);
       continue;
     }
@@ -273,6 +292,28 @@ Disassembly parse_objdump(std::string_view text) {
     for (auto& insn : fn.instructions)
       if (insn.target && insn.target_name.empty() && (insn.mnemonic == "bsrf" || insn.mnemonic == "braf"))
         if (auto s = starts.find(*insn.target); s != starts.end()) insn.target_name = *s->second;
+  // On 64-bit PowerPC ELFv2 a function that uses the TOC sets it up from
+  // its own address (addis r2,r12 / addi r2,r2) at its global entry, or
+  // the linker makes that an absolute address in a program loaded at a
+  // fixed one (lis r2 / addi r2,r2), and the program's own calls branch past
+  // it, to its local entry: such a branch to "f+0x8" is a branch to f.
+  static const RE2 toc_high(R"(r2,r12,-?\d+)"), toc_fixed(R"(r2,-?\d+)"), toc_low(R"(r2,r2,-?\d+)");
+  std::set<std::string> local_entries;
+  for (const auto& [n, fn] : out.functions) {
+    const auto& code = fn.instructions;
+    if (code.size() >= 2 &&
+        ((code[0].mnemonic == "addis" && RE2::FullMatch(code[0].operands, toc_high)) ||
+         (code[0].mnemonic == "lis" && RE2::FullMatch(code[0].operands, toc_fixed))) &&
+        code[1].mnemonic == "addi" && RE2::FullMatch(code[1].operands, toc_low) && code[1].address == fn.address + 4)
+      local_entries.insert(n + "+0x8");
+  }
+  if (!dotted.empty() || !local_entries.empty())
+    for (auto& [n, fn] : out.functions)
+      for (auto& insn : fn.instructions) {
+        const size_t plus = insn.target_name.find('+');
+        if (dotted.count(insn.target_name.substr(0, plus))) insn.target_name.erase(0, 1);
+        if (local_entries.count(insn.target_name)) insn.target_name.resize(insn.target_name.find('+'));
+      }
   return out;
 }
 

@@ -125,5 +125,63 @@ TEST(Disassembly, ASuperHRelativeCallTakesItsTargetFromThePoolOffset) {
   EXPECT_EQ(code[4].target_name, "") << "no function starts there";
 }
 
+// 64-bit PowerPC: ELFv1's objdump names a function's code ".f" after its
+// descriptor's symbol f, while the section's own label keeps its dot; an
+// ELFv2 function that sets up its TOC at its global entry (from r12, or at
+// a fixed address in a program loaded at one) is called at its local entry,
+// f+0x8, which is a call of f; a function without that set-up is not.
+TEST(Disassembly, NamesPowerPc64FunctionsByTheirSymbols) {
+  Disassembly v1 = parse_objdump(R"(
+Disassembly of section .plt:
+
+0000000000000760 <.plt>:
+ 760:	.long 0x0
+Disassembly of section .text:
+
+0000000000000780 <.main>:
+ 780:	bl      7c0 <.duoseries>
+ 784:	b       790 <.main+0x10>
+ 788:	bl      760 <.plt>
+00000000000007c0 <.duoseries>:
+ 7c0:	blr
+)");
+  ASSERT_TRUE(v1.find("main"));
+  EXPECT_TRUE(v1.find("duoseries"));
+  EXPECT_TRUE(v1.find(".plt"));
+  EXPECT_FALSE(v1.find(".main"));
+  const auto& main = v1.find("main")->instructions;
+  EXPECT_EQ(main[0].target_name, "duoseries");
+  EXPECT_EQ(main[1].target_name, "main+0x10");
+  EXPECT_EQ(main[2].target_name, ".plt");
+
+  Disassembly v2 = parse_objdump(R"(
+00000000000007dc <c2>:
+ 7dc:	addis   r2,r12,2
+ 7e0:	addi    r2,r2,-32000
+ 7e4:	bl      82c <c1+0x8>
+ 7e8:	bl      864 <fixed+0x8>
+ 7ec:	bl      88c <leaf+0x8>
+ 7f0:	b       7e4 <c2+0x8>
+0000000000000824 <c1>:
+ 824:	addis   r2,r12,2
+ 828:	addi    r2,r2,-32072
+ 82c:	blr
+000000000000085c <fixed>:
+ 85c:	lis     r2,4110
+ 860:	addi    r2,r2,31488
+ 864:	blr
+0000000000000884 <leaf>:
+ 884:	addi    r3,r3,1
+ 888:	addi    r3,r3,2
+ 88c:	blr
+)");
+  const auto& c2 = v2.find("c2")->instructions;
+  EXPECT_EQ(c2[2].target_name, "c1");
+  EXPECT_EQ(*c2[2].target, 0x82cu);  // the address stays the branch's own
+  EXPECT_EQ(c2[3].target_name, "fixed");
+  EXPECT_EQ(c2[4].target_name, "leaf+0x8");
+  EXPECT_EQ(c2[5].target_name, "c2");
+}
+
 }  // namespace
 }  // namespace suite

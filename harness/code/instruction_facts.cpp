@@ -272,6 +272,14 @@ std::optional<uint64_t> mask_of(const Instruction& insn, const Isa& isa) {
       int first = std::stoi(m[1].str()), last = std::stoi(m[2].str());
       if (first > last || last > 63) continue;
       mask = last - first + 1 >= 64 ? ~uint64_t{0} : ((uint64_t{1} << (last - first + 1)) - 1) << (63 - last);
+    } else if (rule.form == MaskForm::clear_left_64) {
+      const int cleared = std::stoi(m[1].str());
+      if (cleared <= 0 || cleared >= 64) continue;
+      mask = (uint64_t{1} << (64 - cleared)) - 1;
+    } else if (rule.form == MaskForm::shift_clear_left_64) {
+      const int shift = std::stoi(m[1].str()), cleared = std::stoi(m[2].str());
+      if (cleared <= 0 || cleared >= 64 || shift + cleared >= 64) continue;
+      mask = ((uint64_t{1} << (64 - cleared)) - 1) & ~((uint64_t{1} << shift) - 1);
     } else {
       mask = (uint64_t{1} << (32 - std::stoi(m[1].str()))) - 1;
     }
@@ -305,12 +313,61 @@ std::optional<uint64_t> mask_at(const std::vector<Instruction>& code, size_t k, 
   return std::nullopt;
 }
 
+namespace {
+
+// What a 64-bit PowerPC instruction makes of a doubleword being built in a
+// register (see Isa::doubleword_constants): the values known, by register;
+// true where the instruction completes a constant of `value`.
+bool builds_doubleword(const std::string& text, std::map<std::string, uint64_t>& known, uint64_t& value) {
+  static const std::regex start(R"(^(li|lis) (r\d+),(-?\d+)$)");
+  static const std::regex shift(R"(^(?:sldi (r\d+),(r\d+),32|rldicr (r\d+),(r\d+),32,31)$)");
+  static const std::regex merge(R"(^(ori|oris) (r\d+),(r\d+),(\d+)$)");
+  std::smatch m;
+  if (std::regex_match(text, m, start)) {
+    const int64_t v = parse_number(m[3].str());
+    known[m[2].str()] = static_cast<uint64_t>(m[1].str() == "lis" ? v * 65536 : v);
+    return false;
+  }
+  if (std::regex_match(text, m, shift)) {
+    const std::string to = m[1].matched ? m[1].str() : m[3].str(), from = m[1].matched ? m[2].str() : m[4].str();
+    auto it = known.find(from);
+    if (it == known.end()) {
+      known.erase(to);
+      return false;
+    }
+    known[to] = it->second << 32;
+    return false;
+  }
+  if (std::regex_match(text, m, merge)) {
+    auto it = known.find(m[3].str());
+    if (it == known.end()) {
+      known.erase(m[2].str());
+      return false;
+    }
+    const uint64_t part = static_cast<uint64_t>(parse_number(m[4].str())) << (m[1].str() == "oris" ? 16 : 0);
+    value = known[m[2].str()] = it->second | part;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Function& fn, const Isa& isa) {
   std::vector<std::pair<uint64_t, const Instruction*>> out;
   std::map<std::string, uint64_t> high;  // register -> high part set in it
+  std::map<std::string, uint64_t> building;  // register -> doubleword being built in it
   const Instruction* previous_word = nullptr;
   for (const auto& insn : fn.instructions) {
     const std::string text = insn.text();
+    if (isa.doubleword_constants && !is_data(insn)) {
+      static const std::regex step(R"(^(li|lis|sldi|rldicr|ori|oris) )");
+      uint64_t value = 0;
+      if (builds_doubleword(text, building, value))
+        out.push_back({value, &insn});
+      else if (!std::regex_search(text, step))
+        for (const auto& r : registers_written(insn, isa)) building.erase(r);  // any other write ends it
+    }
     if (insn.mnemonic == ".word") {
       uint64_t w = static_cast<uint64_t>(parse_number(insn.operands)) & 0xffffffffu;
       out.push_back({w, &insn});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace suite {
 namespace {
 
@@ -173,6 +175,23 @@ TEST(InstructionFacts, ReadsNumbersAsPrinted) {
   EXPECT_EQ(parse_number("7"), 7);
   EXPECT_EQ(parse_number("-20"), -20);
   EXPECT_EQ(parse_number("-0x10"), -16);
+}
+
+// 64-bit PowerPC builds a doubleword in one register: its high word by
+// lis/ori, shifted up by 32, its low word ored in by oris/ori. A write of
+// the register between the steps ends the constant.
+TEST(InstructionFacts, FormsPowerPc64DoublewordConstants) {
+  Function fn;
+  fn.instructions = {parsed("lis", "r9,4660"),     parsed("ori", "r9,r9,22136"), parsed("sldi", "r9,r9,32"),
+                     parsed("oris", "r9,r9,4096"), parsed("ori", "r9,r9,1620"),  parsed("li", "r10,0"),
+                     parsed("rldicr", "r10,r10,32,31"), parsed("oris", "r10,r10,4096"), parsed("lis", "r11,1"),
+                     parsed("addi", "r11,r11,8"),  parsed("ori", "r11,r11,2")};
+  std::vector<uint64_t> values;
+  for (const auto& [value, insn] : absolute_constants(fn, isa_of_family("powerpc64"))) values.push_back(value);
+  for (uint64_t wanted : {0x12345678ull, 0x1234567810000000ull, 0x1234567810000654ull, 0x10000000ull})
+    EXPECT_NE(std::find(values.begin(), values.end(), wanted), values.end()) << std::hex << wanted;
+  // r11 = 0x10000 + 8 is no doubleword being built: its ori completes none.
+  EXPECT_EQ(std::find(values.begin(), values.end(), 0x1000aull), values.end());
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ enum class MaskForm {
   // rotation itself only scales the index). More than a byte's worth of
   // bits kept is a widening of the index (to 64 bits, scaled), not a mask.
   selected_bits,
+  clear_left_64,  // 64-bit PowerPC clrldi (rldicl with no rotation): group 1 = bits cleared from the top of 64
+  shift_clear_left_64,  // 64-bit PowerPC rldic: group 1 = the shift left, group 2 = bits cleared from the top of 64
 };
 
 struct MaskRule {
@@ -152,6 +154,10 @@ struct Isa {
   // (z/Architecture gcc's position-independent tables: lg, then b through
   // the table's address plus the entry).
   bool table_relative_doublewords = false;
+  // 64-bit PowerPC: a doubleword constant built in one register, its high
+  // word by lis/ori, shifted up by 32 (sldi, rldicr), its low word ored in
+  // by oris/ori: every value an ori or oris completes is a constant formed.
+  bool doubleword_constants = false;
   // Where a jump may select from a run of branch instructions placed after
   // it, the distance from the jump to the run's first branch (0: it makes no
   // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own
@@ -190,6 +196,13 @@ struct Isa {
   // pool's word as their target (parse_objdump): a jump with a target is
   // then a jump to that place (a tail call), not a dispatch.
   bool pool_targets = false;
+  // Whether a function's symbol may cover a traceback table after its
+  // code (64-bit PowerPC: words of data that start with a zero word).
+  bool traceback_tables = false;
+  // A call that names no register (PowerPC bctrl, through the count
+  // register) calls what this instruction moved there last: group 1 is the
+  // general register moved (mtctr r12).
+  std::regex call_register_move{"[^\\s\\S]"};
   std::vector<MaskRule> masks;
   // A mask kept in a register: `register_mask` ands the index with a
   // register (group 1), which `register_constant` set to a constant

@@ -4,6 +4,7 @@
 
 #include "hex.h"
 #include <sstream>
+#include "instruction_facts.h"
 
 namespace suite {
 namespace {
@@ -584,6 +585,54 @@ TEST(JumpTables, ReadsAlphaOffsetsFromTheFunctionsOwnGp) {
   EXPECT_EQ(found.tables[0].entry_size, 4u);
   EXPECT_EQ(found.tables[0].base, gp);
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x120000458, 0x120000460, 0x120000458, 0x120000468}));
+}
+
+// gcc's 64-bit PowerPC switch: the index masked and scaled by 4 in one
+// rldic, the table's address formed from the TOC, and the table placed
+// right after the bctr, words of offsets from the table's own start; the
+// traceback table after the function's code is no entry.
+TEST(JumpTables, ReadsAPowerPc64TableOfOffsetsAfterTheJump) {
+  Disassembly d = parse_objdump(R"(
+0000000000000780 <.main>:
+ 780:	addis   r10,r2,-2
+ 784:	addi    r10,r10,-30540
+ 788:	rldic   r3,r3,2,61
+ 78c:	lwax    r9,r10,r3
+ 790:	add     r9,r9,r10
+ 794:	mtctr   r9
+ 798:	bctr
+ 79c:	.long 0x14
+ 7a0:	.long 0x18
+ 7a4:	.long 0x14
+ 7a8:	.long 0x1c
+ 7ac:	blr
+ 7b0:	li      r3,1
+ 7b4:	li      r3,2
+ 7b8:	blr
+ 7bc:	.long 0x0
+ 7c0:	.long 0x1
+)");
+  const Function& fn = d.functions.begin()->second;
+  EXPECT_EQ(fn.name, "main");
+  ProgramMemory memory{true, 64, {}, {}};
+  std::string bytes(0x48, '\0');
+  for (auto [at, value] : {std::pair{0x1c, 0x14}, {0x20, 0x18}, {0x24, 0x14}, {0x28, 0x1c}, {0x40, 0x1}})
+    bytes[at + 3] = static_cast<char>(value);
+  memory.regions.push_back({0x780, bytes, true});
+  for (const char* family : {"powerpc64", "powerpc64le"}) {
+    SCOPED_TRACE(family);
+    const Isa& isa = isa_of_family(family);
+    EXPECT_EQ(mask_of(fn.instructions[2], isa), 1u);  // rldic r3,r3,2,61: bit 0 of the index, times 4
+    if (isa.little_endian) continue;  // the bytes above are big-endian
+    JumpTableSearch found = find_jump_tables(fn, 0x7c4, isa, memory);
+    ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+    ASSERT_EQ(found.tables.size(), 1u);
+    EXPECT_EQ(found.tables[0].jump, 0x798u);
+    EXPECT_EQ(found.tables[0].table, 0x79cu);
+    EXPECT_EQ(found.tables[0].form, "table-relative");
+    EXPECT_EQ(found.tables[0].entry_size, 4u);
+    EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x7b0, 0x7b4, 0x7b0, 0x7b8}));
+  }
 }
 
 }  // namespace

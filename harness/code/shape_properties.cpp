@@ -444,7 +444,24 @@ std::optional<TableCall> table_call(const Function& fn, const std::vector<std::v
     why = std::move(what);
     return std::nullopt;
   };
-  const auto ops = call.operand_list();
+  auto ops = call.operand_list();
+  // A call that names no register calls through the one last moved into
+  // its call register on the way there (mtctr r12 ... bctrl).
+  size_t from = c;
+  if (ops.empty())
+    for (size_t k = c; k-- > 0;) {
+      const Instruction& before = fn.instructions[k];
+      std::smatch m;
+      const std::string text = before.text();
+      if (std::regex_search(text, m, isa.call_register_move)) {
+        ops = {m[1].str()};
+        from = k;
+        break;
+      }
+      if (is_data(before) || is_call(before, isa) || matches(isa.jump, before) ||
+          matches(isa.conditional_branch, before) || matches(isa.ret, before))
+        break;
+    }
   if (ops.empty()) return none(quote(call) + " names nothing it calls");
   // The slot's load: the call's own memory operand, or the loads that set
   // the register it calls through.
@@ -454,7 +471,7 @@ std::optional<TableCall> table_call(const Function& fn, const std::vector<std::v
     slots.push_back({c, {*m, m->displacement}});
   } else {
     const std::string reg = canonical_register(ops[0], isa);
-    Reaching r = reaching(fn, preds, c, reg, isa);
+    Reaching r = reaching(fn, preds, from, reg, isa);
     if (!r.unknown.empty() || r.definitions.empty())
       return none(quote(call) + ": where " + reg + " comes from is not shown (" + r.unknown + ")");
     for (size_t d : r.definitions) {

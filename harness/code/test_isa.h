@@ -15,7 +15,8 @@ inline const Isa& isa_of(const std::string& target) {
       {"mips", "mips"},   {"armhf", "arm"}, {"aarch64", "aarch64"}, {"riscv64", "riscv64"},
       {"armel", "arm"},   {"mipsel", "mipsel"}, {"m68k", "m68k"}, {"hppa", "hppa"},
       {"s390x", "s390x"}, {"sh4", "sh4"},
-      {"alpha", "alpha"}};
+      {"alpha", "alpha"},
+      {"ppc64", "powerpc64"}, {"ppc64el", "powerpc64le"}};
   return isa_of_family(families.at(target));
 }
 

@@ -30,7 +30,7 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 // --- functions ------------------------------------------------------------
 
-void check_functions(const Truth& truth, const TruthCheckInput& in, const Disassembly& code, bool elf,
+void check_functions(const Truth& truth, const TruthCheckInput& in, const Disassembly& code, const ProgramMemory& memory, bool elf,
                      std::vector<std::string>& problems) {
   const uint64_t mask = in.isa->code_address_mask;
   // A local name may stand for several functions (static functions of
@@ -93,6 +93,13 @@ void check_functions(const Truth& truth, const TruthCheckInput& in, const Disass
     // decides; the sample's functions and every description that starts at a
     // function must match it exactly.
     if (range->start != start && f.origin != origin::source) continue;
+    // 64-bit PowerPC: the C library's hand-written functions describe
+    // their code only, and their symbols also cover the traceback table
+    // after it, which starts with a zero word.
+    uint64_t word = 1;
+    if (in.isa->traceback_tables && f.origin != origin::source && range->start == start &&
+        range->end < start + size && read_entry(memory, range->end, 4, word) && word == 0)
+      continue;
     if (range->start != start || range->end != start + size)
       problems.push_back("functions: " + f.name + " is [" + hex(start) + ", " +
                          hex(start + size) + "), its .eh_frame description [" + hex(range->start) + ", " +
@@ -634,7 +641,7 @@ std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& 
   }
   resolve_targets(named, *in.isa);
   resolve_targets(own, *in.isa);
-  check_functions(truth, in, named, elf, problems);
+  check_functions(truth, in, named, memory, elf, problems);
   check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
   check_origins(truth, in, problems);
   if (truth.types) {

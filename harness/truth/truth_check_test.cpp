@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "elf_image.h"
 #include "isa_table.h"
 #include "suite_config.h"
 #include "truth_check.h"
@@ -59,6 +60,14 @@ struct Wrong {
   std::string caught;  // a piece of the problem it must give
   std::string target = "x86_64";
 };
+
+// The value of a function's symbol as the symbol table holds it: on
+// 64-bit PowerPC ELFv1, its descriptor's address in .opd (0: not staged).
+uint64_t symbol_value(const std::string& target, const std::string& deliverable, const std::string& name) {
+  const auto binary = config().target(target).staged_binary(deliverable, "");
+  if (!std::filesystem::exists(binary)) return 0;
+  return read_elf_image(binary).symbols.at(name);
+}
 
 TEST(TruthCheck, AsStagedAndWrongEntries) {
   const std::vector<Wrong> rows = {
@@ -122,6 +131,22 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
          for (auto& target : t.jump_tables.at(0).targets) target += 8;
        },
        "is not the GOT pointer that main sets", "alpha"},
+      // 64-bit PowerPC: an ELFv1 function starts at its code, not at its
+      // descriptor, which is what its symbol's value gives; ELFv2 calls
+      // branch to the callee's local entry, past its TOC set-up.
+      {"function start at its descriptor", "duoseries", "", "test/source/duoseries.c",
+       [](Truth& t) { named(t.functions, "duoseries").start = symbol_value("ppc64", "duoseries", "duoseries"); },
+       "the disassembly starts no function at", "ppc64"},
+      {"jump-table target", "argcase2", "stripped", "test/source/argcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(2) += 4; }, "entry 2 leads to", "ppc64"},
+      {"call target at the global entry", "pingpong", "stripped", "test/source/pingpong.c",
+       [](Truth& t) {
+         for (auto& c : t.calls)
+           if (c.callee == "c1") c.target = named(t.functions, "c1").start;
+       },
+       "the file says", "ppc64el"},
+      {"jump-table target", "maskcase1", "", "test/source/maskcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 4; }, "entry 1 leads to", "ppc64el"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",

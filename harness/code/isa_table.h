@@ -26,6 +26,8 @@ namespace suite {
 enum class Combine {
   add,        // high + low (the low part sign-extended as printed)
   high_half,  // the second instruction puts its value in the upper 16 bits (ARM movt)
+  add_wide,   // high + low in 64 bits, the sum a high part again for what follows
+              // (MIPS64 lui, daddiu, dsll 16, daddiu, dsll 16, daddiu)
 };
 
 struct PairRule {
@@ -117,12 +119,19 @@ struct Isa {
 
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
   std::vector<PairRule> absolute_pairs;
+  // A shift left of a constant being formed (groups: destination, source,
+  // bits), between the steps of an add_wide pair rule: the shifted value
+  // stays the register's high part.
+  std::regex shifts_constant{"[^\\s\\S]"};
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
   // Where a jump may select from a run of branch instructions placed after
   // it, the distance from the jump to the run's first branch (0: it makes no
   // such tables). ARM code's `add pc, pc, rN, lsl #2` reads pc as its own
   // address plus 8: the branch between them is the out-of-range path's.
   unsigned branch_table_after_jump = 0;
+  // The sizes of a base-relative table's entries (signed words added to
+  // the GOT's or small-data base): n64 MIPS writes doublewords (.gpdword).
+  std::vector<unsigned> base_relative_sizes = {4};
   std::vector<MaskRule> masks;
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the

@@ -198,7 +198,8 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   words.push_back({4, "absolute", false});
   if (memory.bits == 64) words.push_back({8, "absolute", false});
   words.push_back({4, "table-relative"});
-  for (const auto& [name, base] : memory.bases) words.push_back({4, "base-relative", true, 1, base, name});
+  for (const auto& [name, base] : memory.bases)
+    for (unsigned size : isa.base_relative_sizes) words.push_back({size, "base-relative", true, 1, base, name});
   std::vector<Reading> small;  // entries that must lie where the function forms their address
   for (uint64_t base : code_bases(fn, end, isa))
     for (unsigned size : {1u, 2u, 4u}) small.push_back({size, "code-relative", true, 4, base});

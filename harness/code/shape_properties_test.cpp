@@ -34,6 +34,8 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"riscv64", {{"riscv64-linux-gnu-gcc"}, "riscv64-linux-gnu-objdump"}},
       {"armel", {{"arm-linux-gnueabi-gcc"}, "arm-linux-gnueabi-objdump"}},
       {"mipsel", {{"mipsel-linux-gnu-gcc"}, "mipsel-linux-gnu-objdump"}},
+      {"mips64", {{"mips64-linux-gnuabi64-gcc"}, "mips64-linux-gnuabi64-objdump"}},
+      {"mips64el", {{"mips64el-linux-gnuabi64-gcc"}, "mips64el-linux-gnuabi64-objdump"}},
   };
   return all;
 }
@@ -126,7 +128,7 @@ struct Row {
 };
 
 const std::vector<std::string> kAll = {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64",
-                                       "armel", "mipsel"};
+                                       "armel", "mipsel", "mips64", "mips64el"};
 
 // Every property, shown holding and shown failing, on at least two
 // instruction sets: each row a shape as a build declares it, checked as a
@@ -139,13 +141,19 @@ const std::vector<Row>& rows() {
        {"-O2", "-fno-jump-tables"}, kAll, false},
       {"a masked switch with no bounds test", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "masked", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion"},
-       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel"}, true},
+       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "mips64", "mips64el"}, true},
       {"a switch bounded by a comparison", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "switch", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion", "--param=case-values-threshold=4"}, kAll,
        false},
       {"absolute addresses, position-dependent",
        R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
        {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel"}, true},
+      {"absolute addresses, n64 code without abicalls",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
+       {"-O0", "-fno-pie", "-no-pie", "-mno-abicalls", "-Wl,-Ttext-segment=0x10000000"}, {"mips64", "mips64el"}, true},
+      {"absolute addresses wanted, n64 abicalls code loads them from the GOT",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
+       {"-O0", "-fno-pie", "-no-pie"}, {"mips64", "mips64el"}, false},
       {"absolute addresses, large code model",
        R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
        {"-O0", "-fno-pie", "-no-pie", "-mcmodel=large"}, {"aarch64"}, true},
@@ -157,62 +165,65 @@ const std::vector<Row>& rows() {
       {"position-independent wanted, absolute made",
        R"({"property": "position_independent_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
        {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel"}, false},
+      {"position-independent wanted, n64 code without abicalls",
+       R"({"property": "position_independent_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
+       {"-O0", "-fno-pie", "-no-pie", "-mno-abicalls", "-Wl,-Ttext-segment=0x10000000"}, {"mips64", "mips64el"}, false},
       {"a two-int record by value", R"({"property": "record_return", "function": "step", "size": 8})", "record",
        {"-O0"}, kAll, true},
       {"a scalar where a record was declared", R"({"property": "record_return", "function": "step", "size": 8})",
        "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel"}, false},
       {"a record too big for registers", R"({"property": "record_return", "function": "step", "size": 8})",
-       "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64"}, false},
+       "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64", "mips64", "mips64el"}, false},
       {"mutual calls kept", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc"}, true},
+       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "mips64"}, true},
       {"a sibling call is a jump, not a call", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
        {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64"}, false},
       {"two calls counted", R"({"property": "call_count", "function": "main", "count": 2})", "two_calls", {"-O0"},
-       {"mips", "ppc", "mipsel"}, true},
+       {"mips", "ppc", "mipsel", "mips64", "mips64el"}, true},
       {"one call where two were declared", R"({"property": "call_count", "function": "main", "count": 2})",
-       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel"}, false},
+       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "mips64", "mips64el"}, false},
       {"calls in order", R"({"property": "call_sequence", "function": "main", "calls": ["put", "get"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel"}, true},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "mips64", "mips64el"}, true},
       {"calls out of order", R"({"property": "call_sequence", "function": "main", "calls": ["get", "put"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel"}, false},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "mips64", "mips64el"}, false},
       {"a do-while loop", R"({"property": "loop_test_after_body", "function": "main"})", "do_while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "mips64"}, true},
       {"a while loop is tested first", R"({"property": "loop_test_after_body", "function": "main"})", "while",
-       {"-O0"}, {"sparc", "armhf", "riscv64", "armel"}, false},
+       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "mips64"}, false},
       {"a while loop", R"({"property": "loop_test_before_body", "function": "main"})", "while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "mips64"}, true},
       {"a do-while loop is not tested first", R"({"property": "loop_test_before_body", "function": "main"})",
-       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel"}, false},
-      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686"}, true},
-      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686"}, false},
+       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "mips64"}, false},
+      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "mips64el"}, true},
+      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "mips64el"}, false},
       {"loads of writable data kept", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel"}, true},
+       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "mips64", "mips64el"}, true},
       {"loads of constant data folded away", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel"}, false},
+       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "mips64", "mips64el"}, false},
       {"a store through a pointer", R"({"property": "data_stores", "function": "put"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel"}, true},
+       {"mips", "x86_64", "sparc", "mipsel", "mips64", "mips64el"}, true},
       {"stores to the frame only", R"({"property": "data_stores", "function": "get"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel"}, false},
+       {"mips", "x86_64", "sparc", "mipsel", "mips64", "mips64el"}, false},
       {"a leaf in registers", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O1"},
-       {"sparc", "aarch64"}, true},
+       {"sparc", "aarch64", "mips64"}, true},
       {"a leaf with a frame", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O0"},
-       {"sparc", "aarch64"}, false},
-      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel"},
+       {"sparc", "aarch64", "mips64"}, false},
+      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "mips64", "mips64el"},
        true},
-      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel"},
+      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "mips64", "mips64el"},
        false},
       {"a signed comparison", R"({"property": "signed_comparison", "function": "sgn"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel"}, true},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "mips64", "mips64el"}, true},
       {"an unsigned comparison", R"({"property": "signed_comparison", "function": "uns"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel"}, false},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "mips64", "mips64el"}, false},
       {"a byte widened with its sign", R"({"property": "widens_byte_with_sign", "function": "wide"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel"}, true},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "mips64", "mips64el"}, true},
       {"a byte widened with zeros", R"({"property": "widens_byte_with_sign", "function": "narrow"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel"}, false},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "mips64", "mips64el"}, false},
       {"two conditional branches", R"({"property": "conditional_branches", "function": "two", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64"}, true},
+       {"-O0"}, {"sparc", "aarch64", "mips64el"}, true},
       {"one conditional branch", R"({"property": "conditional_branches", "function": "one", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64"}, false},
+       {"-O0"}, {"sparc", "aarch64", "mips64el"}, false},
   };
   return all;
 }
@@ -329,6 +340,27 @@ std::vector<TextRow> text_rows() {
                           "    a031:\tjne    a03a <find+0x1a>\n    a033:\tmov    0x18(%rsi),%rdx\n"
                           "    a037:\tnop\n    a038:\txor    %eax,%eax\n"
                           "    a03a:\tcall   *%rdx\n    a03c:\tret\n";
+  // n64 MIPS without abicalls, by clang at -O0: two addresses, each formed
+  // from %highest, %higher, %hi and %lo with a shift of 16 between them,
+  // their steps interleaved; without the last shift the parts make no address.
+  const char* n64_absolute = "00000001200009d0 <main>:\n   1200009f4:\tlui\tat,0x0\n   1200009f8:\tdaddiu\tat,at,1\n"
+                             "   1200009fc:\tdsll\tat,at,0x10\n   120000a00:\tdaddiu\tat,at,8192\n"
+                             "   120000a04:\tdsll\tat,at,0x10\n   120000a08:\tdaddiu\tat,at,2472\n"
+                             "   120000a0c:\tslti\tv1,v0,2\n   120000a10:\tlui\tv0,0x0\n"
+                             "   120000a14:\tdaddiu\tv0,v0,1\n   120000a18:\tdsll\tv0,v0,0x10\n"
+                             "   120000a1c:\tdaddiu\tv0,v0,8192\n   120000a20:\tdsll\tv0,v0,0x10\n"
+                             "   120000a24:\tdaddiu\tv0,v0,2432\n   120000a28:\tmovz\tat,v0,v1\n"
+                             "   120000a2c:\tjr\tra\n";
+  const char* n64_unshifted = "00000001200009d0 <main>:\n   1200009f4:\tlui\tat,0x0\n   1200009f8:\tdaddiu\tat,at,1\n"
+                              "   1200009fc:\tdsll\tat,at,0x10\n   120000a00:\tdaddiu\tat,at,8192\n"
+                              "   120000a08:\tdaddiu\tat,at,2472\n   120000a10:\tlui\tv0,0x0\n"
+                              "   120000a14:\tdaddiu\tv0,v0,1\n   120000a18:\tdsll\tv0,v0,0x10\n"
+                              "   120000a1c:\tdaddiu\tv0,v0,8192\n   120000a24:\tdaddiu\tv0,v0,2432\n"
+                              "   120000a2c:\tjr\tra\n";
+  const std::string n64_callees = "0000000120000980 <f1>:\n   120000980:\tjr\tra\n   120000984:\tnop\n"
+                                  "00000001200009a8 <f2>:\n   1200009a8:\tjr\tra\n   1200009ac:\tnop\n";
+  static const std::string n64_formed = n64_callees + n64_absolute, n64_not_formed = n64_callees + n64_unshifted;
+  const char* n64_shape = R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})";
   const std::vector<DataObject> dlg_table = {{"_ZTV3Dlg", 0x2c950, 0x40}};
   const std::map<uint64_t, uint64_t> dlg_slots = {{0x2c950 + 0x10 + 0x18, 0x7cb0}};
   const char* dlg_map = R"({"property": "virtual_call", "function": "find", "class": "Dlg", "method": "Dlg::map"})";
@@ -363,6 +395,8 @@ std::vector<TextRow> text_rows() {
       {"... and another function", "x86_64",
        R"({"property": "call_sequence", "function": "main", "calls": ["proc1", "printf"]})", static_call, false,
        {{"proc1", 0x401736}, {"printf", 0x404b80}, {"_IO_printf", 0x404b70}}},
+      {"n64 addresses formed in four parts", "mips64", n64_shape, n64_formed.c_str(), true},
+      {"... and parts never shifted into place", "mips64el", n64_shape, n64_not_formed.c_str(), false},
       {"an indexed load through a pointer", "ppc", R"({"property": "data_loads", "function": "main"})", ppc_indexed, true},
       {"loads from the GOT and the frame only", "ppc", R"({"property": "data_loads", "function": "main"})",
        ppc_frame_only, false},

@@ -198,6 +198,7 @@ Isa make_mips64() {
   isa.all_operands_read = re(
       R"(^(sb|sh|sw|sd|swl|swr|sdl|sdr|swc1|sdc1|b[a-z0-9]*|j|jr|jal|jalr|teq|tne|mtc1|dmtc1|mthi|mtlo)\b)");
   isa.pic_base = re(R"(^d?addu \w+,\w+,t9$)");
+  isa.pic_base_holds_got = true;
   isa.absolute_pairs = {
       {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^daddiu (\w+),(\w+),(-?\d+)$)"), 1, 2, 3,
        Combine::add_wide}};

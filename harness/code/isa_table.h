@@ -116,6 +116,12 @@ struct Isa {
   std::regex stack_or_code_base{"[^\\s\\S]"};
   std::regex pic_base;            // an instruction that derives a base from the code's own address
                                   // (a call of a pc thunk is that, not a call of the program's)
+  // Whether the register that a pic_base instruction writes holds the GOT's
+  // address, as long as each later write of it adds to it: no load or store
+  // through it reaches the program's data (n64 MIPS code keeps the GOT's
+  // address in whichever register is free, not only in gp, where it needs
+  // no gp of its own to preserve: an unoptimised leaf).
+  bool pic_base_holds_got = false;
 
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
   std::vector<PairRule> absolute_pairs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -286,13 +287,27 @@ ShapeVerdict memory(const ShapeInput& in, Access kind) {
   const auto& [a, fn, code, isa, name] = in;
   std::vector<std::string> other;
   OwnAddresses own(isa);
+  std::set<std::string> got;  // registers that hold the GOT's address (pic_base_holds_got)
   for (const auto& insn : fn.instructions) {
     own.step(insn);
     auto access = memory_access(insn, isa);
+    const bool through_got = access && got.count(access->base);
+    if (isa.pic_base_holds_got && !is_data(insn)) {
+      // A write keeps the GOT's address only where it adds to it.
+      const auto ops = insn.operand_list();
+      for (const auto& r : registers_written(insn, isa))
+        if (got.count(r) && (ops.empty() || std::find(ops.begin() + 1, ops.end(), r) == ops.end())) got.erase(r);
+      if (matches(isa.pic_base, insn))
+        for (const auto& r : registers_written(insn, isa)) got.insert(r);
+    }
     if (!access) continue;
     if (kind == Access::none_stored && access->store) return fails(name + " stores to memory: " + quote(insn));
     bool wanted = kind == Access::loads ? access->load : access->store;
     if (!wanted) continue;
+    if (through_got) {
+      other.push_back(access->base);
+      continue;
+    }
     if (access->base.empty() || !std::regex_search(access->base, isa.non_data_base)) return holds();
     if (data_reached(insn, *access, own, code, isa)) return holds();
     other.push_back(access->base);

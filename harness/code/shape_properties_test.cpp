@@ -100,6 +100,9 @@ int main(void) { puts("a");
       {"sum", R"(#include <stdio.h>
 CONST int a[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 int main(void) { int s = 0; for (int i = 0; i < 10; i++) s += a[i]; printf("%d\n", s); return 0; })"},
+      {"got_only", R"(int x;
+int *addr(void) { return &x; }
+int main(void) { return addr() != 0; })"},
       {"store", R"(void put(int *p, int v) { *p = v; }
 int get(int v) { int x = v; return x; }
 int main(int argc, char **argv) { int r; put(&r, argc); return r + get(argc); })"},
@@ -200,6 +203,8 @@ const std::vector<Row>& rows() {
        {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "mips64", "mips64el"}, true},
       {"loads of constant data folded away", R"({"property": "data_loads", "function": "main"})", "sum",
        {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "mips64", "mips64el"}, false},
+      {"loads of the GOT only, its address in a register of the function's choice",
+       R"({"property": "data_loads", "function": "addr"})", "got_only", {"-O0"}, {"mips", "mips64", "mips64el"}, false},
       {"a store through a pointer", R"({"property": "data_stores", "function": "put"})", "store", {"-O0"},
        {"mips", "x86_64", "sparc", "mipsel", "mips64", "mips64el"}, true},
       {"stores to the frame only", R"({"property": "data_stores", "function": "get"})", "store", {"-O0"},

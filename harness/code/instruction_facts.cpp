@@ -203,11 +203,24 @@ std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Fu
     for (const auto& pattern : isa.absolute_immediates)
       for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
         out.push_back({std::stoull((*it)[1].str(), nullptr, 16), &insn});
-    if (std::smatch m; std::regex_match(text, m, isa.shifts_constant)) {
-      // A constant formed in steps: the part so far moves up, and the next
-      // part is added to it.
-      if (auto h = high.find(m[2].str()); h != high.end())
-        high[m[1].str()] = h->second << parse_number(m[3].str());
+    // A constant formed in steps: the part so far moves up, and the next
+    // part is added to it, or two registers' parts are added together.
+    bool shifted = false;
+    for (const auto& rule : isa.shifts_constant)
+      if (std::smatch m; std::regex_match(text, m, rule.pattern)) {
+        if (auto h = high.find(m[2].str()); h != high.end())
+          high[m[1].str()] = h->second << (parse_number(m[3].str()) + rule.extra);
+        shifted = true;
+        break;
+      }
+    if (shifted) continue;
+    if (std::smatch m; std::regex_match(text, m, isa.adds_constants)) {
+      auto a = high.find(m[2].str()), b = high.find(m[3].str());
+      if (a != high.end() && b != high.end()) {
+        const uint64_t v = a->second + b->second;
+        high[m[1].str()] = v;
+        out.push_back({v, &insn});
+      }
       continue;
     }
     for (const auto& rule : isa.absolute_pairs) {

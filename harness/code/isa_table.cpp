@@ -188,7 +188,8 @@ Isa make_mipsel() {
 // doubleword loads, stores and arithmetic (ld/sd, daddu, dsubu), the
 // position-independent prologue's daddu of t9 for the GOT, and an address
 // formed without the GOT in four parts (%highest, %higher, %hi, %lo), each
-// added after the part before is shifted up by 16. A record of up to 16
+// added after the part before is shifted up by 16 (optimised: %highest and
+// %higher shifted up by 32 and added to %hi and %lo). A record of up to 16
 // bytes comes back in v0 (and v1), the first argument in a0.
 Isa make_mips64() {
   Isa isa = make_mips();
@@ -202,7 +203,9 @@ Isa make_mips64() {
   isa.absolute_pairs = {
       {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^daddiu (\w+),(\w+),(-?\d+)$)"), 1, 2, 3,
        Combine::add_wide}};
-  isa.shifts_constant = re(R"(^dsll (\w+),(\w+),(0x[0-9a-f]+|\d+)$)");
+  isa.shifts_constant = {{re(R"(^dsll (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 0},
+                         {re(R"(^dsll32 (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 32}};
+  isa.adds_constants = re(R"(^daddu (\w+),(\w+),(\w+)$)");
   isa.base_relative_sizes = {8};
   isa.record.convention = RecordConvention::registers;
   isa.record.value_arg = re(R"(\ba0\b)");

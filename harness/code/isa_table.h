@@ -126,9 +126,17 @@ struct Isa {
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
   std::vector<PairRule> absolute_pairs;
   // A shift left of a constant being formed (groups: destination, source,
-  // bits), between the steps of an add_wide pair rule: the shifted value
-  // stays the register's high part.
-  std::regex shifts_constant{"[^\\s\\S]"};
+  // bits; the shift is the bits plus `extra`), between the steps of an
+  // add_wide pair rule: the shifted value stays the register's high part.
+  struct ShiftRule {
+    std::regex pattern;
+    unsigned extra = 0;
+  };
+  std::vector<ShiftRule> shifts_constant;
+  // The sum of two registers that each hold a part of a constant (groups:
+  // destination, the two sources): optimised MIPS64 code forms %highest and
+  // %higher in one register, %hi and %lo in another, and adds them.
+  std::regex adds_constants{"[^\\s\\S]"};
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
   // Where a jump may select from a run of branch instructions placed after
   // it, the distance from the jump to the run's first branch (0: it makes no

@@ -388,17 +388,44 @@ std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Fu
     for (const auto& pattern : isa.decimal_immediates)
       for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
         out.push_back({static_cast<uint64_t>(parse_number((*it)[1].str())) & 0xffffffffu, &insn});
+    // A constant formed in steps: the part so far moves up, and the next
+    // part is added to it, or two registers' parts are added together.
+    bool shifted = false;
+    for (const auto& rule : isa.shifts_constant)
+      if (std::smatch m; std::regex_match(text, m, rule.pattern)) {
+        if (auto h = high.find(m[2].str()); h != high.end())
+          high[m[1].str()] = h->second << (parse_number(m[3].str()) + rule.extra);
+        shifted = true;
+        break;
+      }
+    if (shifted) continue;
+    if (std::smatch m; std::regex_match(text, m, isa.adds_constants)) {
+      auto a = high.find(m[2].str()), b = high.find(m[3].str());
+      if (a != high.end() && b != high.end()) {
+        const uint64_t v = a->second + b->second;
+        high[m[1].str()] = v;
+        out.push_back({v, &insn});
+      }
+      continue;
+    }
     for (const auto& rule : isa.absolute_pairs) {
       std::smatch m;
       if (std::regex_match(text, m, rule.high)) {
         uint64_t v = static_cast<uint64_t>(parse_number(m[rule.high_value].str(), isa)) << rule.shift;
-        high[m[rule.high_dest].str()] = v & 0xffffffffu;
+        // A 64-bit register takes the high part sign-extended from 32 bits.
+        high[m[rule.high_dest].str()] =
+            rule.combine == Combine::add_wide ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v)))
+                                              : v & 0xffffffffu;
       } else if (std::regex_match(text, m, rule.low)) {
         auto h = high.find(m[rule.low_src].str());
         if (h == high.end()) continue;
         int64_t low = parse_number(m[rule.low_value].str(), isa);
-        uint64_t v = rule.combine == Combine::add ? (h->second + static_cast<uint64_t>(low)) & 0xffffffffu
-                                                  : (h->second & 0xffffu) | (static_cast<uint64_t>(low) << 16);
+        uint64_t v = rule.combine == Combine::add        ? (h->second + static_cast<uint64_t>(low)) & 0xffffffffu
+                     : rule.combine == Combine::add_wide ? h->second + static_cast<uint64_t>(low)
+                                                         : (h->second & 0xffffu) | (static_cast<uint64_t>(low) << 16);
+        // Each step's sum is a constant of its own, and the part the next
+        // step shifts and adds to.
+        if (rule.combine == Combine::add_wide) high[m[rule.low_dest].str()] = v;
         out.push_back({v, &insn});
       }
     }

@@ -237,6 +237,43 @@ Isa make_mipsel() {
   return isa;
 }
 
+// 64-bit MIPS with the n64 ABI: the same branches and compares, with
+// doubleword loads, stores and arithmetic (ld/sd, daddu, dsubu), the
+// position-independent prologue's daddu of t9 for the GOT, and an address
+// formed without the GOT in four parts (%highest, %higher, %hi, %lo), each
+// added after the part before is shifted up by 16 (optimised: %highest and
+// %higher shifted up by 32 and added to %hi and %lo). A record of up to 16
+// bytes comes back in v0 (and v1), the first argument in a0.
+Isa make_mips64() {
+  Isa isa = make_mips();
+  isa.name = "mips64";
+  isa.negate = re(R"(^d?negu? |^d?subu? \w+,zero,)");
+  isa.stores = re(R"(^(sb|sh|sw|sd|swl|swr|sdl|sdr|sc|scd|swc1|sdc1) )");
+  isa.all_operands_read = re(
+      R"(^(sb|sh|sw|sd|swl|swr|sdl|sdr|swc1|sdc1|b[a-z0-9]*|j|jr|jal|jalr|teq|tne|mtc1|dmtc1|mthi|mtlo)\b)");
+  isa.pic_base = re(R"(^d?addu \w+,\w+,t9$)");
+  isa.pic_base_holds_got = true;
+  isa.absolute_pairs = {
+      {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^daddiu (\w+),(\w+),(-?\d+)$)"), 1, 2, 3,
+       Combine::add_wide}};
+  isa.shifts_constant = {{re(R"(^dsll (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 0},
+                         {re(R"(^dsll32 (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 32}};
+  isa.adds_constants = re(R"(^daddu (\w+),(\w+),(\w+)$)");
+  isa.base_relative_sizes = {8};
+  isa.record.convention = RecordConvention::registers;
+  isa.record.value_arg = re(R"(\ba0\b)");
+  isa.record.next_arg = re(R"(\ba1\b)");
+  isa.record.result = re(R"(\bv0\b)");
+  return isa;
+}
+
+Isa make_mips64el() {
+  Isa isa = make_mips64();
+  isa.name = "mips64el";
+  isa.little_endian = true;
+  return isa;
+}
+
 Isa make_arm() {
   Isa isa;
   isa.name = "arm";
@@ -642,7 +679,7 @@ const std::map<std::string, Isa>& tables() {
   static const std::map<std::string, Isa> all = [] {
     std::map<std::string, Isa> by_name;
     for (Isa isa : {make_sparc(), make_i386(), make_x86_64(), make_x86_64_windows(), make_powerpc(), make_mips(), make_mipsel(),
-                    make_powerpc64(), make_powerpc64le(), make_arm(), make_aarch64(), make_riscv64(), make_m68k(), make_hppa(), make_s390x(), make_sh4(), make_alpha()})
+                    make_mips64(), make_mips64el(), make_powerpc64(), make_powerpc64le(), make_arm(), make_aarch64(), make_riscv64(), make_m68k(), make_hppa(), make_s390x(), make_sh4(), make_alpha()})
       by_name.emplace(isa.name, std::move(isa));
     return by_name;
   }();
@@ -666,7 +703,8 @@ const std::vector<TripleFamily>& triple_families() {
       {re("s390x"), "s390x"},
       {re("sh4"), "sh4"},
       {re("alpha"), "alpha"},
-      {re("powerpc64"), "powerpc64"}, {re("powerpc64le"), "powerpc64le"}};
+      {re("powerpc64"), "powerpc64"}, {re("powerpc64le"), "powerpc64le"},
+      {re("mips64"), "mips64"}, {re("mips64el"), "mips64el"}};
   return all;
 }
 

@@ -26,6 +26,8 @@ namespace suite {
 enum class Combine {
   add,        // high + low (the low part sign-extended as printed)
   high_half,  // the second instruction puts its value in the upper 16 bits (ARM movt)
+  add_wide,   // high + low in 64 bits, the sum a high part again for what follows
+              // (MIPS64 lui, daddiu, dsll 16, daddiu, dsll 16, daddiu)
 };
 
 struct PairRule {
@@ -143,12 +145,30 @@ struct Isa {
   std::regex derives_address{"[^\\s\\S]"};
   std::regex pic_base;            // an instruction that derives a base from the code's own address
                                   // (a call of a pc thunk is that, not a call of the program's)
+  // Whether the register that a pic_base instruction writes holds the GOT's
+  // address, as long as each later write of it adds to it: no load or store
+  // through it reaches the program's data (n64 MIPS code keeps the GOT's
+  // address in whichever register is free, not only in gp, where it needs
+  // no gp of its own to preserve: an unoptimised leaf).
+  bool pic_base_holds_got = false;
 
   std::vector<std::regex> absolute_immediates;  // group 1: a constant the instruction carries whole (hex)
   // group 1: a constant the instruction carries whole, in signed decimal
   // (m68k's "#-2147482584"), taken as its 32-bit pattern
   std::vector<std::regex> decimal_immediates;
   std::vector<PairRule> absolute_pairs;
+  // A shift left of a constant being formed (groups: destination, source,
+  // bits; the shift is the bits plus `extra`), between the steps of an
+  // add_wide pair rule: the shifted value stays the register's high part.
+  struct ShiftRule {
+    std::regex pattern;
+    unsigned extra = 0;
+  };
+  std::vector<ShiftRule> shifts_constant;
+  // The sum of two registers that each hold a part of a constant (groups:
+  // destination, the two sources): optimised MIPS64 code forms %highest and
+  // %higher in one register, %hi and %lo in another, and adds them.
+  std::regex adds_constants{"[^\\s\\S]"};
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
   // Tables of 8-byte entries, each added to the table's own address
   // (z/Architecture gcc's position-independent tables: lg, then b through
@@ -203,6 +223,9 @@ struct Isa {
   // register) calls what this instruction moved there last: group 1 is the
   // general register moved (mtctr r12).
   std::regex call_register_move{"[^\\s\\S]"};
+  // The sizes of a base-relative table's entries (signed words added to
+  // the GOT's or small-data base): n64 MIPS writes doublewords (.gpdword).
+  std::vector<unsigned> base_relative_sizes = {4};
   std::vector<MaskRule> masks;
   // A mask kept in a register: `register_mask` ands the index with a
   // register (group 1), which `register_constant` set to a constant

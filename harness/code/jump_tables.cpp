@@ -284,7 +284,8 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   if (memory.bits == 64) words.push_back({8, "absolute", false});
   words.push_back({4, "table-relative"});
   if (isa.table_relative_doublewords && memory.bits == 64) words.push_back({8, "table-relative"});
-  for (const auto& [name, base] : memory.bases) words.push_back({4, "base-relative", true, 1, base, name});
+  for (const auto& [name, base] : memory.bases)
+    for (unsigned size : isa.base_relative_sizes) words.push_back({size, "base-relative", true, 1, base, name});
   // The GOT pointer the function sets from its own address (Alpha's gp),
   // which names no symbol.
   const std::optional<uint64_t> gp = own_base(fn, isa);

@@ -22,7 +22,9 @@
 //   base-relative   the target is a base that the program's ABI keeps in a
 //                   register (its GOT's address, the MIPS small-data
 //                   pointer, the gp an Alpha function sets from its own
-//                   address) plus the entry (a signed 4-byte word).
+//                   address) plus the entry (a signed 4-byte word, or
+//                   8 bytes where the family writes doublewords: n64
+//                   MIPS's .gpdword).
 // A table of small entries (a byte or half-word) must lie where the
 // function forms its address, or right after the jump; one of words may lie
 // anywhere outside the code or in the code near the function (SPARC puts

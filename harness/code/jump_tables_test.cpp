@@ -635,5 +635,56 @@ TEST(JumpTables, ReadsAPowerPc64TableOfOffsetsAfterTheJump) {
   }
 }
 
+// n64 MIPS (gcc's maskcase1 for mips64): the table holds doublewords, each
+// the target less the small-data base _gp, which the jump adds back; read
+// as the 32-bit family's words, the same bytes lead nowhere.
+TEST(JumpTables, ReadsGpRelativeDoublewordsOnN64Mips) {
+  Disassembly d = parse_objdump(R"(
+00000000000009a0 <main>:
+ 9a0:	daddiu	sp,sp,-16
+ 9a4:	sd	gp,0(sp)
+ 9a8:	lui	gp,0x2
+ 9ac:	daddu	gp,gp,t9
+ 9b0:	daddiu	gp,gp,-31840
+ 9b4:	ld	v0,-32704(gp)
+ 9b8:	andi	a0,a0,0x3
+ 9bc:	dsll	a0,a0,0x3
+ 9c0:	daddiu	v0,v0,3264
+ 9c4:	daddu	v0,v0,a0
+ 9c8:	ld	v0,0(v0)
+ 9cc:	daddu	v0,v0,gp
+ 9d0:	jr	v0
+ 9d4:	nop
+ 9d8:	li	v0,1
+ 9dc:	jr	ra
+ 9e0:	li	v0,2
+ 9e4:	jr	ra
+ 9e8:	li	v0,3
+ 9ec:	jr	ra
+)");
+  const Function& fn = d.functions.begin()->second;
+  const uint64_t gp = 0x18d40;
+  const std::vector<uint64_t> targets = {0x9d8, 0x9e0, 0x9e8, 0x9e0};
+  ProgramMemory memory{true, 64, {}, {{"_gp", gp}}};
+  std::string table;
+  for (uint64_t t : targets)
+    for (int i = 7; i >= 0; --i) table.push_back(static_cast<char>((t - gp) >> (8 * i)));
+  memory.regions.push_back({0xcc0, table, false});
+  memory.regions.push_back({0x9a0, std::string(0x50, '\0'), true});
+
+  JumpTableSearch found = find_jump_tables(fn, 0x9f0, isa_of_family("mips64"), memory);
+  ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(found.tables[0].jump, 0x9d0u);
+  EXPECT_EQ(found.tables[0].table, 0xcc0u);
+  EXPECT_EQ(found.tables[0].entry_size, 8u);
+  EXPECT_EQ(found.tables[0].form, "base-relative");
+  EXPECT_EQ(found.tables[0].base, gp);
+  EXPECT_EQ(found.tables[0].base_name, "_gp");
+  EXPECT_EQ(found.tables[0].targets, targets);
+
+  EXPECT_TRUE(find_jump_tables(fn, 0x9f0, isa_of_family("mips"), memory).tables.empty());
+}
+
 }  // namespace
 }  // namespace suite

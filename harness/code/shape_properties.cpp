@@ -315,12 +315,14 @@ ShapeVerdict memory(const ShapeInput& in, Access kind) {
   const auto& [a, fn, code, isa, name] = in;
   std::vector<std::string> other;
   OwnAddresses own(isa);
+  std::set<std::string> got;  // registers that hold the GOT's address (pic_base_holds_got)
   std::set<std::string> frame_derived;  // registers that hold a stack or frame address plus a constant
   FrameCopies frame(isa);                // registers that hold a copy of one
   for (const auto& insn : fn.instructions) {
     own.step(insn);
     auto access = memory_access(insn, isa);
     const bool from_frame = access && (frame_derived.count(access->base) || frame.holds_frame(access->base));
+    const bool through_got = access && got.count(access->base);
     frame.step(insn);
     std::smatch m;
     const std::string text = insn.text();
@@ -329,10 +331,22 @@ ShapeVerdict memory(const ShapeInput& in, Access kind) {
       frame_derived.insert(m[2].str());
     else
       for (const auto& r : registers_written(insn, isa)) frame_derived.erase(r);
+    if (isa.pic_base_holds_got && !is_data(insn)) {
+      // A write keeps the GOT's address only where it adds to it.
+      const auto ops = insn.operand_list();
+      for (const auto& r : registers_written(insn, isa))
+        if (got.count(r) && (ops.empty() || std::find(ops.begin() + 1, ops.end(), r) == ops.end())) got.erase(r);
+      if (matches(isa.pic_base, insn))
+        for (const auto& r : registers_written(insn, isa)) got.insert(r);
+    }
     if (!access) continue;
     if (kind == Access::none_stored && access->store) return fails(name + " stores to memory: " + quote(insn));
     bool wanted = kind == Access::loads ? access->load : access->store;
     if (!wanted) continue;
+    if (through_got) {
+      other.push_back(access->base);
+      continue;
+    }
     if (!from_frame && (access->base.empty() || !std::regex_search(access->base, isa.non_data_base))) return holds();
     if (data_reached(insn, *access, own, code, isa)) return holds();
     other.push_back(access->base);

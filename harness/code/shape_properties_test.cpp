@@ -42,6 +42,8 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"alpha", {{"alpha-linux-gnu-gcc"}, "alpha-linux-gnu-objdump"}},
       {"ppc64", {{"powerpc64-linux-gnu-gcc"}, "powerpc64-linux-gnu-objdump"}},
       {"ppc64el", {{"powerpc64le-linux-gnu-gcc"}, "powerpc64le-linux-gnu-objdump"}},
+      {"mips64", {{"mips64-linux-gnuabi64-gcc"}, "mips64-linux-gnuabi64-objdump"}},
+      {"mips64el", {{"mips64el-linux-gnuabi64-gcc"}, "mips64el-linux-gnuabi64-objdump"}},
   };
   return all;
 }
@@ -106,6 +108,9 @@ int main(void) { puts("a");
       {"sum", R"(#include <stdio.h>
 CONST int a[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 int main(void) { int s = 0; for (int i = 0; i < 10; i++) s += a[i]; printf("%d\n", s); return 0; })"},
+      {"got_only", R"(int x;
+int *addr(void) { return &x; }
+int main(void) { return addr() != 0; })"},
       {"store", R"(void put(int *p, int v) { *p = v; }
 int get(int v) { int x = v; return x; }
 int main(int argc, char **argv) { int r; put(&r, argc); return r + get(argc); })"},
@@ -134,7 +139,7 @@ struct Row {
 };
 
 const std::vector<std::string> kAll = {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64",
-                                       "armel", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"};
+                                       "armel", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"};
 
 // Every property, shown holding and shown failing, on at least two
 // instruction sets: each row a shape as a build declares it, checked as a
@@ -147,7 +152,7 @@ const std::vector<Row>& rows() {
        {"-O2", "-fno-jump-tables"}, kAll, false},
       {"a masked switch with no bounds test", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "masked", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion"},
-       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "m68k", "alpha", "ppc64", "ppc64el"}, true},
+       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "m68k", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
       {"a masked switch with no bounds test, value ranges off",
        R"({"property": "unchecked_mask", "function": "main", "mask": 7})", "masked",
        {"-O2", "-fjump-tables", "-fno-tree-switch-conversion", "-fno-tree-vrp"}, {"s390x"}, true},
@@ -160,6 +165,15 @@ const std::vector<Row>& rows() {
       {"absolute addresses, position-dependent",
        R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
        {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel", "m68k", "sh4"}, true},
+      {"absolute addresses, n64 code without abicalls",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
+       {"-O0", "-fno-pie", "-no-pie", "-mno-abicalls", "-Wl,-Ttext-segment=0x10000000"}, {"mips64", "mips64el"}, true},
+      {"absolute addresses above 4 GiB (static), n64 code without abicalls, optimised: %highest and %higher added to %hi and %lo",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
+       {"-O2", "-fno-pie", "-no-pie", "-mno-abicalls", "-static"}, {"mips64", "mips64el"}, true},
+      {"absolute addresses wanted, n64 abicalls code loads them from the GOT",
+       R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
+       {"-O0", "-fno-pie", "-no-pie"}, {"mips64", "mips64el"}, false},
       {"absolute addresses, large code model",
        R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
        {"-O0", "-fno-pie", "-no-pie", "-mcmodel=large"}, {"aarch64"}, true},
@@ -171,66 +185,71 @@ const std::vector<Row>& rows() {
       {"position-independent wanted, absolute made",
        R"({"property": "position_independent_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
        {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel", "m68k", "hppa", "sh4"}, false},
+      {"position-independent wanted, n64 code without abicalls",
+       R"({"property": "position_independent_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
+       {"-O0", "-fno-pie", "-no-pie", "-mno-abicalls", "-Wl,-Ttext-segment=0x10000000"}, {"mips64", "mips64el"}, false},
       {"a two-int record by value", R"({"property": "record_return", "function": "step", "size": 8})", "record",
        {"-O0"}, kAll, true},
       {"a scalar where a record was declared", R"({"property": "record_return", "function": "step", "size": 8})",
        "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel", "s390x", "alpha", "ppc64"}, false},
       {"a record too big for registers", R"({"property": "record_return", "function": "step", "size": 8})",
-       "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64", "m68k", "hppa", "sh4", "ppc64el"}, false},
+       "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64", "m68k", "hppa", "sh4", "ppc64el", "mips64", "mips64el"}, false},
       {"mutual calls kept", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa", "s390x", "sh4", "alpha"}, true},
+       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa", "s390x", "sh4", "alpha", "mips64"}, true},
       {"a sibling call is a jump, not a call", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
        {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, false},
       {"two calls counted", R"({"property": "call_count", "function": "main", "count": 2})", "two_calls", {"-O0"},
-       {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"}, true},
+       {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
       {"one call where two were declared", R"({"property": "call_count", "function": "main", "count": 2})",
-       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"}, false},
+       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, false},
       {"calls in order", R"({"property": "call_sequence", "function": "main", "calls": ["put", "get"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, true},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el"}, true},
       {"calls out of order", R"({"property": "call_sequence", "function": "main", "calls": ["get", "put"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, false},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el"}, false},
       {"a do-while loop", R"({"property": "loop_test_after_body", "function": "main"})", "do_while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64"}, true},
       {"a while loop is tested first", R"({"property": "loop_test_after_body", "function": "main"})", "while",
-       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64"}, false},
+       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64"}, false},
       {"a while loop", R"({"property": "loop_test_before_body", "function": "main"})", "while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64"}, true},
       {"a do-while loop is not tested first", R"({"property": "loop_test_before_body", "function": "main"})",
-       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64"}, false},
-      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4"}, true},
-      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4"}, false},
+       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64"}, false},
+      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4", "mips64el"}, true},
+      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4", "mips64el"}, false},
       {"loads of writable data kept", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"}, true},
+       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
       {"loads of constant data folded away", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"}, false},
+       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, false},
+      {"loads of the GOT only, its address in a register of the function's choice",
+       R"({"property": "data_loads", "function": "addr"})", "got_only", {"-O0"}, {"mips", "mips64", "mips64el"}, false},
       {"a store through a pointer", R"({"property": "data_stores", "function": "put"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, true},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el"}, true},
       {"stores to the frame only", R"({"property": "data_stores", "function": "get"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, false},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el"}, false},
       {"a leaf in registers", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O1"},
-       {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, true},
+       {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64"}, true},
       {"a leaf with a frame", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O0"},
-       {"sparc", "aarch64", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, false},
+       {"sparc", "aarch64", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64"}, false},
       // m68k's arguments arrive on the stack: its unoptimised inc reads one
       // there and stores nothing, so a store through a pointer shows it.
       {"a leaf that stores through a pointer", R"({"property": "no_stores", "function": "put"})", "store", {"-O1"},
        {"sparc", "aarch64", "m68k"}, false},
-      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"},
+      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"},
        true},
-      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"},
+      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"},
        false},
       {"a signed comparison", R"({"property": "signed_comparison", "function": "sgn"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"}, true},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
       {"an unsigned comparison", R"({"property": "signed_comparison", "function": "uns"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"}, false},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, false},
       {"a byte widened with its sign", R"({"property": "widens_byte_with_sign", "function": "wide"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"}, true},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
       {"a byte widened with zeros", R"({"property": "widens_byte_with_sign", "function": "narrow"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el"}, false},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, false},
       {"two conditional branches", R"({"property": "conditional_branches", "function": "two", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, true},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64el"}, true},
       {"one conditional branch", R"({"property": "conditional_branches", "function": "one", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, false},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64el"}, false},
   };
   return all;
 }
@@ -384,6 +403,27 @@ std::vector<TextRow> text_rows() {
   const char* z_halves_apart = "0000000001000600 <f1>:\n 1000600:\tbr\t%r14\n0000000001000610 <f2>:\n 1000610:\tbr\t%r14\n"
                                "0000000001000620 <main>:\n 1000620:\tllilh\t%r1,256\n 1000624:\tiill\t%r1,1536\n"
                                " 1000628:\tllilh\t%r2,256\n 100062c:\tiill\t%r3,1552\n 1000630:\tbr\t%r14\n";
+  // n64 MIPS without abicalls, by clang at -O0: two addresses, each formed
+  // from %highest, %higher, %hi and %lo with a shift of 16 between them,
+  // their steps interleaved; without the last shift the parts make no address.
+  const char* n64_absolute = "00000001200009d0 <main>:\n   1200009f4:\tlui\tat,0x0\n   1200009f8:\tdaddiu\tat,at,1\n"
+                             "   1200009fc:\tdsll\tat,at,0x10\n   120000a00:\tdaddiu\tat,at,8192\n"
+                             "   120000a04:\tdsll\tat,at,0x10\n   120000a08:\tdaddiu\tat,at,2472\n"
+                             "   120000a0c:\tslti\tv1,v0,2\n   120000a10:\tlui\tv0,0x0\n"
+                             "   120000a14:\tdaddiu\tv0,v0,1\n   120000a18:\tdsll\tv0,v0,0x10\n"
+                             "   120000a1c:\tdaddiu\tv0,v0,8192\n   120000a20:\tdsll\tv0,v0,0x10\n"
+                             "   120000a24:\tdaddiu\tv0,v0,2432\n   120000a28:\tmovz\tat,v0,v1\n"
+                             "   120000a2c:\tjr\tra\n";
+  const char* n64_unshifted = "00000001200009d0 <main>:\n   1200009f4:\tlui\tat,0x0\n   1200009f8:\tdaddiu\tat,at,1\n"
+                              "   1200009fc:\tdsll\tat,at,0x10\n   120000a00:\tdaddiu\tat,at,8192\n"
+                              "   120000a08:\tdaddiu\tat,at,2472\n   120000a10:\tlui\tv0,0x0\n"
+                              "   120000a14:\tdaddiu\tv0,v0,1\n   120000a18:\tdsll\tv0,v0,0x10\n"
+                              "   120000a1c:\tdaddiu\tv0,v0,8192\n   120000a24:\tdaddiu\tv0,v0,2432\n"
+                              "   120000a2c:\tjr\tra\n";
+  const std::string n64_callees = "0000000120000980 <f1>:\n   120000980:\tjr\tra\n   120000984:\tnop\n"
+                                  "00000001200009a8 <f2>:\n   1200009a8:\tjr\tra\n   1200009ac:\tnop\n";
+  static const std::string n64_formed = n64_callees + n64_absolute, n64_not_formed = n64_callees + n64_unshifted;
+  const char* n64_shape = R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})";
   const std::vector<DataObject> dlg_table = {{"_ZTV3Dlg", 0x2c950, 0x40}};
   const std::map<uint64_t, uint64_t> dlg_slots = {{0x2c950 + 0x10 + 0x18, 0x7cb0}};
   const char* dlg_map = R"({"property": "virtual_call", "function": "find", "class": "Dlg", "method": "Dlg::map"})";
@@ -438,6 +478,8 @@ std::vector<TextRow> text_rows() {
        R"({"property": "call_count", "function": "main", "count": 1})", hppa_code, true},
       {"... which derives the code's own address", "hppa",
        R"({"property": "position_independent_addresses", "function": "main", "of": []})", hppa_code, true},
+      {"n64 addresses formed in four parts", "mips64", n64_shape, n64_formed.c_str(), true},
+      {"... and parts never shifted into place", "mips64el", n64_shape, n64_not_formed.c_str(), false},
       {"an indexed load through a pointer", "ppc", R"({"property": "data_loads", "function": "main"})", ppc_indexed, true},
       {"loads from the GOT and the frame only", "ppc", R"({"property": "data_loads", "function": "main"})",
        ppc_frame_only, false},

@@ -16,7 +16,8 @@ inline const Isa& isa_of(const std::string& target) {
       {"armel", "arm"},   {"mipsel", "mipsel"}, {"m68k", "m68k"}, {"hppa", "hppa"},
       {"s390x", "s390x"}, {"sh4", "sh4"},
       {"alpha", "alpha"},
-      {"ppc64", "powerpc64"}, {"ppc64el", "powerpc64le"}};
+      {"ppc64", "powerpc64"}, {"ppc64el", "powerpc64le"},
+      {"mips64", "mips64"}, {"mips64el", "mips64el"}};
   return isa_of_family(families.at(target));
 }
 

@@ -147,6 +147,12 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        "the file says", "ppc64el"},
       {"jump-table target", "maskcase1", "", "test/source/maskcase.c",
        [](Truth& t) { t.jump_tables.at(0).targets.at(1) += 4; }, "entry 1 leads to", "ppc64el"},
+      // n64 MIPS: doublewords added to _gp; read as words, the second entry
+      // is the first one's other half (mips64el).
+      {"gp-relative doubleword target", "maskcase1", "", "test/source/maskcase.c",
+       [](Truth& t) { t.jump_tables.at(0).targets.at(2) += 4; }, "entry 2 leads to", "mips64"},
+      {"gp-relative doublewords read as words", "maskcase1", "stripped", "test/source/maskcase.c",
+       [](Truth& t) { t.jump_tables.at(0).entry_size = 4; }, "entry 1 leads to", "mips64el"},
       {"call address", "argcase1", "", "test/source/argcase.c",
        [](Truth& t) { t.calls.at(0).address += 1; }, "is no call instruction"},
       {"call left out", "argcase1", "stripped", "test/source/argcase.c",

@@ -13,7 +13,8 @@ inline const Isa& isa_of(const std::string& target) {
   static const std::map<std::string, std::string> families = {
       {"sparc", "sparc"}, {"i686", "i386"},  {"x86_64", "x86_64"},   {"win64", "x86_64-windows"}, {"ppc", "powerpc"},
       {"mips", "mips"},   {"armhf", "arm"}, {"aarch64", "aarch64"}, {"riscv64", "riscv64"},
-      {"armel", "arm"},   {"mipsel", "mipsel"}};
+      {"armel", "arm"},   {"mipsel", "mipsel"},
+      {"sparc64", "sparc64"}};
   return isa_of_family(families.at(target));
 }
 

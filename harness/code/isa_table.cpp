@@ -121,6 +121,12 @@ Isa make_sparc64() {
   isa.name = "sparc64";
   isa.ret = re(R"(^(ret|retl)$|^(return|jmpl?) %[io]7 \+ 8$)");
   isa.indirect_jump = re(R"(^jmpl? (?!%[io]7 \+ 8$)%)");
+  // V9 adds moves on a register's sign (movrlz, movrgez, ...) to the
+  // conditions on %icc and %xcc, and widens a byte in a 64-bit register
+  // by shifting it to the top and back (sllx, srax 56).
+  isa.signed_condition = re(
+      R"(^b(g|le|ge|l|pos|neg)(,a)?(,p[tn])? |^br(z|lez|lz|nz|gz|gez)\b|^mov(g|le|ge|l|pos|neg) |^movr(lez|lz|gz|gez) )");
+  isa.sign_extend_byte = re(R"(^ldsb\b|^sra %\w+, (24|0x18), |^srax %\w+, (56|0x38), )");
   isa.record = {};
   isa.record.convention = RecordConvention::registers;
   isa.record.value_arg = re(R"(%[oi]0\b)");

@@ -109,6 +109,32 @@ Isa make_sparc() {
   return isa;
 }
 
+// 64-bit SPARC (V9): the instructions of the 32-bit table, read in the
+// 64-bit ABI. %sp and %fp carry the stack bias (2047) but stay the stack and
+// frame. A record of up to 32 bytes comes back in %o0..%o3 (two ints packed
+// into %o0, the first in its upper half), so no unimp word follows a call
+// and a callee returns to %i7 + 8 only. The callee finds its first argument
+// in %i0 after its save (in %o0 if it is a leaf without one); the caller
+// takes the record from %o0.
+Isa make_sparc64() {
+  Isa isa = make_sparc();
+  isa.name = "sparc64";
+  isa.ret = re(R"(^(ret|retl)$|^(return|jmpl?) %[io]7 \+ 8$)");
+  isa.indirect_jump = re(R"(^jmpl? (?!%[io]7 \+ 8$)%)");
+  // V9 adds moves on a register's sign (movrlz, movrgez, ...) to the
+  // conditions on %icc and %xcc, and widens a byte in a 64-bit register
+  // by shifting it to the top and back (sllx, srax 56).
+  isa.signed_condition = re(
+      R"(^b(g|le|ge|l|pos|neg)(,a)?(,p[tn])? |^br(z|lez|lz|nz|gz|gez)\b|^mov(g|le|ge|l|pos|neg) |^movr(lez|lz|gz|gez) )");
+  isa.sign_extend_byte = re(R"(^ldsb\b|^sra %\w+, (24|0x18), |^srax %\w+, (56|0x38), )");
+  isa.record = {};
+  isa.record.convention = RecordConvention::registers;
+  isa.record.value_arg = re(R"(%[oi]0\b)");
+  isa.record.next_arg = re(R"(%[oi]1\b)");
+  isa.record.result = re(R"(%o0\b)");
+  return isa;
+}
+
 Isa make_powerpc() {
   Isa isa;
   isa.name = "powerpc";
@@ -678,7 +704,7 @@ Isa make_alpha() {
 const std::map<std::string, Isa>& tables() {
   static const std::map<std::string, Isa> all = [] {
     std::map<std::string, Isa> by_name;
-    for (Isa isa : {make_sparc(), make_i386(), make_x86_64(), make_x86_64_windows(), make_powerpc(), make_mips(), make_mipsel(),
+    for (Isa isa : {make_sparc(), make_sparc64(), make_i386(), make_x86_64(), make_x86_64_windows(), make_powerpc(), make_mips(), make_mipsel(),
                     make_mips64(), make_mips64el(), make_powerpc64(), make_powerpc64le(), make_arm(), make_aarch64(), make_riscv64(), make_m68k(), make_hppa(), make_s390x(), make_sh4(), make_alpha()})
       by_name.emplace(isa.name, std::move(isa));
     return by_name;

@@ -686,5 +686,90 @@ TEST(JumpTables, ReadsGpRelativeDoublewordsOnN64Mips) {
   EXPECT_TRUE(find_jump_tables(fn, 0x9f0, isa_of_family("mips"), memory).tables.empty());
 }
 
+// gcc's 64-bit SPARC switch in position-independent code: the table's
+// address is the GOT's (%l7) less a constant, its signed words are added to
+// that address, and gcc places it in the code just before the function; the
+// mask lets all eight entries through, and the return to %i7 + 8 between
+// the cases is no indirect jump.
+TEST(JumpTables, ReadsASparc64TableOfOffsetsBeforeItsFunction) {
+  Disassembly d = parse_objdump(R"(
+0000000000000660 <main>:
+ 660:	save  %sp, -176, %sp
+ 664:	cmp  %i0, 1
+ 668:	sethi  %hi(0x1ff800), %l7
+ 66c:	call  7a0 <__sparc_get_pc_thunk.l7>
+ 670:	add  %l7, 0x194, %l7	! 1ff994 <__FRAME_END__+0x1ff054>
+ 674:	ble,pn   %icc, 69c <main+0x3c>
+ 678:	sethi  %hi(0x1ff800), %g1
+ 67c:	add  %i0, -2, %i0
+ 680:	and  %i0, 7, %i0
+ 684:	or  %g1, 0x1c0, %g1
+ 688:	sllx  %i0, 2, %i0
+ 68c:	sub  %l7, %g1, %g1
+ 690:	ldsw  [ %g1 + %i0 ], %g2
+ 694:	jmp  %g1 + %g2
+ 698:	nop 
+ 69c:	sethi  %hi(0x1ff400), %o0
+ 6a0:	xor  %o0, -768, %o0
+ 6a4:	call  2001c0 <puts@plt>
+ 6a8:	add  %l7, %o0, %o0
+ 6ac:	return  %i7 + 8
+ 6b0:	clr  %o0
+ 6b4:	sethi  %hi(0x1ff400), %o0
+ 6b8:	xor  %o0, -720, %o0
+ 6bc:	call  2001c0 <puts@plt>
+ 6c0:	add  %l7, %o0, %o0
+ 6c4:	b  %xcc, 6ac <main+0x4c>
+ 6c8:	nop 
+ 6cc:	sethi  %hi(0x1ff400), %o0
+ 6d0:	xor  %o0, -752, %o0
+ 6d4:	call  2001c0 <puts@plt>
+ 6d8:	add  %l7, %o0, %o0
+ 6dc:	b  %xcc, 6ac <main+0x4c>
+ 6e0:	nop 
+ 6e4:	sethi  %hi(0x1ff400), %o0
+ 6e8:	xor  %o0, -744, %o0
+ 6ec:	call  2001c0 <puts@plt>
+ 6f0:	add  %l7, %o0, %o0
+ 6f4:	b  %xcc, 6ac <main+0x4c>
+ 6f8:	nop 
+ 6fc:	sethi  %hi(0x1ff400), %o0
+ 700:	xor  %o0, -736, %o0
+ 704:	call  2001c0 <puts@plt>
+ 708:	add  %l7, %o0, %o0
+ 70c:	b  %xcc, 6ac <main+0x4c>
+ 710:	nop 
+ 714:	sethi  %hi(0x1ff400), %o0
+ 718:	xor  %o0, -728, %o0
+ 71c:	call  2001c0 <puts@plt>
+ 720:	add  %l7, %o0, %o0
+ 724:	b  %xcc, 6ac <main+0x4c>
+ 728:	nop 
+ 72c:	sethi  %hi(0x1ff400), %o0
+ 730:	xor  %o0, -760, %o0
+ 734:	call  2001c0 <puts@plt>
+ 738:	add  %l7, %o0, %o0
+ 73c:	b  %xcc, 6ac <main+0x4c>
+ 740:	nop 
+ 744:	nop 
+)");
+  const Function& fn = d.functions.begin()->second;
+  ProgramMemory memory{true, 64, {}, {}};
+  std::string code(0x160, '\0');
+  const unsigned entries[] = {0xec, 0x8c, 0xa4, 0xbc, 0xd4, 0x74, 0x74, 0x74};
+  for (int e = 0; e < 8; ++e)
+    for (int i = 0; i < 4; ++i) code[0x40 + 4 * e + i] = static_cast<char>(entries[e] >> (8 * (3 - i)));
+  memory.regions.push_back({0x600, code, true});
+  JumpTableSearch found = find_jump_tables(fn, 0x748, isa_of_family("sparc64"), memory);
+  ASSERT_TRUE(found.problems.empty()) << found.problems.front();
+  EXPECT_TRUE(found.tail_calls.empty());
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(found.tables[0].jump, 0x694u);
+  EXPECT_EQ(found.tables[0].table, 0x640u);
+  EXPECT_EQ(found.tables[0].form, "table-relative");
+  EXPECT_EQ(found.tables[0].targets,
+            (std::vector<uint64_t>{0x72c, 0x6cc, 0x6e4, 0x6fc, 0x714, 0x6b4, 0x6b4, 0x6b4}));
+}
+
 }  // namespace
 }  // namespace suite

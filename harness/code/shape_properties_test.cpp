@@ -44,6 +44,7 @@ const std::map<std::string, Toolchain>& toolchains() {
       {"ppc64el", {{"powerpc64le-linux-gnu-gcc"}, "powerpc64le-linux-gnu-objdump"}},
       {"mips64", {{"mips64-linux-gnuabi64-gcc"}, "mips64-linux-gnuabi64-objdump"}},
       {"mips64el", {{"mips64el-linux-gnuabi64-gcc"}, "mips64el-linux-gnuabi64-objdump"}},
+      {"sparc64", {{"sparc64-linux-gnu-gcc"}, "sparc64-linux-gnu-objdump"}},
   };
   return all;
 }
@@ -88,6 +89,9 @@ int main(int argc, char **argv) { keep = argc > 1 ? f1 : f2; return keep == f1; 
 rec step(int n) { rec r; if (n == 0) { r.cur = 0; r.next = 1; } else { r = step(n - 1); int t = r.cur; r.cur = r.next; r.next += t; } return r; }
 int main(int argc, char **argv) { rec r = step(argc); return r.cur; })"},
       {"big_record", R"(typedef struct { int v[8]; } rec;
+rec step(int n) { rec r = {{0}}; if (n > 0) r = step(n - 1); r.v[0] += n; return r; }
+int main(int argc, char **argv) { rec r = step(argc); return r.v[0]; })"},
+      {"huge_record", R"(typedef struct { int v[9]; } rec;
 rec step(int n) { rec r = {{0}}; if (n > 0) r = step(n - 1); r.v[0] += n; return r; }
 int main(int argc, char **argv) { rec r = step(argc); return r.v[0]; })"},
       {"scalar", R"(long long step(int n) { return n == 0 ? 1 : 2 * step(n - 1); }
@@ -139,7 +143,7 @@ struct Row {
 };
 
 const std::vector<std::string> kAll = {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "aarch64", "riscv64",
-                                       "armel", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"};
+                                       "armel", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"};
 
 // Every property, shown holding and shown failing, on at least two
 // instruction sets: each row a shape as a build declares it, checked as a
@@ -152,7 +156,7 @@ const std::vector<Row>& rows() {
        {"-O2", "-fno-jump-tables"}, kAll, false},
       {"a masked switch with no bounds test", R"({"property": "unchecked_mask", "function": "main", "mask": 7})",
        "masked", {"-O2", "-fjump-tables", "-fno-tree-switch-conversion"},
-       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "m68k", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
+       {"sparc", "i686", "x86_64", "ppc", "mips", "riscv64", "mipsel", "m68k", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, true},
       {"a masked switch with no bounds test, value ranges off",
        R"({"property": "unchecked_mask", "function": "main", "mask": 7})", "masked",
        {"-O2", "-fjump-tables", "-fno-tree-switch-conversion", "-fno-tree-vrp"}, {"s390x"}, true},
@@ -164,7 +168,7 @@ const std::vector<Row>& rows() {
        false},
       {"absolute addresses, position-dependent",
        R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
-       {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel", "m68k", "sh4"}, true},
+       {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel", "m68k", "sh4", "sparc64"}, true},
       {"absolute addresses, n64 code without abicalls",
        R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
        {"-O0", "-fno-pie", "-no-pie", "-mno-abicalls", "-Wl,-Ttext-segment=0x10000000"}, {"mips64", "mips64el"}, true},
@@ -184,7 +188,7 @@ const std::vector<Row>& rows() {
        "pointers", {"-O0", "-fPIE", "-pie"}, kAll, true},
       {"position-independent wanted, absolute made",
        R"({"property": "position_independent_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
-       {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel", "m68k", "hppa", "sh4"}, false},
+       {"-O0", "-fno-pie", "-no-pie"}, {"sparc", "i686", "x86_64", "ppc", "mips", "armhf", "riscv64", "mipsel", "armel", "m68k", "hppa", "sh4", "sparc64"}, false},
       {"position-independent wanted, n64 code without abicalls",
        R"({"property": "position_independent_addresses", "function": "main", "of": ["f1", "f2"]})", "pointers",
        {"-O0", "-fno-pie", "-no-pie", "-mno-abicalls", "-Wl,-Ttext-segment=0x10000000"}, {"mips64", "mips64el"}, false},
@@ -194,62 +198,66 @@ const std::vector<Row>& rows() {
        "scalar", {"-O0"}, {"sparc", "i686", "ppc", "mips", "armhf", "mipsel", "armel", "s390x", "alpha", "ppc64"}, false},
       {"a record too big for registers", R"({"property": "record_return", "function": "step", "size": 8})",
        "big_record", {"-O0"}, {"sparc", "x86_64", "aarch64", "riscv64", "m68k", "hppa", "sh4", "ppc64el", "mips64", "mips64el"}, false},
+      // 64-bit SPARC returns a record of up to 32 bytes in %o0..%o3; one
+      // larger comes back through a pointer the caller passes in %o0.
+      {"a record beyond the registers' 32 bytes", R"({"property": "record_return", "function": "step", "size": 8})",
+       "huge_record", {"-O0"}, {"sparc64", "x86_64"}, false},
       {"mutual calls kept", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa", "s390x", "sh4", "alpha", "mips64"}, true},
+       {"-O1", "-fno-inline", "-fno-optimize-sibling-calls"}, {"x86_64", "aarch64", "riscv64", "ppc", "m68k", "hppa", "s390x", "sh4", "alpha", "mips64", "sparc64"}, true},
       {"a sibling call is a jump, not a call", R"({"property": "calls", "from": "c2", "to": "c1"})", "mutual",
-       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el"}, false},
+       {"-O2", "-fno-inline"}, {"x86_64", "aarch64", "riscv64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "sparc64"}, false},
       {"two calls counted", R"({"property": "call_count", "function": "main", "count": 2})", "two_calls", {"-O0"},
-       {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
+       {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, true},
       {"one call where two were declared", R"({"property": "call_count", "function": "main", "count": 2})",
-       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, false},
+       "two_calls", {"-O0", "-DONE"}, {"mips", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, false},
       {"calls in order", R"({"property": "call_sequence", "function": "main", "calls": ["put", "get"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el"}, true},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el", "sparc64"}, true},
       {"calls out of order", R"({"property": "call_sequence", "function": "main", "calls": ["get", "put"]})", "store",
-       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el"}, false},
+       {"-O0"}, {"mips", "armhf", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el", "sparc64"}, false},
       {"a do-while loop", R"({"property": "loop_test_after_body", "function": "main"})", "do_while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64", "sparc64"}, true},
       {"a while loop is tested first", R"({"property": "loop_test_after_body", "function": "main"})", "while",
-       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64"}, false},
+       {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64", "sparc64"}, false},
       {"a while loop", R"({"property": "loop_test_before_body", "function": "main"})", "while", {"-O0"},
-       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64"}, true},
+       {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64", "sparc64"}, true},
       {"a do-while loop is not tested first", R"({"property": "loop_test_before_body", "function": "main"})",
-       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64"}, false},
-      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4", "mips64el"}, true},
-      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4", "mips64el"}, false},
+       "do_while", {"-O0"}, {"sparc", "armhf", "riscv64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "mips64", "sparc64"}, false},
+      {"a loop", R"({"property": "loop", "function": "main"})", "do_while", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4", "mips64el", "sparc64"}, true},
+      {"no loop", R"({"property": "loop", "function": "main"})", "straight", {"-O0"}, {"ppc", "i686", "m68k", "hppa", "s390x", "sh4", "mips64el", "sparc64"}, false},
       {"loads of writable data kept", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
+       {"-O2", "-DCONST="}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, true},
       {"loads of constant data folded away", R"({"property": "data_loads", "function": "main"})", "sum",
-       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, false},
+       {"-O2", "-DCONST=static const"}, {"ppc", "i686", "aarch64", "mips", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, false},
       {"loads of the GOT only, its address in a register of the function's choice",
        R"({"property": "data_loads", "function": "addr"})", "got_only", {"-O0"}, {"mips", "mips64", "mips64el"}, false},
       {"a store through a pointer", R"({"property": "data_stores", "function": "put"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el"}, true},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el", "sparc64"}, true},
       {"stores to the frame only", R"({"property": "data_stores", "function": "get"})", "store", {"-O0"},
-       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el"}, false},
+       {"mips", "x86_64", "sparc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "mips64el", "sparc64"}, false},
       {"a leaf in registers", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O1"},
-       {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64"}, true},
+       {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "sparc64"}, true},
       {"a leaf with a frame", R"({"property": "no_stores", "function": "inc"})", "arith", {"-O0"},
-       {"sparc", "aarch64", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64"}, false},
+       {"sparc", "aarch64", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64", "sparc64"}, false},
       // m68k's arguments arrive on the stack: its unoptimised inc reads one
       // there and stores nothing, so a store through a pointer shows it.
       {"a leaf that stores through a pointer", R"({"property": "no_stores", "function": "put"})", "store", {"-O1"},
        {"sparc", "aarch64", "m68k"}, false},
-      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"},
+      {"a negation", R"({"property": "negates", "function": "neg"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"},
        true},
-      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"},
+      {"no negation", R"({"property": "negates", "function": "inc"})", "arith", {"-O0"}, {"ppc", "riscv64", "armhf", "mips", "mipsel", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"},
        false},
       {"a signed comparison", R"({"property": "signed_comparison", "function": "sgn"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, true},
       {"an unsigned comparison", R"({"property": "signed_comparison", "function": "uns"})", "arith", {"-O0"},
-       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, false},
+       {"ppc", "riscv64", "armhf", "x86_64", "armel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, false},
       {"a byte widened with its sign", R"({"property": "widens_byte_with_sign", "function": "wide"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, true},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, true},
       {"a byte widened with zeros", R"({"property": "widens_byte_with_sign", "function": "narrow"})", "arith",
-       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el"}, false},
+       {"-O0"}, {"mips", "x86_64", "ppc", "mipsel", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64", "ppc64el", "mips64", "mips64el", "sparc64"}, false},
       {"two conditional branches", R"({"property": "conditional_branches", "function": "two", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64el"}, true},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64el", "sparc64"}, true},
       {"one conditional branch", R"({"property": "conditional_branches", "function": "one", "min": 2})", "arith",
-       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64el"}, false},
+       {"-O0"}, {"sparc", "aarch64", "m68k", "hppa", "s390x", "sh4", "alpha", "ppc64el", "mips64el", "sparc64"}, false},
   };
   return all;
 }
@@ -424,6 +432,18 @@ std::vector<TextRow> text_rows() {
                                   "00000001200009a8 <f2>:\n   1200009a8:\tjr\tra\n   1200009ac:\tnop\n";
   static const std::string n64_formed = n64_callees + n64_absolute, n64_not_formed = n64_callees + n64_unshifted;
   const char* n64_shape = R"({"property": "absolute_addresses", "function": "main", "of": ["f1", "f2"]})";
+  // 64-bit SPARC, as gcc optimises `a < 0 ? b : 7` and `(signed char)x` of
+  // a long: a move on the register's sign, and a byte shifted to the top
+  // and back with its sign; beside them a move on a register's being
+  // non-zero, and a shift back that fills with zeros.
+  const char* sparc64_on_sign = "0000000000000020 <h>:\n  20:\tsave  %sp, -176, %sp\n  24:\tmovrgez  %i0, 7, %i1\n"
+                                "  28:\treturn  %i7 + 8\n  2c:\tmov  %o1, %o0\n";
+  const char* sparc64_on_zero = "0000000000000020 <h>:\n  20:\tsave  %sp, -176, %sp\n  24:\tmovrnz  %i0, 7, %i1\n"
+                                "  28:\treturn  %i7 + 8\n  2c:\tmov  %o1, %o0\n";
+  const char* sparc64_srax = "0000000000000000 <f>:\n   0:\tsave  %sp, -176, %sp\n   4:\tsllx  %i0, 0x38, %i0\n"
+                             "   8:\treturn  %i7 + 8\n   c:\tsrax  %o0, 0x38, %o0\n";
+  const char* sparc64_srlx = "0000000000000000 <f>:\n   0:\tsave  %sp, -176, %sp\n   4:\tsllx  %i0, 0x38, %i0\n"
+                             "   8:\treturn  %i7 + 8\n   c:\tsrlx  %o0, 0x38, %o0\n";
   const std::vector<DataObject> dlg_table = {{"_ZTV3Dlg", 0x2c950, 0x40}};
   const std::map<uint64_t, uint64_t> dlg_slots = {{0x2c950 + 0x10 + 0x18, 0x7cb0}};
   const char* dlg_map = R"({"property": "virtual_call", "function": "find", "class": "Dlg", "method": "Dlg::map"})";
@@ -483,6 +503,14 @@ std::vector<TextRow> text_rows() {
       {"an indexed load through a pointer", "ppc", R"({"property": "data_loads", "function": "main"})", ppc_indexed, true},
       {"loads from the GOT and the frame only", "ppc", R"({"property": "data_loads", "function": "main"})",
        ppc_frame_only, false},
+      {"a move on a register's sign", "sparc64", R"({"property": "signed_comparison", "function": "h"})",
+       sparc64_on_sign, true},
+      {"a move on a register's being non-zero", "sparc64", R"({"property": "signed_comparison", "function": "h"})",
+       sparc64_on_zero, false},
+      {"a byte widened by 64-bit shifts with its sign", "sparc64",
+       R"({"property": "widens_byte_with_sign", "function": "f"})", sparc64_srax, true},
+      {"a byte widened by 64-bit shifts with zeros", "sparc64",
+       R"({"property": "widens_byte_with_sign", "function": "f"})", sparc64_srlx, false},
   };
 }
 

@@ -17,7 +17,8 @@ inline const Isa& isa_of(const std::string& target) {
       {"s390x", "s390x"}, {"sh4", "sh4"},
       {"alpha", "alpha"},
       {"ppc64", "powerpc64"}, {"ppc64el", "powerpc64le"},
-      {"mips64", "mips64"}, {"mips64el", "mips64el"}};
+      {"mips64", "mips64"}, {"mips64el", "mips64el"},
+      {"sparc64", "sparc64"}};
   return isa_of_family(families.at(target));
 }
 

@@ -100,6 +100,14 @@ void check_functions(const Truth& truth, const TruthCheckInput& in, const Disass
     if (in.isa->traceback_tables && f.origin != origin::source && range->start == start &&
         range->end < start + size && read_entry(memory, range->end, 4, word) && word == 0)
       continue;
+    // ... or give a symbol a size that runs over the functions after it
+    // (64-bit SPARC's _dl_runtime_resolve_1, whose .size stands after the
+    // profiling helpers that follow it): where the description ends at the
+    // next function's start inside that size, it spans the function itself.
+    if (f.origin != origin::source && range->start == start && range->end < start + size &&
+        std::any_of(truth.functions.begin(), truth.functions.end(),
+                    [&](const TruthFunction& g) { return g.start == range->end; }))
+      continue;
     if (range->start != start || range->end != start + size)
       problems.push_back("functions: " + f.name + " is [" + hex(start) + ", " +
                          hex(start + size) + "), its .eh_frame description [" + hex(range->start) + ", " +

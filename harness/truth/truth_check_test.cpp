@@ -75,6 +75,12 @@ TEST(TruthCheck, AsStagedAndWrongEntries) {
        [](Truth& t) { named(t.functions, "duoseries").start += 1; }, "duoseries starts at"},
       {"function size (symbol table and .eh_frame)", "duoseries", "debug", "test/source/duoseries.c",
        [](Truth& t) { named(t.functions, "duoseries").size = 3; }, "its .eh_frame description"},
+      // 64-bit SPARC's static C library sizes _dl_runtime_resolve_1 over the
+      // helpers after it, and its description ends where they start; the
+      // function before it is still held to its own description.
+      {"C library function size (.eh_frame)", "addcall", "static", "test/source/addcall.c",
+       [](Truth& t) { named(t.functions, "_dl_runtime_resolve_0").size = 0x20; }, "its .eh_frame description",
+       "sparc64"},
       {"function left out", "argcase2", "stripped", "test/source/argcase.c",
        [](Truth& t) { t.functions.erase(t.functions.begin()); }, "is not listed"},
       {"jump-table target", "argcase2", "", "test/source/argcase.c",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace suite {
@@ -700,16 +702,35 @@ Isa make_alpha() {
   return isa;
 }
 
-// Every table, by the name of its family.
-const std::map<std::string, Isa>& tables() {
-  static const std::map<std::string, Isa> all = [] {
-    std::map<std::string, Isa> by_name;
-    for (Isa isa : {make_sparc(), make_sparc64(), make_i386(), make_x86_64(), make_x86_64_windows(), make_powerpc(), make_mips(), make_mipsel(),
-                    make_mips64(), make_mips64el(), make_powerpc64(), make_powerpc64le(), make_arm(), make_aarch64(), make_riscv64(), make_m68k(), make_hppa(), make_s390x(), make_sh4(), make_alpha()})
-      by_name.emplace(isa.name, std::move(isa));
-    return by_name;
-  }();
+// How to make each family's table, by the family's name.
+using Maker = Isa (*)();
+const std::map<std::string, Maker>& makers() {
+  static const std::map<std::string, Maker> all = {
+      {"sparc", make_sparc},       {"sparc64", make_sparc64},         {"i386", make_i386},
+      {"x86_64", make_x86_64},     {"x86_64-windows", make_x86_64_windows}, {"powerpc", make_powerpc},
+      {"powerpc64", make_powerpc64}, {"powerpc64le", make_powerpc64le}, {"mips", make_mips},
+      {"mipsel", make_mipsel},     {"mips64", make_mips64},           {"mips64el", make_mips64el},
+      {"arm", make_arm},           {"aarch64", make_aarch64},         {"riscv64", make_riscv64},
+      {"m68k", make_m68k},         {"hppa", make_hppa},               {"s390x", make_s390x},
+      {"sh4", make_sh4},           {"alpha", make_alpha}};
   return all;
+}
+
+// A family's table, made the first time it is asked for and kept: a check
+// reads one family, and compiling every family's patterns (about fifty
+// regular expressions each) at the start of every process cost more than
+// the check itself. nullptr for a family without a table.
+const Isa* table_of(const std::string& family) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<const Isa>> made;
+  const std::lock_guard lock(mutex);
+  if (auto it = made.find(family); it != made.end()) return it->second.get();
+  auto maker = makers().find(family);
+  if (maker == makers().end()) return nullptr;
+  auto isa = std::make_unique<const Isa>(maker->second());
+  if (isa->name != family)
+    throw std::logic_error("the table made for the family " + family + " names itself " + isa->name);
+  return made.emplace(family, std::move(isa)).first->second.get();
 }
 
 // The family that a triple's CPU names, where it names one without doubt:
@@ -753,18 +774,18 @@ std::string isa_family(const TargetInfo& target) {
 
 std::vector<std::string> isa_families() {
   std::vector<std::string> names;
-  for (const auto& [name, isa] : tables()) names.push_back(name);
+  for (const auto& [name, maker] : makers()) names.push_back(name);
   return names;
 }
 
 const Isa& isa_of_family(const std::string& family) {
-  auto it = tables().find(family);
-  if (it == tables().end()) {
+  const Isa* isa = table_of(family);
+  if (!isa) {
     std::string known;
     for (const auto& name : isa_families()) known += (known.empty() ? "" : ", ") + name;
     throw std::runtime_error("no instruction-set table for the family '" + family + "' (known: " + known + ")");
   }
-  return it->second;
+  return *isa;
 }
 
 const Isa& isa_for(const TargetInfo& target) {

@@ -224,6 +224,39 @@ std::map<std::string, std::string> read_loaded_sections(const std::filesystem::p
   return out;
 }
 
+std::string read_load_image(const std::filesystem::path& path) {
+  ElfHandle elf(path);
+  GElf_Ehdr ehdr;
+  if (!gelf_getehdr(elf.get(), &ehdr)) elf.fail("no ELF header");
+  std::string out;
+  auto put = [&](uint64_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(ehdr.e_ident[EI_CLASS]), put(ehdr.e_ident[EI_DATA]), put(ehdr.e_type), put(ehdr.e_machine),
+      put(ehdr.e_flags), put(ehdr.e_entry);
+  size_t count = 0;
+  if (elf_getphdrnum(elf.get(), &count) != 0) elf.fail("no program header count");
+  size_t file_size = 0;
+  const char* file = elf_rawfile(elf.get(), &file_size);
+  if (!file) elf.fail("cannot read the file's bytes");
+  for (size_t i = 0; i < count; ++i) {
+    GElf_Phdr ph;
+    if (!gelf_getphdr(elf.get(), static_cast<int>(i), &ph)) elf.fail("bad program header");
+    put(ph.p_type), put(ph.p_flags), put(ph.p_vaddr), put(ph.p_memsz), put(ph.p_filesz), put(ph.p_align);
+    if (ph.p_type != PT_LOAD) continue;
+    if (ph.p_offset > file_size || ph.p_filesz > file_size - ph.p_offset)
+      throw std::runtime_error(path.string() + ": a loadable segment lies past the end of the file");
+    std::string bytes(file + ph.p_offset, ph.p_filesz);
+    // A segment that maps the ELF header maps where the section headers
+    // lie too (e_shoff, e_shnum, e_shstrndx), which nothing that runs reads
+    // and a strip changes: those fields are left out.
+    const bool wide = ehdr.e_ident[EI_CLASS] == ELFCLASS64;
+    for (auto [at, size] : wide ? std::vector<std::pair<size_t, size_t>>{{0x28, 8}, {0x3c, 4}}
+                                : std::vector<std::pair<size_t, size_t>>{{0x20, 4}, {0x30, 4}})
+      if (ph.p_offset <= at && at + size <= ph.p_offset + ph.p_filesz) bytes.replace(at - ph.p_offset, size, size, '\0');
+    out += bytes;
+  }
+  return out;
+}
+
 namespace {
 
 // The relocation types that put an address in a word: relative to the load

@@ -24,6 +24,14 @@ BinaryFacts read_elf_header(const std::filesystem::path& path);
 // program runs, whatever its symbol tables say. Throws like read_elf.
 std::map<std::string, std::string> read_loaded_sections(const std::filesystem::path& path);
 
+// What a loader reads of the file to run it, as one string: the ELF
+// header's type, machine, flags and entry point, every program header, and
+// the file's bytes of every loadable segment. Two files with the same load
+// image run the same program, whatever their section headers, symbol tables
+// and debug information say (a stripped copy, a build with -g). Throws like
+// read_elf.
+std::string read_load_image(const std::filesystem::path& path);
+
 // Every word of the file's loaded data that holds the address of its code
 // as the program runs, by the word's address: where the loader relocates a
 // word (its dynamic relocations: one relative to the load address, or one

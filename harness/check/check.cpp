@@ -349,6 +349,18 @@ std::string same_bytes_build(const CheckRequest& request) {
     if (mine.empty()) mine = sha256_file(request.binary);
     if (sha256_file(other) == mine) return run_label(target.target, build, request.deliverable.name);
   }
+  // A stripped copy, or a build with debug information, whose program is
+  // the primary build's: the same load image runs the same instructions.
+  const std::filesystem::path primary = target.staged_binary(request.deliverable.name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(primary, ec) || std::filesystem::equivalent(primary, request.binary, ec))
+    return "";
+  try {
+    if (read_load_image(primary) == read_load_image(request.binary))
+      return run_label(target.target, "", request.deliverable.name) + " (the same load image)";
+  } catch (const std::runtime_error&) {
+    // Not ELF (a Windows program): only the same bytes count.
+  }
   return "";
 }
 

@@ -78,8 +78,11 @@ std::vector<std::string> labels_left_out(const CheckRequest& request, std::vecto
 // the target's variants in their declared order), as that build's label:
 // the first such build runs the cases, and running the same bytes under the
 // same emulator again would check nothing new, so this check leaves them
-// to full runs. "" when there is none, outside a quick run, or for the
-// primary build.
+// to full runs. Else an ELF binary whose load image is the primary build's
+// (read_load_image: a stripped copy, or a debug build whose code and data
+// are the primary's), as the primary build's label with "(the same load
+// image)". "" when there is none, outside a quick run, or for the primary
+// build.
 std::string same_bytes_build(const CheckRequest& request);
 
 // What the target's nm lists of `binary` (through the read cache): the

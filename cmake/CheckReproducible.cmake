@@ -16,6 +16,14 @@ foreach(v ROOT TARGET HARNESS WORK VARIANTS)
 endforeach()
 
 string(REPLACE "," ";" variants "${VARIANTS}")
+# A quick run's rebuild leaves out the programs of several files (the
+# dialog program): its manifests then list fewer binaries than the staged
+# ones, and each one it lists is compared with the staged entry of its name.
+if(FULL_BUILD)
+  set(single_file_only OFF)
+else()
+  set(single_file_only ON)
+endif()
 file(REMOVE_RECURSE ${WORK})
 # The second checkout: what a target's build reads, copied (a few hundred
 # kilobytes of sources and declarations; no staged binaries, no build tree).
@@ -31,7 +39,7 @@ file(COPY ${ROOT}/test/source ${ROOT}/test/builds ${ROOT}/test/variants ${ROOT}/
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build --preset ${TARGET}
           -DSUITE_HARNESS=${HARNESS} -DSUITE_STAGE_DIR=${WORK}/stage -DSUITE_READ_CACHE=${ROOT}/build/reads
-          -DSUITE_FULL_BUILD=${FULL_BUILD} "-DSUITE_VARIANTS=${variants}"
+          -DSUITE_FULL_BUILD=${FULL_BUILD} "-DSUITE_VARIANTS=${variants}" -DSUITE_SINGLE_FILE_ONLY=${single_file_only}
   WORKING_DIRECTORY ${src}
   OUTPUT_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -41,6 +49,47 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build OUTPUT_QUIET RESU
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the second ${TARGET} build (from ${src}) failed")
 endif()
+
+# Sets <out> to whether the rebuilt manifest <rebuilt> says what the staged
+# one <staged> says: the same facts beside its binaries, and each of its
+# binaries' entries the staged entry of the same name.
+function(_suite_same_entries out rebuilt staged)
+  file(READ ${rebuilt} r)
+  file(READ ${staged} s)
+  set(${out} OFF PARENT_SCOPE)
+  string(JSON rest_r REMOVE "${r}" binaries)
+  string(JSON rest_s REMOVE "${s}" binaries)
+  if(NOT rest_r STREQUAL rest_s)
+    return()
+  endif()
+  string(JSON nr LENGTH "${r}" binaries)
+  string(JSON ns LENGTH "${s}" binaries)
+  if(nr EQUAL 0)
+    return()
+  endif()
+  math(EXPR lr "${nr} - 1")
+  math(EXPR ls "${ns} - 1")
+  foreach(i RANGE ${lr})
+    string(JSON entry GET "${r}" binaries ${i})
+    string(JSON name GET "${entry}" deliverable)
+    set(found OFF)
+    foreach(k RANGE ${ls})
+      string(JSON other GET "${s}" binaries ${k})
+      string(JSON other_name GET "${other}" deliverable)
+      if(other_name STREQUAL name)
+        if(NOT other STREQUAL entry)
+          return()
+        endif()
+        set(found ON)
+        break()
+      endif()
+    endforeach()
+    if(NOT found)
+      return()
+    endif()
+  endforeach()
+  set(${out} ON PARENT_SCOPE)
+endfunction()
 
 file(GLOB_RECURSE second RELATIVE ${WORK}/stage ${WORK}/stage/*)
 if(NOT second)
@@ -58,6 +107,12 @@ foreach(name ${second})
   endif()
   file(SHA256 ${WORK}/stage/${name} a)
   file(SHA256 ${ROOT}/test/${TARGET}/${name} b)
+  if(NOT a STREQUAL b AND single_file_only AND name MATCHES "(^|/)manifest\\.json$")
+    _suite_same_entries(same ${WORK}/stage/${name} ${ROOT}/test/${TARGET}/${name})
+    if(same)
+      continue()
+    endif()
+  endif()
   if(NOT a STREQUAL b)
     list(APPEND differ "${name} (${b} staged, ${a} rebuilt; diff ${ROOT}/test/${TARGET}/${name} ${WORK}/stage/${name})")
   endif()

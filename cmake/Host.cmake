@@ -261,11 +261,19 @@ foreach(t ${SUITE_TARGETS})
       set(_repro_variants none)
     endif()
     list(JOIN _repro_variants "," _repro_variants)
+    # A target that leaves its variants to full builds leaves its rebuild
+    # from another path to full runs too.
+    suite_full_build_only(_repro_left ${t})
+    if(_repro_left AND NOT SUITE_FULL_BUILD)
+      set(_repro_variants "")
+    endif()
+    if(NOT (_repro_left AND NOT SUITE_FULL_BUILD))
     add_test(NAME reproducible/${t}
       COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTARGET=${t} -DHARNESS=${_harness}
               -DWORK=${CMAKE_BINARY_DIR}/reproducible/${t} -DFULL_BUILD=${SUITE_FULL_BUILD} -DVARIANTS=${_repro_variants}
               -P ${CMAKE_SOURCE_DIR}/cmake/CheckReproducible.cmake)
     set_tests_properties(reproducible/${t} PROPERTIES LABELS "${t};reproducible" TIMEOUT 900 COST 60)
+    endif()
     # Every ground-truth file of the target (all its builds) against the
     # symbol table, .eh_frame, the disassembly and llvm-dwarfdump.
     add_test(NAME ${t}/truth COMMAND suite-harness truth ${_config_arg} --target ${t})

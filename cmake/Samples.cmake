@@ -130,10 +130,14 @@ set(_programs "")
 set(_variant_outputs "")
 set(_subdirs_added "")
 set(_sep "")
+# The rebuild from another path of a quick run builds the programs of one
+# source file alone (SUITE_SINGLE_FILE_ONLY), leaving the dialog program,
+# whose platform layer is most of a target's rebuild, to full runs.
+set(SUITE_SINGLE_FILE_ONLY OFF CACHE BOOL "Build only the deliverables of one source file (the rebuild of a quick run)")
 foreach(d ${SUITE_DELIVERABLES})
   suite_skip_reason(_why ${d} ${SUITE_TARGET})
   suite_variant_skip_reason(_no_variants ${d})
-  if(_why OR (SUITE_USER_VARIANT AND _no_variants))
+  if(_why OR (SUITE_USER_VARIANT AND _no_variants) OR (SUITE_SINGLE_FILE_ONLY AND SUITE_D_${d}_SUBDIR))
     continue()
   endif()
   set(_flags ${SUITE_COMMON_FLAGS} ${SUITE_D_${d}_FLAGS} ${SUITE_D_${d}_FLAGS_ON_${SUITE_TARGET}})

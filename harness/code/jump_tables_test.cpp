@@ -325,12 +325,6 @@ TEST(JumpTables, ReadsAPaRiscTableOfOffsetsAfterItsJump) {
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x5b0, 0x5b8, 0x5b0}));
 }
 
-}  // namespace
-}  // namespace suite
-
-namespace suite {
-namespace {
-
 // z/Architecture's switches (argcase at -O2, as its gcc and clang make
 // them): a table in the read-only data whose address larl forms, its
 // entries added to that address: gcc's 8-byte ones (lg, b 0(%r2,%r1)),

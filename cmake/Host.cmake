@@ -246,33 +246,29 @@ foreach(t ${SUITE_TARGETS})
       DEPENDS suite-harness)
     # A changed declaration configures the target again, through its preset.
     ExternalProject_Add_StepDependencies(samples-${t} configure ${CMAKE_SOURCE_DIR}/CMakePresets.json)
-    # A quick run rebuilds the primary builds and the variants that are not
-    # optimisation levels; a full run rebuilds the levels too. A level
-    # compiles the same sources with the same compiler and flags as the
-    # primary or clang build but for its -O option, so a path that leaks into
-    # a binary leaks there first.
-    set(_repro_variants "")
-    foreach(v ${SUITE_T_${t}_VARIANT_LIST})
-      if(SUITE_FULL_BUILD OR SUITE_V_${v}_LEVEL STREQUAL "")
-        list(APPEND _repro_variants ${v})
-      endif()
-    endforeach()
-    if(NOT _repro_variants)
-      set(_repro_variants none)
-    endif()
-    list(JOIN _repro_variants "," _repro_variants)
-    # A target that leaves its variants to full builds leaves its rebuild
-    # from another path to full runs too.
+    # The rebuild from another path. A quick run rebuilds the primary builds
+    # and the variants that are not optimisation levels; a full run rebuilds
+    # the levels too. A level compiles the same sources with the same
+    # compiler and flags as the primary or clang build but for its -O option,
+    # so a path that leaks into a binary leaks there first. A target that
+    # leaves its variants to full builds leaves its rebuild to full runs too.
     suite_full_build_only(_repro_left ${t})
-    if(_repro_left AND NOT SUITE_FULL_BUILD)
+    if(SUITE_FULL_BUILD OR NOT _repro_left)
       set(_repro_variants "")
-    endif()
-    if(NOT (_repro_left AND NOT SUITE_FULL_BUILD))
-    add_test(NAME reproducible/${t}
-      COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTARGET=${t} -DHARNESS=${_harness}
-              -DWORK=${CMAKE_BINARY_DIR}/reproducible/${t} -DFULL_BUILD=${SUITE_FULL_BUILD} -DVARIANTS=${_repro_variants}
-              -P ${CMAKE_SOURCE_DIR}/cmake/CheckReproducible.cmake)
-    set_tests_properties(reproducible/${t} PROPERTIES LABELS "${t};reproducible" TIMEOUT 900 COST 60)
+      foreach(v ${SUITE_T_${t}_VARIANT_LIST})
+        if(SUITE_FULL_BUILD OR SUITE_V_${v}_LEVEL STREQUAL "")
+          list(APPEND _repro_variants ${v})
+        endif()
+      endforeach()
+      if(NOT _repro_variants)
+        set(_repro_variants none)
+      endif()
+      list(JOIN _repro_variants "," _repro_variants)
+      add_test(NAME reproducible/${t}
+        COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTARGET=${t} -DHARNESS=${_harness}
+                -DWORK=${CMAKE_BINARY_DIR}/reproducible/${t} -DFULL_BUILD=${SUITE_FULL_BUILD}
+                -DVARIANTS=${_repro_variants} -P ${CMAKE_SOURCE_DIR}/cmake/CheckReproducible.cmake)
+      set_tests_properties(reproducible/${t} PROPERTIES LABELS "${t};reproducible" TIMEOUT 900 COST 60)
     endif()
     # Every ground-truth file of the target (all its builds) against the
     # symbol table, .eh_frame, the disassembly and llvm-dwarfdump.

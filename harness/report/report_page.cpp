@@ -548,6 +548,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
   MarkCounts marks;
   const std::string matrix = matrix_html(layout, pictured, marks);
 
+  const std::string left_to_full = left_to_full_text(config);
   std::ostringstream page;
   page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        << "<title>Sample-program corpus: test report</title>\n<style>" << kStyle << "</style>\n<script>"
@@ -558,7 +559,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "<p id=\"cells\">The matrix, a mark per build: " << marks.pass << " pass, " << marks.fail << " fail, "
        << marks.skip << " skip, " << marks.none << " without a result. Results of <span id=\"run\">"
        << html_escape(runs_text(inputs.run.runs)) << "</span>.</p>\n"
-       << (left_to_full_text(config).empty() ? "" : "<p id=\"left-to-full\">" + html_escape(left_to_full_text(config)) + ".</p>\n")
+       << (left_to_full.empty() ? "" : "<p id=\"left-to-full\">" + html_escape(left_to_full) + ".</p>\n")
        << legend_html(layout)
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"

@@ -9,6 +9,7 @@ and test/cases/duoseries.json, or writes them into the directory given as its
 one argument (the unit test that the committed tables are this script's output
 does that, then compares).
 """
+import argparse
 import json
 import pathlib
 import sys
@@ -208,10 +209,23 @@ def write(directory, name, table):
     (directory / f"{name}.json").write_text(text, encoding="utf-8")
 
 
-if __name__ == "__main__":
-    if len(sys.argv) > 2:
-        sys.exit("usage: fibonacci_cases.py [DIRECTORY]   (default: test/cases beside this script)")
-    out = pathlib.Path(sys.argv[1]) if len(sys.argv) == 2 else CASES
+def main(argv):
+    parser = argparse.ArgumentParser(
+        description="Writes the case tables of fibloop and duoseries, computed from Python's integers.")
+    parser.add_argument("directory", nargs="?", type=pathlib.Path, default=CASES,
+                        help="where to write fibloop.json and duoseries.json (default: test/cases beside "
+                             "this script); made if missing")
+    out = parser.parse_args(argv).directory
+    # A word that looks like an option is never taken for a directory: a
+    # mistyped flag would otherwise become a folder of case tables.
+    if str(out).startswith("-"):
+        parser.error(f"{out}: not an option this tool knows, nor a directory to write")
+    if out.exists() and not out.is_dir():
+        parser.error(f"{out}: exists and is not a directory")
     out.mkdir(parents=True, exist_ok=True)
     write(out, "fibloop", fibloop_table())
     write(out, "duoseries", duoseries_table())
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "parallel_for.h"
 #include "program_rights.h"
+#include "shown_owner.h"
 #include "stat_report.h"
 
 namespace suite {
@@ -118,7 +119,7 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 // the program sees them (sandboxed, through the user namespace's mapping).
 // Done just before the run, so that the expectation describes the path the
 // program sees.
-Case prepare(const Case& c, const std::filesystem::path& dir) {
+Case prepare(const Case& c, const std::filesystem::path& dir, const std::optional<OwnerView>& owners) {
   Case ready = c;
   if (c.fixture) {
     const std::string path = make_fixture(*c.fixture, dir).string();
@@ -128,7 +129,7 @@ Case prepare(const Case& c, const std::filesystem::path& dir) {
   if (!c.stdout_template.empty()) {
     std::optional<std::filesystem::path> stat_path;
     if (ready.stat_path) stat_path = *ready.stat_path;
-    ready.expected_stdout = expand_template(c.stdout_template, stat_fields(stat_path, program_owner_view()));
+    ready.expected_stdout = expand_template(c.stdout_template, stat_fields(stat_path, owners));
   }
   return ready;
 }
@@ -178,15 +179,26 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
       results[i] = CaseResult{&c, CaseResult::Verdict::skipped, "expected to be skipped: " + expectation->reason, 0, {}};
       return;
     }
+    // An owner the harness cannot give the fixture is shown through a
+    // namespace of the program's own, or the case is skipped saying why.
+    const auto shown = c.fixture ? owner_to_show(*c.fixture) : std::nullopt;
+    const uid_t shown_uid = shown.value_or(0);
+    if (shown)
+      if (auto why = cannot_show_owner(); !why.empty()) {
+        results[i] = CaseResult{&c, CaseResult::Verdict::skipped,
+                                "only root can give its fixture to user " + std::to_string(shown_uid) + ", and " + why, 0, {}};
+        return;
+      }
     try {
       // A fresh empty directory to run in, with the case's fixture; it
       // goes, with whatever the program wrote there, when the case ends.
       TempDir dir("suite-case");
       give_to_program_user(dir.path());
-      Case ready = prepare(c, dir.path());
+      Case ready = prepare(c, dir.path(), shown ? shown_owner_view(shown_uid) : program_owner_view());
       ready.expected_stdout = target.as_written(ready.expected_stdout);  // the target's line ends
       SpawnRequest request;
       request.argv = target.command(program, ready.args);
+      if (shown) request.argv = shown_owner_command(shown_uid, request.argv);
       request.stdin_bytes = ready.stdin_bytes;
       request.timeout = std::chrono::seconds(ready.timeout_seconds);
       request.extra_env = target.environment(ready.env);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "json_keys.h"
+#include "shown_owner.h"
 
 namespace suite {
 namespace {
@@ -64,6 +65,12 @@ FixtureRecipe parse_fixture(const nlohmann::json& j) {
   return recipe;
 }
 
+std::optional<std::uint32_t> owner_to_show(const FixtureRecipe& recipe) {
+  if (recipe.target) return owner_to_show(*recipe.target);
+  if (recipe.uid && owner_needs_showing(*recipe.uid)) return recipe.uid;
+  return std::nullopt;
+}
+
 std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::filesystem::path& dir) {
   switch (recipe.kind) {
     case FixtureRecipe::Kind::missing:
@@ -82,7 +89,7 @@ std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::files
   auto path = dir / (recipe.kind == FixtureRecipe::Kind::file ? "file" : "directory");
   if (recipe.kind == FixtureRecipe::Kind::file) make_file(recipe, path);
   else if (::mkdir(path.c_str(), 0755) != 0) fail("mkdir", path);
-  if (recipe.uid && ::chown(path.c_str(), *recipe.uid, static_cast<gid_t>(-1)) != 0) fail("chown", path);
+  if (recipe.uid && !owner_to_show(recipe) && ::chown(path.c_str(), *recipe.uid, static_cast<gid_t>(-1)) != 0) fail("chown", path);
   return path;
 }
 

@@ -21,7 +21,7 @@ struct FixtureRecipe {
   Kind kind = Kind::file;
   std::uint64_t size = 0;               // file: its size in bytes
   bool sparse = false;                  // file: size set by truncation, no data written
-  std::optional<std::uint32_t> uid;     // file or directory: its owner (needs root)
+  std::optional<std::uint32_t> uid;     // file or directory: its owner (given by root, else shown)
   std::shared_ptr<FixtureRecipe> target;  // symlink: what the link points to
 };
 
@@ -30,8 +30,14 @@ struct FixtureRecipe {
 // Throws std::runtime_error on an unknown kind or key.
 FixtureRecipe parse_fixture(const nlohmann::json& j);
 
+// The owner the fixture names that the harness cannot give it (it is not
+// root, and the id is not its own), to be shown through a namespace
+// (shown_owner.h); nullopt when there is none.
+std::optional<std::uint32_t> owner_to_show(const FixtureRecipe& recipe);
+
 // Makes the fixture inside `dir` (which must exist and be empty) and returns
-// the path the program is to be given. Throws, naming what failed.
+// the path the program is to be given; an owner to show is left the
+// harness's. Throws, naming what failed.
 std::filesystem::path make_fixture(const FixtureRecipe& recipe, const std::filesystem::path& dir);
 
 }  // namespace suite

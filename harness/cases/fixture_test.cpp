@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shown_owner.h"
 #include "stat_report.h"
+#include "subprocess.h"
 
 namespace suite {
 namespace {
@@ -51,6 +53,28 @@ TEST(Fixture, GivesAFileItsOwner) {
   auto owned = make_fixture(recipe(R"({"kind": "file", "uid": 4294967294})"), dir.path());
   EXPECT_EQ(stat_of(owned).st_uid, 4294967294u);
   EXPECT_EQ(stat_fields(owned).at("uid"), -2);
+}
+
+// Run by anyone but root, the file stays the harness's and a namespace of
+// the program's own shows it as owned by the id the case names; what the
+// harness expects the program to read is what a program there reads.
+TEST(Fixture, AnOwnerItCannotGiveIsShownInstead) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root gives the file its owner (GivesAFileItsOwner)";
+  if (auto why = cannot_show_owner(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  const auto wanted = recipe(R"({"kind": "symlink", "to": {"kind": "file", "uid": 4294967294}})");
+  ASSERT_EQ(owner_to_show(wanted), 4294967294u);
+  auto owned = make_fixture(wanted, dir.path());
+  EXPECT_EQ(stat_of(owned).st_uid, ::geteuid());
+  SpawnRequest request;
+  request.argv = shown_owner_command(4294967294u, {"stat", "-L", "-c", "%u %g", owned.string()});
+  const SpawnResult seen = spawn_and_wait(request);
+  ASSERT_EQ(seen.exit_status, 0) << seen.stderr_bytes;
+  const auto fields = stat_fields(owned, shown_owner_view(4294967294u));
+  EXPECT_EQ(fields.at("uid"), -2);
+  EXPECT_EQ(seen.stdout_bytes, "4294967294 " + std::to_string(static_cast<std::uint32_t>(fields.at("gid"))) + "\n");
+  EXPECT_EQ(owner_to_show(parse_fixture({{"kind", "file"}, {"uid", ::geteuid()}})), std::nullopt)
+      << "a file of the harness's own user needs no namespace";
 }
 
 TEST(Fixture, RejectsWhatItCannotMake) {

@@ -150,14 +150,18 @@ std::uint32_t read_id_setting(const char* path) {
 
 }  // namespace
 
-std::optional<OwnerView> program_owner_view() {
-  if (!sandboxed()) return std::nullopt;
+OwnerView overflow_owner_view(uid_t uid, gid_t gid) {
   static const std::pair<uid_t, gid_t> overflow{read_id_setting("/proc/sys/kernel/overflowuid"),
                                                 read_id_setting("/proc/sys/kernel/overflowgid")};
+  return OwnerView{uid, gid, overflow.first, overflow.second, std::nullopt};
+}
+
+std::optional<OwnerView> program_owner_view() {
+  if (!sandboxed()) return std::nullopt;
   // bubblewrap runs as the program user when there is one, else as the
   // harness's own real user and group, and maps those ids onto themselves.
   const auto user = program_user();
-  return OwnerView{user ? user->uid : ::getuid(), user ? user->gid : ::getgid(), overflow.first, overflow.second};
+  return overflow_owner_view(user ? user->uid : ::getuid(), user ? user->gid : ::getgid());
 }
 
 std::string cannot_sandbox(const TargetInfo&) {

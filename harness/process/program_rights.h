@@ -69,14 +69,21 @@ class SandboxScope {
 // bubblewrap maps only its own real user and group (the program user's, or
 // the harness's when it is not root) onto themselves; the kernel shows every
 // other id, root's included, as its overflow id.
+// A namespace may also show the mapped user as another id (shown_owner.h).
 struct OwnerView {
   uid_t mapped_uid;
   gid_t mapped_gid;
   uid_t overflow_uid;  // /proc/sys/kernel/overflowuid
   gid_t overflow_gid;  // /proc/sys/kernel/overflowgid
-  uid_t uid(uid_t id) const { return id == mapped_uid ? id : overflow_uid; }
+  std::optional<uid_t> shown_uid = std::nullopt;  // what mapped_uid reads as inside; nullopt: itself
+  uid_t uid(uid_t id) const { return id == mapped_uid ? shown_uid.value_or(id) : overflow_uid; }
   gid_t gid(gid_t id) const { return id == mapped_gid ? id : overflow_gid; }
 };
+
+// The view of a namespace that maps `uid` and `gid` onto themselves and no
+// other id. The overflow ids are read once; throws std::runtime_error
+// naming the file when one cannot be read.
+OwnerView overflow_owner_view(uid_t uid, gid_t gid);
 
 // The view of owners programs have now: nullopt when they are not sandboxed
 // (they see every id as it is). The overflow ids are read once; throws

@@ -20,6 +20,10 @@
 
 namespace suite {
 
+// A pattern that matches no instruction: what a table leaves unset, for
+// what its instruction set lacks.
+std::regex never();
+
 // How a constant is made from two instructions: a high part into a
 // register, then a low part combined with it (SPARC sethi/or, MIPS lui/addiu,
 // PowerPC lis/addi, RISC-V lui/addi, ARM movw/movt).
@@ -109,40 +113,40 @@ struct Isa {
   // immediate, or the last operand) does not find: group 1 is the constant
   // (PA-RISC's "cmpib,>>= 6,r26,103a8 <main+0x30>", z/Architecture's compare
   // and branch "clijh %r0,5,3e <main+0x3e>", which names its target after it).
-  std::regex compare_constant{"[^\\s\\S]"};
+  std::regex compare_constant = never();
   std::regex signed_condition;    // a branch, compare or select that treats values as signed
   std::regex negate;
   // A negation written as a subtraction from zero: `zeroes` sets a register
   // to zero (group 1, or group 2 where the pattern has two ways), and
   // `subtracts_from` subtracts from a register (group 1) soon after.
-  std::regex zeroes{"[^\\s\\S]"};
-  std::regex subtracts_from{"[^\\s\\S]"};
+  std::regex zeroes = never();
+  std::regex subtracts_from = never();
   std::regex sign_extend_byte;    // a byte widened with its sign (loaded so, or extended after)
   // An instruction that cuts a register back to its low byte, zero-extended
   // (group 1: the register it reads), which undoes a widening with the sign.
-  std::regex zero_extends_byte{"[^\\s\\S]"};
+  std::regex zero_extends_byte = never();
   std::regex stores;              // instructions whose memory operand is written
   // Instructions that address memory at two registers' sum without
   // brackets (PowerPC lbzx rD,rA,rB): group 1 is the base register.
-  std::regex indexed_memory{"[^\\s\\S]"};
+  std::regex indexed_memory = never();
   // How code puts its own address in a register: after a call of the next
   // instruction, `pops_into` takes the return address into a register
   // (group 1), and `adds_immediate` (group 1: the value, group 2: the
   // register) moves it to the GOT's address (i386 PIC code).
-  std::regex pops_into{"[^\\s\\S]"};
-  std::regex adds_immediate{"[^\\s\\S]"};
+  std::regex pops_into = never();
+  std::regex adds_immediate = never();
   std::regex all_operands_read;   // instructions without a register destination (stores, compares, branches)
   std::regex no_data_access;      // memory-looking operands that are no data access (lea, nop, push of the frame)
   std::regex non_data_base;       // registers that address the stack, frame, code or GOT, not program data
   // Registers that address the stack or the code itself, whatever the
   // compiler makes of the others: no object's table is loaded through them.
-  std::regex stack_or_code_base{"[^\\s\\S]"};
+  std::regex stack_or_code_base = never();
   // An instruction that puts a register plus a constant in another (group
   // 1: the source, group 2: the destination): where the source addresses
   // the stack or frame, so does the destination until it is written again
   // (PA-RISC's unoptimised code forms each frame slot's address so, with
   // "ldo 0(r3),ret0; ldo -24(ret0),ret0", before it stores there).
-  std::regex derives_address{"[^\\s\\S]"};
+  std::regex derives_address = never();
   std::regex pic_base;            // an instruction that derives a base from the code's own address
                                   // (a call of a pc thunk is that, not a call of the program's)
   // Whether the register that a pic_base instruction writes holds the GOT's
@@ -168,7 +172,7 @@ struct Isa {
   // The sum of two registers that each hold a part of a constant (groups:
   // destination, the two sources): optimised MIPS64 code forms %highest and
   // %higher in one register, %hi and %lo in another, and adds them.
-  std::regex adds_constants{"[^\\s\\S]"};
+  std::regex adds_constants = never();
   bool literal_pool = false;      // constants may sit as data words in the code (".word")
   // Tables of 8-byte entries, each added to the table's own address
   // (z/Architecture gcc's position-independent tables: lg, then b through
@@ -189,29 +193,29 @@ struct Isa {
   // the disassembler names it. objdump reads such a table as instructions;
   // read_offset_tables (jump_tables.h) reads it as data (none: the family
   // makes no such tables).
-  std::regex offset_table_jump{"[^\\s\\S]"};
+  std::regex offset_table_jump = never();
   bool offset_tables = false;
   // An indirect jump that adds its register to its own address plus
   // relative_jump_base (SuperH braf: its address plus 4): a switch's table
   // then holds offsets from there.
-  std::regex relative_jump{"[^\\s\\S]"};
+  std::regex relative_jump = never();
   unsigned relative_jump_base = 0;
   // The load of such a table's entry just before the jump, group 1 the
   // entry's size as the load names it (b: a byte, w: a half-word, l: a
   // word; SuperH's mov.b @(r0,rN),rM).
-  std::regex relative_table_load{"[^\\s\\S]"};
+  std::regex relative_table_load = never();
   // An instruction that puts an immediate in a register (group 1: the
   // value, group 2: the register), where a range test compares two
   // registers (SuperH: mov #5,r1, then cmp/hi r1,r4).
-  std::regex sets_immediate{"[^\\s\\S]"};
+  std::regex sets_immediate = never();
   // A copy of one register into another (group 1: the source, group 2:
   // the destination), followed where a copy of the stack or frame address
   // addresses the frame.
-  std::regex copies_register{"[^\\s\\S]"};
+  std::regex copies_register = never();
   // A load of a constant from a literal pool in the code, whose value the
   // disassembler writes in its comment (pool_value: group 1, hex).
-  std::regex pool_load{"[^\\s\\S]"};
-  std::regex pool_value{"[^\\s\\S]"};
+  std::regex pool_load = never();
+  std::regex pool_value = never();
   // Calls and jumps through a register that such a load set carry the
   // pool's word as their target (parse_objdump): a jump with a target is
   // then a jump to that place (a tail call), not a dispatch.
@@ -222,7 +226,7 @@ struct Isa {
   // A call that names no register (PowerPC bctrl, through the count
   // register) calls what this instruction moved there last: group 1 is the
   // general register moved (mtctr r12).
-  std::regex call_register_move{"[^\\s\\S]"};
+  std::regex call_register_move = never();
   // The sizes of a base-relative table's entries (signed words added to
   // the GOT's or small-data base): n64 MIPS writes doublewords (.gpdword).
   std::vector<unsigned> base_relative_sizes = {4};
@@ -230,8 +234,8 @@ struct Isa {
   // A mask kept in a register: `register_mask` ands the index with a
   // register (group 1), which `register_constant` set to a constant
   // (group 1: the value, group 2: the register) just before.
-  std::regex register_mask{"[^\\s\\S]"};
-  std::regex register_constant{"[^\\s\\S]"};
+  std::regex register_mask = never();
+  std::regex register_constant = never();
   // The size of each entry of such a run: 4 where each is one branch, 8
   // where each branch has its delay slot beside it (PA-RISC's blr, which
   // selects the index times 8 bytes past its own address plus 8).
@@ -243,26 +247,26 @@ struct Isa {
   // `import_stub_low` (group 1: a low part) loads the import's slot at the
   // value of the symbol `import_stub_base` plus both parts ("": none).
   std::string import_stub_base;
-  std::regex import_stub_high{"[^\\s\\S]"};
-  std::regex import_stub_low{"[^\\s\\S]"};
+  std::regex import_stub_high = never();
+  std::regex import_stub_low = never();
   // Where the family writes its destination last (destination_last), the
   // instructions that write their first operand all the same (Alpha's loads
   // and lda/ldah: `ldl t0,16(fp)`, while `addl t0,0x1,t1` writes t1).
-  std::regex destination_first{"[^\\s\\S]"};
+  std::regex destination_first = never();
   // Jumps through a register after which the disassembler prints an
   // address that is only a hint for the branch predictor (Alpha's
   // `jsr ra,(t12),120000470 <main+0x40>`), not where the jump goes.
-  std::regex hinted_jump{"[^\\s\\S]"};
+  std::regex hinted_jump = never();
   // Where the ABI keeps a GOT pointer that a function sets from its own
   // address as it starts (Alpha: `ldah gp,2(t12)` then `lda gp,31712(gp)`,
   // t12 holding the function's address): the two instructions, the value of
   // each in group 1, the first's shifted left by 16. A caller that shares
   // the GOT calls past them, at the function's address plus 8.
-  std::regex own_base_high{"[^\\s\\S]"}, own_base_low{"[^\\s\\S]"};
+  std::regex own_base_high = never(), own_base_low = never();
   // An address formed from that pointer: a high part added to it (group 1:
   // the destination, group 2: the value, shifted left by 16), then a low
   // part (group 1: the destination, group 2: the value, group 3: the source).
-  std::regex base_high{"[^\\s\\S]"}, base_low{"[^\\s\\S]"};
+  std::regex base_high = never(), base_low = never();
   RecordReturnRule record;
   // Calls that the platform's start-up puts into main itself (not the
   // program's own): left out wherever calls are counted or listed.

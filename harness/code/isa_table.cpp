@@ -11,17 +11,22 @@
 namespace suite {
 namespace {
 
-// How to make each family's table, by the family's name.
+// How to make each family's table, by the family's name (code/isa/<file>.cpp).
 using Maker = Isa (*)();
 const std::map<std::string, Maker>& makers() {
   static const std::map<std::string, Maker> all = {
-      {"sparc", make_sparc},       {"sparc64", make_sparc64},         {"i386", make_i386},
-      {"x86_64", make_x86_64},     {"x86_64-windows", make_x86_64_windows}, {"powerpc", make_powerpc},
-      {"powerpc64", make_powerpc64}, {"powerpc64le", make_powerpc64le}, {"mips", make_mips},
-      {"mipsel", make_mipsel},     {"mips64", make_mips64},           {"mips64el", make_mips64el},
-      {"arm", make_arm},           {"aarch64", make_aarch64},         {"riscv64", make_riscv64},
-      {"m68k", make_m68k},         {"hppa", make_hppa},               {"s390x", make_s390x},
-      {"sh4", make_sh4},           {"alpha", make_alpha}};
+      {"i386", make_i386}, {"x86_64", make_x86_64}, {"x86_64-windows", make_x86_64_windows},  // x86.cpp
+      {"sparc", make_sparc}, {"sparc64", make_sparc64},  // sparc.cpp
+      {"powerpc", make_powerpc}, {"powerpc64", make_powerpc64}, {"powerpc64le", make_powerpc64le},  // powerpc.cpp
+      {"mips", make_mips}, {"mipsel", make_mipsel}, {"mips64", make_mips64}, {"mips64el", make_mips64el},  // mips.cpp
+      {"arm", make_arm}, {"aarch64", make_aarch64},  // arm.cpp
+      {"riscv64", make_riscv64},  // riscv.cpp
+      {"m68k", make_m68k},  // m68k.cpp
+      {"hppa", make_hppa},  // hppa.cpp
+      {"s390x", make_s390x},  // s390x.cpp
+      {"sh4", make_sh4},  // sh4.cpp
+      {"alpha", make_alpha},  // alpha.cpp
+  };
   return all;
 }
 
@@ -52,15 +57,24 @@ struct TripleFamily {
 
 const std::vector<TripleFamily>& triple_families() {
   static const std::vector<TripleFamily> all = {
-      {re("sparc"), "sparc"},    {re("i[3-6]86"), "i386"},       {re("x86_64"), "x86_64"},
-      {re("powerpc"), "powerpc"}, {re("mips"), "mips"},  {re("mipsel"), "mipsel"},        {re("arm"), "arm"},
-      {re("aarch64"), "aarch64"}, {re("riscv64"), "riscv64"}, {re("m68k"), "m68k"},
-      {re("hppa(1\\.[01])?"), "hppa"},
-      {re("s390x"), "s390x"},
-      {re("sh4"), "sh4"},
-      {re("alpha"), "alpha"},
-      {re("powerpc64"), "powerpc64"}, {re("powerpc64le"), "powerpc64le"},
-      {re("mips64"), "mips64"}, {re("mips64el"), "mips64el"}};
+      {.cpu = re("sparc"), .family = "sparc"},
+      {.cpu = re("i[3-6]86"), .family = "i386"},
+      {.cpu = re("x86_64"), .family = "x86_64"},
+      {.cpu = re("powerpc"), .family = "powerpc"},
+      {.cpu = re("mips"), .family = "mips"},
+      {.cpu = re("mipsel"), .family = "mipsel"},
+      {.cpu = re("arm"), .family = "arm"},
+      {.cpu = re("aarch64"), .family = "aarch64"},
+      {.cpu = re("riscv64"), .family = "riscv64"},
+      {.cpu = re("m68k"), .family = "m68k"},
+      {.cpu = re("hppa(1\\.[01])?"), .family = "hppa"},
+      {.cpu = re("s390x"), .family = "s390x"},
+      {.cpu = re("sh4"), .family = "sh4"},
+      {.cpu = re("alpha"), .family = "alpha"},
+      {.cpu = re("powerpc64"), .family = "powerpc64"},
+      {.cpu = re("powerpc64le"), .family = "powerpc64le"},
+      {.cpu = re("mips64"), .family = "mips64"},
+      {.cpu = re("mips64el"), .family = "mips64el"}};
   return all;
 }
 

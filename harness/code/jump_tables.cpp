@@ -199,7 +199,7 @@ bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa
 
 void read_offset_tables(Disassembly& code, const Isa& isa, const ProgramMemory& memory,
                         const std::function<std::string(uint64_t from, uint64_t to)>& disassemble) {
-  if (!isa.offset_tables) return;
+  if (!isa.m68k) return;
   for (auto& [name, fn] : code.functions) {
     for (uint64_t after = 0;;) {
       auto& insns = fn.instructions;
@@ -207,7 +207,7 @@ void read_offset_tables(Disassembly& code, const Isa& isa, const ProgramMemory& 
       const uint64_t last = insns.back().address;
       auto jump = std::find_if(insns.begin(), insns.end(), [&](const Instruction& i) {
         return i.address >= after && i.target && *i.target > i.address && is_indirect_jump(i, isa) &&
-               std::regex_search(i.text(), isa.offset_table_jump);
+               std::regex_search(i.text(), isa.m68k->offset_table_jump);
       });
       if (jump == insns.end()) break;
       const uint64_t table = *jump->target;
@@ -347,7 +347,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   for (uint64_t at : anchors)
     if (c.data.count(at)) in_code.insert(at);
   for (uint64_t at : in_code) {
-    if (isa.offset_tables) {  // signed half-words: the table's address plus each (m68k)
+    if (isa.m68k) {  // signed half-words: the table's address plus each (m68k's offset tables)
       consider(at, Reading(2, "table-relative"), true, 2);
       continue;
     }
@@ -359,13 +359,13 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   // code's casesi): each entry is a branch instruction, its target the
   // branch's own.
   std::set<uint64_t> branch_runs, relative_runs;
-  if (isa.branch_table_after_jump) {
+  if (isa.branch_tables) {
     std::map<uint64_t, const Instruction*> by_address;
     for (const auto& i : fn.instructions) by_address[i.address] = &i;
-    const unsigned step = isa.branch_table_entry_size;
+    const unsigned step = isa.branch_tables->entry_size;
     for (const Instruction* jump : jumps) {
-      if (!std::regex_search(jump->text(), isa.branch_table_jump)) continue;
-      const uint64_t table = jump->address + isa.branch_table_after_jump;
+      if (!std::regex_search(jump->text(), isa.branch_tables->jump)) continue;
+      const uint64_t table = jump->address + isa.branch_tables->after_jump;
       std::vector<uint64_t> targets;
       for (uint64_t at = table;; at += step) {
         auto it = by_address.find(at);
@@ -386,8 +386,8 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   // the base the instruction set gives. The disassembler reads the table's
   // bytes as instructions, so a run ends where the code it leads to begins.
   for (const Instruction* jump : jumps) {
-    if (!std::regex_search(jump->text(), isa.relative_jump)) continue;
-    const uint64_t base = jump->address + isa.relative_jump_base;
+    if (!isa.sh4 || !std::regex_search(jump->text(), isa.sh4->relative_jump)) continue;
+    const uint64_t base = jump->address + isa.sh4->relative_jump_base;
     // The entry's size as the load before the jump reads it (optimised
     // code: signed bytes; unoptimised: words); any where none is found.
     std::vector<unsigned> sizes = {1, 2, 4};
@@ -398,7 +398,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
     for (auto it = at_jump; it != fn.instructions.rend() && looked <= kLoadNear; ++it, ++looked) {
       std::smatch m;
       const std::string text = it->text();
-      if (!std::regex_search(text, m, isa.relative_table_load)) continue;
+      if (!std::regex_search(text, m, isa.sh4->relative_table_load)) continue;
       const char letter = m[1].str().front();
       sizes = {letter == 'b' ? 1u : letter == 'w' ? 2u : 4u};
       break;

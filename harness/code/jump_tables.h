@@ -87,7 +87,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
 bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa);
 
 // Where the family places a switch's table of 2-byte offsets in the code
-// right after its jump (Isa::offset_tables), objdump reads the table as
+// right after its jump (Isa::m68k: M68kQuirks::offset_table_jump), objdump reads the table as
 // instructions and the code after it from a wrong start. This reads each
 // such table's entries from `memory` (offsets from the table's start, up to
 // the first place an entry leads to, where the code resumes), puts them in

@@ -70,12 +70,13 @@ TruthFunction listed(const Func& f) {
 }
 
 // The import stubs that the disassembly leaves unnamed, by address, each
-// with the name of the import whose slot it loads (see Isa::import_stub_base).
+// with the name of the import whose slot it loads (see HppaQuirks::import_stub_base).
 std::map<uint64_t, std::string> import_stubs(const Disassembly& code, const Isa& isa, const ElfImage& image,
                                              const fs::path& binary) {
   std::map<uint64_t, std::string> out;
-  if (isa.import_stub_base.empty()) return out;
-  auto base = image.symbols.find(isa.import_stub_base);
+  if (!isa.hppa) return out;
+  const HppaQuirks& stubs = *isa.hppa;
+  auto base = image.symbols.find(stubs.import_stub_base);
   if (base == image.symbols.end()) return out;
   const std::map<uint64_t, std::string> slots = read_import_slots(binary);
   if (slots.empty()) return out;
@@ -84,8 +85,8 @@ std::map<uint64_t, std::string> import_stubs(const Disassembly& code, const Isa&
       const Instruction& first = fn.instructions[k];
       std::smatch high, low;
       const std::string a = first.text(), b = fn.instructions[k + 1].text();
-      if (first.mnemonic != "addil" || !std::regex_match(a, high, isa.import_stub_high) ||
-          !std::regex_match(b, low, isa.import_stub_low))
+      if (first.mnemonic != "addil" || !std::regex_match(a, high, stubs.import_stub_high) ||
+          !std::regex_match(b, low, stubs.import_stub_low))
         continue;
       const uint64_t slot = (base->second + static_cast<uint64_t>(parse_number(high[1].str(), isa)) +
                              static_cast<uint64_t>(parse_number(low[1].str(), isa))) & 0xffffffffu;

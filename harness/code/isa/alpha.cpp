@@ -28,26 +28,30 @@ Isa make_alpha() {
       R"(^(st[bwlq]|stq_u|st[lq]_c|st[sftg]|f?b(eq|ne|lt|le|gt|ge|lbc|lbs)|br|bsr|jsr|jsr_coroutine|jmp|ret)\b)");
   // lda and ldah only add to a register; unop is ldq_u zero,0(sp).
   isa.no_data_access = re(R"(^(lda|ldah|jsr|jsr_coroutine|jmp|ret|unop|nop|fnop|wh64|wh64en|fetch|fetch_m)\b)");
-  isa.destination_first = re(R"(^(ld[bwlq]|ldbu|ldwu|ldq_u|ld[lq]_[lc]|ld[sftg]|lda|ldah) )");
-  isa.hinted_jump = re(R"(^(jsr|jsr_coroutine|jmp|ret) (\w+,)?\(\w+\),[0-9a-f]+ <)");
   // fp is the frame of unoptimised code; gp addresses the GOT.
   isa.non_data_base = re(R"(\b(sp|fp|gp)\b)");
   isa.stack_or_code_base = re(R"(^sp$)");
   isa.pic_base = re(R"(^ldah gp,-?\d+\((t12|ra)\)$)");
-  isa.own_base_high = re(R"(^ldah gp,(-?\d+)\(t12\)$)");
-  isa.own_base_low = re(R"(^lda gp,(-?\d+)\(gp\)$)");
-  isa.base_high = re(R"(^ldah (\w+),(-?\d+)\(gp\)$)");
-  isa.base_low = re(R"(^lda (\w+),(-?\d+)\((\w+)\)$)");
   // A constant of up to 32 bits: ldah of the high part (from zero, which
   // objdump leaves out), lda of the low part added to it.
   isa.absolute_pairs = {
-      {re(R"(^ldah (\w+),(-?\d+)$)"), 1, 2, 16, re(R"(^lda (\w+),(-?\d+)\((\w+)\)$)"), 1, 3, 2, Combine::add}};
-  isa.masks = {{re(R"(^and \w+,(0x[0-9a-f]+|\d+),\w+$)"), MaskForm::immediate}};
+      {.high = re(R"(^ldah (\w+),(-?\d+)$)"), .high_dest = 1, .high_value = 2, .shift = 16,
+       .low = re(R"(^lda (\w+),(-?\d+)\((\w+)\)$)"), .low_dest = 1, .low_src = 3, .low_value = 2,
+       .combine = Combine::add}};
+  isa.masks = {{.pattern = re(R"(^and \w+,(0x[0-9a-f]+|\d+),\w+$)"), .form = MaskForm::immediate}};
   // A record of two ints comes back in memory: the caller passes its
   // address in a0, and the first argument arrives in a1.
   isa.record.convention = RecordConvention::hidden_pointer;
   isa.record.hidden = re(R"(\ba0\b)");
   isa.record.value_arg = re(R"(\ba1\b)");
+  isa.alpha = AlphaQuirks{
+      .destination_first = re(R"(^(ld[bwlq]|ldbu|ldwu|ldq_u|ld[lq]_[lc]|ld[sftg]|lda|ldah) )"),
+      .hinted_jump = re(R"(^(jsr|jsr_coroutine|jmp|ret) (\w+,)?\(\w+\),[0-9a-f]+ <)"),
+      .own_base_high = re(R"(^ldah gp,(-?\d+)\(t12\)$)"),
+      .own_base_low = re(R"(^lda gp,(-?\d+)\(gp\)$)"),
+      .base_high = re(R"(^ldah (\w+),(-?\d+)\(gp\)$)"),
+      .base_low = re(R"(^lda (\w+),(-?\d+)\((\w+)\)$)"),
+  };
   return isa;
 }
 

@@ -26,10 +26,12 @@ Isa make_arm() {
   isa.stack_or_code_base = re(R"(^(sp|pc)$)");
   isa.pic_base = re(R"(^adds?(\.[nw])? \w+, (pc$|\w+, pc$|pc, ))");
   isa.absolute_pairs = {
-      {re(R"(^movw (\w+), #(\d+)$)"), 1, 2, 0, re(R"(^movt (\w+), #(\d+)$)"), 1, 1, 2, Combine::high_half}};
+      {.high = re(R"(^movw (\w+), #(\d+)$)"), .high_dest = 1, .high_value = 2, .shift = 0,
+       .low = re(R"(^movt (\w+), #(\d+)$)"), .low_dest = 1, .low_src = 1, .low_value = 2,
+       .combine = Combine::high_half}};
   isa.literal_pool = true;
-  isa.branch_table_after_jump = 8;
-  isa.masks = {{re(R"(^ands?(?:\.w)? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+  isa.branch_tables = BranchTableRule{.after_jump = 8};
+  isa.masks = {{.pattern = re(R"(^ands?(?:\.w)? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), .form = MaskForm::immediate}};
   isa.record.convention = RecordConvention::hidden_pointer;
   isa.record.hidden = re(R"(\br0\b)");
   isa.record.value_arg = re(R"(\br1\b)");
@@ -59,10 +61,12 @@ Isa make_aarch64() {
   isa.stack_or_code_base = re(R"(^sp$)");
   isa.pic_base = re(R"(^adrp? )");
   // The large code model's address: mov, then movk for the bits above 16.
-  isa.absolute_pairs = {{re(R"(^mov ([xw]\d+), #(0x[0-9a-f]+)$)"), 1, 2, 0,
-                         re(R"(^movk ([xw]\d+), #(0x[0-9a-f]+), lsl #16$)"), 1, 1, 2, Combine::high_half}};
+  isa.absolute_pairs = {
+      {.high = re(R"(^mov ([xw]\d+), #(0x[0-9a-f]+)$)"), .high_dest = 1, .high_value = 2, .shift = 0,
+       .low = re(R"(^movk ([xw]\d+), #(0x[0-9a-f]+), lsl #16$)"), .low_dest = 1, .low_src = 1, .low_value = 2,
+       .combine = Combine::high_half}};
   isa.literal_pool = true;
-  isa.masks = {{re(R"(^ands? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+  isa.masks = {{.pattern = re(R"(^ands? \w+, \w+, #(0x[0-9a-f]+|\d+)$)"), .form = MaskForm::immediate}};
   isa.record.convention = RecordConvention::registers;
   isa.record.value_arg = re(R"(\b[xw]0\b)");
   isa.record.next_arg = re(R"(\b[xw]1\b)");

@@ -49,20 +49,22 @@ Isa make_hppa() {
   isa.pic_base = re(R"(^addil \S+,r19,r1$|^mfia )");
   // ldil puts bits 31..11 of a constant in a register (as their value, the
   // low bits clear), ldo adds the low 11 bits.
-  isa.absolute_pairs = {{re(R"(^ldil L%(?:0x)?([0-9a-f]+),(\w+)$)"), 2, 1, 0,
-                         re(R"(^ldo (-?(?:0x)?[0-9a-f]+)\((\w+)\),(\w+)$)"), 3, 2, 1, Combine::add}};
+  isa.absolute_pairs = {
+      {.high = re(R"(^ldil L%(?:0x)?([0-9a-f]+),(\w+)$)"), .high_dest = 2, .high_value = 1, .shift = 0,
+       .low = re(R"(^ldo (-?(?:0x)?[0-9a-f]+)\((\w+)\),(\w+)$)"), .low_dest = 3, .low_src = 2, .low_value = 1,
+       .combine = Combine::add}};
   // blr rN,r0 jumps to its own address plus 8 plus rN times 8: a run of
   // branches, each with its delay slot.
-  isa.branch_table_after_jump = 8;
-  isa.branch_table_entry_size = 8;
-  isa.branch_table_jump = re(R"(^blr(,n)? )");
-  isa.masks = {{re(R"(^(?:extrw,u|extru) \w+,31,(\d+),\w+$)"), MaskForm::low_bits}};
+  isa.branch_tables = BranchTableRule{.after_jump = 8, .entry_size = 8, .jump = re(R"(^blr(,n)? )")};
+  isa.masks = {{.pattern = re(R"(^(?:extrw,u|extru) \w+,31,(\d+),\w+$)"), .form = MaskForm::low_bits}};
   // An import stub: addil L%H,dp,r1 (r19 in position-independent code,
   // which holds the same $global$), ldo L(r1),r22, then a load of the slot
   // and a jump through it.
-  isa.import_stub_base = "$global$";
-  isa.import_stub_high = re(R"(^addil L%(?:0x)?([0-9a-f]+),(?:dp|r19),r1$)");
-  isa.import_stub_low = re(R"(^ldo (-?(?:0x)?[0-9a-f]+)\(r1\),r22$)");
+  isa.hppa = HppaQuirks{
+      .import_stub_base = "$global$",
+      .import_stub_high = re(R"(^addil L%(?:0x)?([0-9a-f]+),(?:dp|r19),r1$)"),
+      .import_stub_low = re(R"(^ldo (-?(?:0x)?[0-9a-f]+)\(r1\),r22$)"),
+  };
   // A record of up to 64 bits comes back in ret0 (r28) and ret1 (r29); a
   // larger one is written where r28 points as the call is made.
   isa.record.convention = RecordConvention::registers;

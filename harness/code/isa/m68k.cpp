@@ -34,17 +34,18 @@ Isa make_m68k() {
   isa.non_data_base = re(R"(%(sp|fp|a5|a6|a7|pc)\b)");
   isa.stack_or_code_base = re(R"(^%(sp|a7|pc)$)");
   isa.pic_base = re(R"(^lea %pc@\()");
-  // gcc's switch: `movew %pc@(T,%d0:l),%d0; jmp %pc@(T,%d0:w)` with the
-  // table T of offsets from T right after the jump.
-  isa.offset_tables = true;
-  isa.offset_table_jump = re(R"(^jmp %pc@\([0-9a-f]+ <[^>]*>,%[ad]\d:[wl]\)$)");
-  // A 32-bit constant sits whole in the instruction: an immediate, or an
-  // absolute address operand.
-  isa.decimal_immediates = {re(R"(#(-?\d+)\b)")};
+  // A 32-bit constant sits whole in the instruction: an absolute address
+  // operand, or an immediate (M68kQuirks::decimal_immediates).
   isa.absolute_immediates = {re(R"(^(?:pea|lea|jsr|movel|moveal) ([0-9a-f]+) <)")};
-  isa.masks = {{re(R"(^and[i]?[bwl]? #(\d+),%d\d$)"), MaskForm::immediate}};
-  isa.register_mask = re(R"(^and[bwl]? (?:(%d\d)|[^,]+),(%d\d)$)");
-  isa.register_constant = re(R"(^moveq #(-?\d+),(%d\d)$)");
+  isa.masks = {{.pattern = re(R"(^and[i]?[bwl]? #(\d+),%d\d$)"), .form = MaskForm::immediate}};
+  isa.m68k = M68kQuirks{
+      .decimal_immediates = {re(R"(#(-?\d+)\b)")},
+      // gcc's switch: `movew %pc@(T,%d0:l),%d0; jmp %pc@(T,%d0:w)` with the
+      // table T of offsets from T right after the jump.
+      .offset_table_jump = re(R"(^jmp %pc@\([0-9a-f]+ <[^>]*>,%[ad]\d:[wl]\)$)"),
+      .register_mask = re(R"(^and[bwl]? (?:(%d\d)|[^,]+),(%d\d)$)"),
+      .register_constant = re(R"(^moveq #(-?\d+),(%d\d)$)"),
+  };
   // A record of two ints comes back in %d0 and %d1; the arguments are on
   // the stack, and a record returned in memory would have its address in
   // %a1, which such a callee must not read.

@@ -25,10 +25,13 @@ Isa make_mips() {
   // The GOT's address from the function's own address, which arrives in t9.
   isa.pic_base = re(R"(^addu \w+,\w+,t9$)");
   isa.absolute_pairs = {
-      {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^addiu (\w+),(\w+),(-?\d+)$)"), 1, 2, 3, Combine::add},
-      {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^ori (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 3,
-       Combine::add}};
-  isa.masks = {{re(R"(^andi \w+,\w+,(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+      {.high = re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), .high_dest = 1, .high_value = 2, .shift = 16,
+       .low = re(R"(^addiu (\w+),(\w+),(-?\d+)$)"), .low_dest = 1, .low_src = 2, .low_value = 3,
+       .combine = Combine::add},
+      {.high = re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), .high_dest = 1, .high_value = 2, .shift = 16,
+       .low = re(R"(^ori (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), .low_dest = 1, .low_src = 2, .low_value = 3,
+       .combine = Combine::add}};
+  isa.masks = {{.pattern = re(R"(^andi \w+,\w+,(0x[0-9a-f]+|\d+)$)"), .form = MaskForm::immediate}};
   isa.record.convention = RecordConvention::hidden_pointer;
   isa.record.hidden = re(R"(\ba0\b)");
   isa.record.value_arg = re(R"(\ba1\b)");
@@ -59,14 +62,17 @@ Isa make_mips64() {
   isa.all_operands_read = re(
       R"(^(sb|sh|sw|sd|swl|swr|sdl|sdr|swc1|sdc1|b[a-z0-9]*|j|jr|jal|jalr|teq|tne|mtc1|dmtc1|mthi|mtlo)\b)");
   isa.pic_base = re(R"(^d?addu \w+,\w+,t9$)");
-  isa.pic_base_holds_got = true;
   isa.absolute_pairs = {
-      {re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), 1, 2, 16, re(R"(^daddiu (\w+),(\w+),(-?\d+)$)"), 1, 2, 3,
-       Combine::add_wide}};
-  isa.shifts_constant = {{re(R"(^dsll (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 0},
-                         {re(R"(^dsll32 (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), 32}};
-  isa.adds_constants = re(R"(^daddu (\w+),(\w+),(\w+)$)");
+      {.high = re(R"(^lui (\w+),(0x[0-9a-f]+|\d+)$)"), .high_dest = 1, .high_value = 2, .shift = 16,
+       .low = re(R"(^daddiu (\w+),(\w+),(-?\d+)$)"), .low_dest = 1, .low_src = 2, .low_value = 3,
+       .combine = Combine::add_wide}};
   isa.base_relative_sizes = {8};
+  isa.mips64 = Mips64Quirks{
+      .pic_base_holds_got = true,
+      .shifts_constant = {{.pattern = re(R"(^dsll (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), .extra = 0},
+                          {.pattern = re(R"(^dsll32 (\w+),(\w+),(0x[0-9a-f]+|\d+)$)"), .extra = 32}},
+      .adds_constants = re(R"(^daddu (\w+),(\w+),(\w+)$)"),
+  };
   isa.record.convention = RecordConvention::registers;
   isa.record.value_arg = re(R"(\ba0\b)");
   isa.record.next_arg = re(R"(\ba1\b)");

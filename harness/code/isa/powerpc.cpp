@@ -16,18 +16,24 @@ Isa make_powerpc() {
   isa.negate = re(R"(^neg\.? )");
   isa.sign_extend_byte = re(R"(^extsb\.? )");
   isa.stores = re(R"(^st\w* )");
-  isa.indexed_memory = re(R"(^(?:l[bhwd]\w*x|st[bhwd]\w*x|lf[sd]u?x|stf[sd]u?x) \w+,(r\d+),r\d+$)");
+  isa.powerpc = PowerPcQuirks{
+      .indexed_memory = re(R"(^(?:l[bhwd]\w*x|st[bhwd]\w*x|lf[sd]u?x|stf[sd]u?x) \w+,(r\d+),r\d+$)")};
   isa.all_operands_read = re(R"(^(st\w*|f?cmp\w*|b\w*|mtctr|mtlr|tw\w*)\b)");
   isa.no_data_access = re(R"(^(dcb\w*|nop)\b)");
   // r1 is the stack, r31 the frame of unoptimised code, r30 the GOT pointer of PIC.
   isa.non_data_base = re(R"(\b(r1|r30|r31)\b)");
   isa.stack_or_code_base = re(R"(^r1$)");
   isa.pic_base = re(R"(^bcl 20,)");
-  isa.absolute_pairs = {{re(R"(^lis (r\d+),(-?\d+)$)"), 1, 2, 16, re(R"(^addi (r\d+),(r\d+),(-?\d+)$)"), 1, 2, 3, Combine::add},
-                        {re(R"(^lis (r\d+),(-?\d+)$)"), 1, 2, 16, re(R"(^ori (r\d+),(r\d+),(\d+)$)"), 1, 2, 3, Combine::add}};
-  isa.masks = {{re(R"(^rlwinm\.? r\d+,r\d+,\d+,(\d+),(\d+)$)"), MaskForm::rotate_mask},
-               {re(R"(^clrlwi\.? r\d+,r\d+,(\d+)$)"), MaskForm::clear_left},
-               {re(R"(^andi\. r\d+,r\d+,(\d+)$)"), MaskForm::immediate}};
+  isa.absolute_pairs = {
+      {.high = re(R"(^lis (r\d+),(-?\d+)$)"), .high_dest = 1, .high_value = 2, .shift = 16,
+       .low = re(R"(^addi (r\d+),(r\d+),(-?\d+)$)"), .low_dest = 1, .low_src = 2, .low_value = 3,
+       .combine = Combine::add},
+      {.high = re(R"(^lis (r\d+),(-?\d+)$)"), .high_dest = 1, .high_value = 2, .shift = 16,
+       .low = re(R"(^ori (r\d+),(r\d+),(\d+)$)"), .low_dest = 1, .low_src = 2, .low_value = 3,
+       .combine = Combine::add}};
+  isa.masks = {{.pattern = re(R"(^rlwinm\.? r\d+,r\d+,\d+,(\d+),(\d+)$)"), .form = MaskForm::rotate_mask},
+               {.pattern = re(R"(^clrlwi\.? r\d+,r\d+,(\d+)$)"), .form = MaskForm::clear_left},
+               {.pattern = re(R"(^andi\. r\d+,r\d+,(\d+)$)"), .form = MaskForm::immediate}};
   // The 32-bit PowerPC Linux ABI returns every record in memory.
   isa.record.convention = RecordConvention::hidden_pointer;
   isa.record.hidden = re(R"(\br3\b)");
@@ -43,8 +49,8 @@ Isa make_powerpc64() {
   Isa isa = make_powerpc();
   isa.name = "powerpc64";
   isa.traceback_tables = true;
-  isa.doubleword_constants = true;
-  isa.call_register_move = re(R"(^mtctr (r\d+)$)");
+  isa.powerpc->doubleword_constants = true;
+  isa.powerpc->call_register_move = re(R"(^mtctr (r\d+)$)");
   // A conditional return (beqlr cr7) returns as blr does.
   isa.ret = re(R"(^blr$|^b(eq|ne|lt|le|gt|ge|so|ns)lr[-+]?( cr\d)?$)");
   isa.sign_extend_byte = re(R"(^extsb\.? )");
@@ -59,12 +65,12 @@ Isa make_powerpc64() {
   // rldicl with no rotation (printed clrldi) keeps the low 64 - n bits;
   // rldic shifts left and keeps the bits below the cleared ones (an index
   // masked and scaled in one: rldic r3,r3,2,59 is (r3 & 7) << 2).
-  isa.masks = {{re(R"(^rlwinm\.? r\d+,r\d+,\d+,(\d+),(\d+)$)"), MaskForm::rotate_mask},
-               {re(R"(^clrlwi\.? r\d+,r\d+,(\d+)$)"), MaskForm::clear_left},
-               {re(R"(^clrldi\.? r\d+,r\d+,(\d+)$)"), MaskForm::clear_left_64},
-               {re(R"(^rldicl\.? r\d+,r\d+,0,(\d+)$)"), MaskForm::clear_left_64},
-               {re(R"(^rldic\.? r\d+,r\d+,(\d+),(\d+)$)"), MaskForm::shift_clear_left_64},
-               {re(R"(^andi\. r\d+,r\d+,(\d+)$)"), MaskForm::immediate}};
+  isa.masks = {{.pattern = re(R"(^rlwinm\.? r\d+,r\d+,\d+,(\d+),(\d+)$)"), .form = MaskForm::rotate_mask},
+               {.pattern = re(R"(^clrlwi\.? r\d+,r\d+,(\d+)$)"), .form = MaskForm::clear_left},
+               {.pattern = re(R"(^clrldi\.? r\d+,r\d+,(\d+)$)"), .form = MaskForm::clear_left_64},
+               {.pattern = re(R"(^rldicl\.? r\d+,r\d+,0,(\d+)$)"), .form = MaskForm::clear_left_64},
+               {.pattern = re(R"(^rldic\.? r\d+,r\d+,(\d+),(\d+)$)"), .form = MaskForm::shift_clear_left_64},
+               {.pattern = re(R"(^andi\. r\d+,r\d+,(\d+)$)"), .form = MaskForm::immediate}};
   // ELFv1 returns every record in memory, through a pointer in r3.
   isa.record.convention = RecordConvention::hidden_pointer;
   isa.record.hidden = re(R"(\br3\b)");

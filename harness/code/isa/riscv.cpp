@@ -24,8 +24,10 @@ Isa make_riscv64() {
   isa.stack_or_code_base = re(R"(^sp$)");
   isa.pic_base = re(R"(^auipc )");
   isa.absolute_pairs = {
-      {re(R"(^lui (\w+),(0x[0-9a-f]+)$)"), 1, 2, 12, re(R"(^addi?w? (\w+),(\w+),(-?\d+)$)"), 1, 2, 3, Combine::add}};
-  isa.masks = {{re(R"(^andi? \w+,\w+,(0x[0-9a-f]+|\d+)$)"), MaskForm::immediate}};
+      {.high = re(R"(^lui (\w+),(0x[0-9a-f]+)$)"), .high_dest = 1, .high_value = 2, .shift = 12,
+       .low = re(R"(^addi?w? (\w+),(\w+),(-?\d+)$)"), .low_dest = 1, .low_src = 2, .low_value = 3,
+       .combine = Combine::add}};
+  isa.masks = {{.pattern = re(R"(^andi? \w+,\w+,(0x[0-9a-f]+|\d+)$)"), .form = MaskForm::immediate}};
   isa.record.convention = RecordConvention::registers;
   isa.record.value_arg = re(R"(\ba0\b)");
   isa.record.next_arg = re(R"(\ba1\b)");

@@ -21,7 +21,6 @@ Isa make_s390x() {
       "(?:c|cg|cl|clg)[ri]j" + compare_cond + "|(?:c|cg|cl|clg)[ri]t" + compare_cond + "|clfit" + compare_cond +
       "|clgit" + compare_cond;
   const std::string load_and_test = "ltr|ltgr|ltgfr|lt|ltg|ltgf|ltebr|ltdbr";
-  auto rx = [](const std::string& p) { return std::regex(p, std::regex::ECMAScript | std::regex::optimize); };
   Isa isa;
   isa.name = "s390x";
   isa.little_endian = false;
@@ -32,18 +31,18 @@ Isa make_s390x() {
   // computed address (gcc's switch: b 0(%r2,%r1)).
   isa.indirect_jump = re(R"(^br %r(?:[0-9]|1[0-35])$|^bi? -?\d*\(%r\d+(?:,%r\d+)?\)$)");
   isa.conditional_branch =
-      rx("^(?:j|jg)" + cond + " |^(?:brc|brcl|brct|brctg|brcth|brxh|brxhg|brxle|brxlg|jct|jctg|jxh|jxhg|jxle|jxleg) |"
+      re("^(?:j|jg)" + cond + " |^(?:brc|brcl|brct|brctg|brcth|brxh|brxhg|brxle|brxlg|jct|jctg|jxh|jxhg|jxle|jxleg) |"
          "^(?:c|cg|cl|clg)[ri]j" + compare_cond + " |^b" + cond + "r? ");
   isa.jump = re(R"(^(j|jg) [0-9a-f]+ <)");
-  isa.compare = rx("^(?:" + compares + "|" + load_and_test + ") ");
+  isa.compare = re("^(?:" + compares + "|" + load_and_test + ") ");
   isa.compare_constant = re(R"(^(?:c|cg|cl|clg)ij\w* %r\d+,(-?\d+),)");
   isa.signed_condition =
-      rx("^(?:c|cy|cr|cg|cgr|cgf|cgfr|ch|chy|chi|cgh|cghi|chsi|cghsi|chhsi|cfi|cgfi|crl|cgrl|cgfrl|chrl|cghrl|"
+      re("^(?:c|cy|cr|cg|cgr|cgf|cgfr|ch|chy|chi|cgh|cghi|chsi|cghsi|chhsi|cfi|cgfi|crl|cgrl|cgfrl|chrl|cghrl|"
          "(?:c|cg)[ri]j" + compare_cond + "|(?:c|cg)[ri]t" + compare_cond + "|" + load_and_test + ") ");
   isa.negate = re(R"(^(lcr|lcgr|lcgfr) )");
   isa.sign_extend_byte = re(R"(^(lb|lgb|lbr|lgbr|lbh) )");
   isa.stores = re(R"(^(st[a-z]*|mv[a-z]*|xc|nc|oc|ni|oi|xi|niy|oiy|xiy|asi|agsi|alsi|algsi) )");
-  isa.all_operands_read = rx("^(?:st[a-z]*|mv[a-z]*|xc|nc|oc|ni|oi|xi|niy|oiy|xiy|asi|agsi|" + compares +
+  isa.all_operands_read = re("^(?:st[a-z]*|mv[a-z]*|xc|nc|oc|ni|oi|xi|niy|oiy|xiy|asi|agsi|" + compares +
                              "|j[a-z]*|b|br|bi|bc|bcr|b" + cond + "r?|brasl?|basr?|brcl?)(?:\\s|$)");
   // Address arithmetic, prefetches, branches and shifts by a
   // displacement(base) amount: memory-looking operands that read no data.
@@ -60,10 +59,12 @@ Isa make_s390x() {
   // A 32-bit constant in halves: llilh loads the upper half (zeroing the
   // rest), iill or oill puts the lower half into the same register.
   // objdump prints both in decimal.
-  isa.absolute_pairs = {{re(R"(^llilh (%r\d+),(\d+)$)"), 1, 2, 16, re(R"(^(?:iill|oill) (%r\d+),(\d+)$)"), 1, 1, 2,
-                         Combine::add}};
-  isa.masks = {{re(R"(^nilf %r\d+,(\d+)$)"), MaskForm::immediate},
-               {re(R"(^risbgn?z %r\d+,%r\d+,(\d+),(\d+),\d+$)"), MaskForm::selected_bits}};
+  isa.absolute_pairs = {
+      {.high = re(R"(^llilh (%r\d+),(\d+)$)"), .high_dest = 1, .high_value = 2, .shift = 16,
+       .low = re(R"(^(?:iill|oill) (%r\d+),(\d+)$)"), .low_dest = 1, .low_src = 1, .low_value = 2,
+       .combine = Combine::add}};
+  isa.masks = {{.pattern = re(R"(^nilf %r\d+,(\d+)$)"), .form = MaskForm::immediate},
+               {.pattern = re(R"(^risbgn?z %r\d+,%r\d+,(\d+),(\d+),\d+$)"), .form = MaskForm::selected_bits}};
   // The s390x ELF ABI returns every record in memory: the caller passes
   // where in %r2, and the first real argument comes in %r3.
   isa.record.convention = RecordConvention::hidden_pointer;

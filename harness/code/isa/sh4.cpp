@@ -18,12 +18,9 @@ Isa make_sh4() {
   isa.ret = re(R"(^rts$)");
   // jmp @rN, and braf rN, which jumps to its own address plus 4 plus rN.
   isa.indirect_jump = re(R"(^(jmp @r\d+|braf r\d+)$)");
-  isa.relative_jump = re(R"(^braf r\d+$)");
-  isa.relative_jump_base = 4;
   isa.sets_immediate = re(R"(^mov #(\d+),(r\d+)$)");
   isa.copies_register = re(R"(^mov (r\d+),(r\d+)$)");
   isa.adds_immediate = re(R"(^add #(-?\d+),(r\d+)$)");
-  isa.relative_table_load = re(R"(^mov\.([bwl]) @\(r0,r\d+\),r\d+$)");
   isa.conditional_branch = re(R"(^b[tf](\.s|/s)? [0-9a-f]+ <)");
   isa.jump = re(R"(^bra [0-9a-f]+ <)");
   isa.compare = re(R"(^(cmp/(eq|hs|ge|hi|gt|pz|pl|str)|tst|fcmp/(eq|gt)) )");
@@ -45,13 +42,18 @@ Isa make_sh4() {
   // Position-independent code adds the GOT's distance to an address mova
   // forms from its own.
   isa.pic_base = re(R"(^mova )");
-  // A 32-bit constant from the literal pool: objdump writes the word after
-  // the '!'.
-  isa.pool_load = re(R"(^mov\.l [0-9a-f]+ <[^>]*>,r\d+$)");
-  isa.pool_value = re(R"(^! ([0-9a-f]+)\b)");
-  isa.pool_targets = true;
   isa.literal_pool = true;
-  isa.masks = {{re(R"(^and #(0x[0-9a-f]+|\d+),r0$)"), MaskForm::immediate}};
+  isa.sh4 = Sh4Quirks{
+      // A 32-bit constant from the literal pool: objdump writes the word
+      // after the '!'.
+      .pool_load = re(R"(^mov\.l [0-9a-f]+ <[^>]*>,r\d+$)"),
+      .pool_value = re(R"(^! ([0-9a-f]+)\b)"),
+      // braf rN jumps to its own address plus 4 plus rN.
+      .relative_jump = re(R"(^braf r\d+$)"),
+      .relative_jump_base = 4,
+      .relative_table_load = re(R"(^mov\.([bwl]) @\(r0,r\d+\),r\d+$)"),
+  };
+  isa.masks = {{.pattern = re(R"(^and #(0x[0-9a-f]+|\d+),r0$)"), .form = MaskForm::immediate}};
   // A record of two ints comes back in r0 and r1; the argument arrives in r4.
   isa.record.convention = RecordConvention::registers;
   isa.record.value_arg = re(R"(\br4\b)");

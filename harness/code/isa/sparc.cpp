@@ -28,9 +28,11 @@ Isa make_sparc() {
   // %l7 holds the GOT's address in position-independent code.
   isa.non_data_base = re(R"(%(sp|fp|o6|i6|l7)\b)");
   isa.pic_base = re(R"(<__sparc_get_pc_thunk\.\w+>|^rd %pc\b)");
-  isa.absolute_pairs = {{re(R"(^sethi %hi\((0x[0-9a-f]+)\), (%\w+)$)"), 2, 1, 0,
-                         re(R"(^(?:or|add) (%\w+), (0x[0-9a-f]+|-?\d+), (%\w+)$)"), 3, 1, 2, Combine::add}};
-  isa.masks = {{re(R"(^and %\w+, (0x[0-9a-f]+|\d+), %\w+$)"), MaskForm::immediate}};
+  isa.absolute_pairs = {
+      {.high = re(R"(^sethi %hi\((0x[0-9a-f]+)\), (%\w+)$)"), .high_dest = 2, .high_value = 1, .shift = 0,
+       .low = re(R"(^(?:or|add) (%\w+), (0x[0-9a-f]+|-?\d+), (%\w+)$)"), .low_dest = 3, .low_src = 1, .low_value = 2,
+       .combine = Combine::add}};
+  isa.masks = {{.pattern = re(R"(^and %\w+, (0x[0-9a-f]+|\d+), %\w+$)"), .form = MaskForm::immediate}};
   isa.record.convention = RecordConvention::size_word_after_call;
   isa.record.size_word = re(R"(^(?:unimp|illtrap) (0x[0-9a-f]+|\d+)$)");
   isa.record.skipping_return = re(R"(^(return|jmpl?) %i7 \+ (12|0xc)$)");

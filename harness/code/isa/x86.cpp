@@ -18,16 +18,17 @@ Isa x86(const char* name) {
   isa.signed_condition = re(R"(^(j|set|cmov)(l|le|g|ge|s|ns|nge|nl|ng|nle)[bwlq]? )");
   isa.negate = re(R"(^neg[bwlq]? )");
   isa.zeroes = re(R"(^(?:xor[lq]? (%\w+),\1|mov[lq]? \$0x0,(%\w+))$)");
-  isa.pops_into = re(R"(^pop[lq]? (%\w+)$)");
   isa.adds_immediate = re(R"(^add[lq]? \$(0x[0-9a-f]+|-?\d+),(%\w+)$)");
   isa.subtracts_from = re(R"(^sub[lq]? [^,]+,(%\w+)$)");
   isa.sign_extend_byte = re(R"(^(movsb[wlq]|movsx|cbtw|cbw) )");
-  isa.stores = never();  // a store is an instruction whose last operand is in memory
+  // No pattern for stores: a store is an instruction whose last operand is in memory.
   isa.all_operands_read = re(R"(^(cmp|test|push|call|jmp|j[a-z]+|bt)[bwlq]?\b)");
   isa.no_data_access = re(R"(^(lea|nop|cs|ds|data16|push|pop|leave|prefetch)[a-z0-9]*\b)");
   // An immediate, or an address that lea forms with no register at all.
   isa.absolute_immediates = {re(R"(\$0x([0-9a-f]+))"), re(R"(^lea[lq]? 0x([0-9a-f]+),%\w+$)")};
-  isa.masks = {{re(R"(^and[bwlq]? \$(0x[0-9a-f]+),)"), MaskForm::immediate}};
+  isa.masks = {{.pattern = re(R"(^and[bwlq]? \$(0x[0-9a-f]+),)"), .form = MaskForm::immediate}};
+  // i386 position-independent code: call the next instruction, pop its address.
+  isa.x86 = X86Quirks{.pops_into = re(R"(^pop[lq]? (%\w+)$)")};
   return isa;
 }
 

@@ -19,22 +19,29 @@ int64_t sign_extend(uint64_t v, unsigned size) {
   return static_cast<int64_t>((v ^ sign) - sign);
 }
 
+// The forms by name, each spelt once.
+constexpr std::pair<JumpTableForm, std::string_view> kFormNames[] = {
+    {JumpTableForm::absolute, "absolute"},           {JumpTableForm::table_relative, "table-relative"},
+    {JumpTableForm::code_relative, "code-relative"}, {JumpTableForm::base_relative, "base-relative"},
+    {JumpTableForm::branches, "branches"},
+};
+
 // One way to read entries: size, form, how to turn an entry into a target.
 struct Reading {
-  Reading(unsigned size, std::string form, bool is_signed = true, unsigned scale = 1, uint64_t base = 0,
+  Reading(unsigned size, JumpTableForm form, bool is_signed = true, unsigned scale = 1, uint64_t base = 0,
           std::string base_name = "")
-      : size(size), form(std::move(form)), is_signed(is_signed), scale(scale), base(base), base_name(std::move(base_name)) {}
+      : size(size), form(form), is_signed(is_signed), scale(scale), base(base), base_name(std::move(base_name)) {}
   unsigned size = 4;
-  std::string form;
+  JumpTableForm form;
   bool is_signed = true;
   unsigned scale = 1;
   uint64_t base = 0;  // code-relative, base-relative
   std::string base_name;
 
   uint64_t target(uint64_t table, uint64_t entry) const {
-    if (form == "absolute") return entry;
+    if (form == JumpTableForm::absolute) return entry;
     int64_t e = is_signed ? sign_extend(entry, size) : static_cast<int64_t>(entry);
-    uint64_t from = form == "table-relative" ? table : base;
+    uint64_t from = form == JumpTableForm::table_relative ? table : base;
     return from + static_cast<uint64_t>(e * static_cast<int64_t>(scale));
   }
 };
@@ -190,10 +197,22 @@ bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) 
 }
 
 std::string describe(const JumpTable& t) {
-  return t.form + " table of " + std::to_string(t.targets.size()) + " entries at " + hex(t.table);
+  return std::string(form_name(t.form)) + " table of " + std::to_string(t.targets.size()) + " entries at " + hex(t.table);
 }
 
 }  // namespace
+
+std::string_view form_name(JumpTableForm form) {
+  for (const auto& [f, name] : kFormNames)
+    if (f == form) return name;
+  return "";
+}
+
+std::optional<JumpTableForm> form_named(std::string_view name) {
+  for (const auto& [form, n] : kFormNames)
+    if (n == name) return form;
+  return std::nullopt;
+}
 
 bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa) { return index_bounded(fn, jump, isa); }
 
@@ -280,19 +299,19 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
   std::set<uint64_t> anchors = formed_addresses(fn, isa);
   for (const auto& [address, insn] : base_relative_addresses(fn, isa)) anchors.insert(address);
   std::vector<Reading> words;  // entries that may lie anywhere outside the code
-  words.push_back({4, "absolute", false});
-  if (memory.bits == 64) words.push_back({8, "absolute", false});
-  words.push_back({4, "table-relative"});
-  if (isa.table_relative_doublewords && memory.bits == 64) words.push_back({8, "table-relative"});
+  words.push_back({4, JumpTableForm::absolute, false});
+  if (memory.bits == 64) words.push_back({8, JumpTableForm::absolute, false});
+  words.push_back({4, JumpTableForm::table_relative});
+  if (isa.table_relative_doublewords && memory.bits == 64) words.push_back({8, JumpTableForm::table_relative});
   for (const auto& [name, base] : memory.bases)
-    for (unsigned size : isa.base_relative_sizes) words.push_back({size, "base-relative", true, 1, base, name});
+    for (unsigned size : isa.base_relative_sizes) words.push_back({size, JumpTableForm::base_relative, true, 1, base, name});
   // The GOT pointer the function sets from its own address (Alpha's gp),
   // which names no symbol.
   const std::optional<uint64_t> gp = own_base(fn, isa);
-  if (gp) words.push_back({4, "base-relative", true, 1, *gp, ""});
+  if (gp) words.push_back({4, JumpTableForm::base_relative, true, 1, *gp, ""});
   std::vector<Reading> small;  // entries that must lie where the function forms their address
   for (uint64_t base : code_bases(fn, end, isa))
-    for (unsigned size : {1u, 2u, 4u}) small.push_back({size, "code-relative", true, 4, base});
+    for (unsigned size : {1u, 2u, 4u}) small.push_back({size, JumpTableForm::code_relative, true, 4, base});
 
   // With one indirect jump, a table holds no more entries than its range
   // test lets through.
@@ -320,7 +339,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
             (at + kNearCode < fn.address || at >= end + kNearCode || (at + r.size > fn.address && at < end)))
           continue;
         uint64_t before = 0;
-        if (r.form != "table-relative" && at >= region.address + r.size && read_entry(memory, at - r.size, r.size, before) &&
+        if (r.form != JumpTableForm::table_relative && at >= region.address + r.size && read_entry(memory, at - r.size, r.size, before) &&
             lands(c, r.target(at - r.size, before)))
           continue;
         consider(at, r, false, anchors.count(at) ? 2 : kMinimumEntries);
@@ -348,11 +367,11 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
     if (c.data.count(at)) in_code.insert(at);
   for (uint64_t at : in_code) {
     if (isa.m68k) {  // signed half-words: the table's address plus each (m68k's offset tables)
-      consider(at, Reading(2, "table-relative"), true, 2);
+      consider(at, Reading(2, JumpTableForm::table_relative), true, 2);
       continue;
     }
-    for (unsigned size : {1u, 2u}) consider(at, Reading(size, "table-relative", false, 2), true, 2);
-    consider(at, Reading(4, "table-relative"), true, 2);  // words: the table's address plus each
+    for (unsigned size : {1u, 2u}) consider(at, Reading(size, JumpTableForm::table_relative, false, 2), true, 2);
+    consider(at, Reading(4, JumpTableForm::table_relative), true, 2);  // words: the table's address plus each
   }
 
   // A run of branches after the jump, which the jump selects one of (ARM
@@ -376,7 +395,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
       }
       if (cap && targets.size() > *cap) targets.resize(*cap);
       if (targets.size() < 2) continue;
-      found.push_back(JumpTable{fn.name, 0, table, step, "branches", 0, "", 1, std::move(targets)});
+      found.push_back(JumpTable{fn.name, 0, table, step, JumpTableForm::branches, 0, "", 1, std::move(targets)});
       branch_runs.insert(table);
     }
   }
@@ -406,7 +425,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
     for (uint64_t at : anchors) {
       if (at <= jump->address || at >= end) continue;
       for (unsigned size : sizes) {
-        const Reading r(size, "code-relative", true, 1, base);
+        const Reading r(size, JumpTableForm::code_relative, true, 1, base);
         std::vector<uint64_t> targets;
         uint64_t first_code = end;
         for (uint64_t entry_at = at; entry_at + size <= first_code; entry_at += size) {

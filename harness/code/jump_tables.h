@@ -35,7 +35,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disassembly.h"
@@ -56,12 +58,22 @@ struct ProgramMemory {
   std::map<std::string, uint64_t> bases;  // base-relative forms: name -> address ("_GLOBAL_OFFSET_TABLE_")
 };
 
+// How an entry becomes its target (the forms above).
+enum class JumpTableForm { absolute, table_relative, code_relative, base_relative, branches };
+
+// A form's name, as the truth file and the messages spell it ("absolute",
+// "table-relative", "code-relative", "base-relative", "branches").
+std::string_view form_name(JumpTableForm form);
+
+// The form that a name names; none for a name that is no form's.
+std::optional<JumpTableForm> form_named(std::string_view name);
+
 struct JumpTable {
   std::string function;
   uint64_t jump = 0;   // the indirect jump's address
   uint64_t table = 0;  // the first entry's address
   unsigned entry_size = 0;
-  std::string form;       // "absolute", "table-relative", "code-relative", "base-relative" or "branches"
+  JumpTableForm form = JumpTableForm::absolute;
   uint64_t base = 0;      // code-relative and base-relative: what the entries are added to
   std::string base_name;  // base-relative: the symbol that names the base
   unsigned scale = 1;     // each entry is multiplied by this before it is added

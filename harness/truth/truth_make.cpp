@@ -133,8 +133,8 @@ void code_facts(const std::vector<Func>& functions, const Disassembly& code, con
     for (const auto& p : found.problems) truth.missing.jump_tables.push_back(p);
     for (uint64_t a : found.tail_calls) truth.calls.push_back({f.names.front(), a, "indirect", std::nullopt, true});
     for (const auto& t : found.tables) {
-      const bool based = t.form == "code-relative" || t.form == "base-relative";
-      truth.jump_tables.push_back({f.names.front(), t.jump, t.table, t.entry_size, t.form,
+      const bool based = t.form == JumpTableForm::code_relative || t.form == JumpTableForm::base_relative;
+      truth.jump_tables.push_back({f.names.front(), t.jump, t.table, t.entry_size, std::string(form_name(t.form)),
                                    based ? std::optional<uint64_t>(t.base) : std::nullopt, t.base_name, t.scale,
                                    t.targets});
     }

@@ -121,7 +121,8 @@ const Isa& isa_for(const TargetInfo& target) {
   if (family.empty())
     throw std::runtime_error("target " + target.target + ": its triple " + target.triple +
                              " names no instruction-set family the harness knows; declare one as SUITE_ISA in its "
-                             "preset, or add the family's table to harness/code/isa_table.cpp");
+                             "preset, or add the family's table (harness/code/isa/, and its row in "
+                             "harness/code/isa_table.cpp's makers())");
   return isa_of_family(family);
 }
 

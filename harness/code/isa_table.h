@@ -9,6 +9,10 @@
 // space, operands with single spaces) unless it says otherwise. Nothing
 // here depends on which compiler made the code: a pattern names what the
 // instruction set can do, not what one compiler happens to emit.
+//
+// Each family's table is made in code/isa/<family>.cpp, and what only that
+// family has is declared beside it, in code/isa/<family>.h; isa_table.cpp
+// finds a target's family and makes its table once.
 #pragma once
 
 #include <cstdint>

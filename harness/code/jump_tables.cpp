@@ -307,7 +307,14 @@ struct Search {
     auto targets = run_at(c, table, r, in_code);
     keep_within_cap(targets);
     if (targets.size() < minimum) return;
-    found.push_back(JumpTable{c.fn.name, 0, table, r.size, r.form, r.base, r.base_name, r.scale, std::move(targets)});
+    found.push_back(JumpTable{.function = c.fn.name,
+                              .table = table,
+                              .entry_size = r.size,
+                              .form = r.form,
+                              .base = r.base,
+                              .base_name = r.base_name,
+                              .scale = r.scale,
+                              .targets = std::move(targets)});
   }
 
   bool anchored(uint64_t table) const {
@@ -442,7 +449,11 @@ void find_branch_runs(Search& s) {
     }
     s.keep_within_cap(targets);
     if (targets.size() < 2) continue;
-    s.found.push_back(JumpTable{s.c.fn.name, 0, table, step, JumpTableForm::branches, 0, "", 1, std::move(targets)});
+    s.found.push_back(JumpTable{.function = s.c.fn.name,
+                                .table = table,
+                                .entry_size = step,
+                                .form = JumpTableForm::branches,
+                                .targets = std::move(targets)});
     s.branch_runs.insert(table);
   }
 }
@@ -494,7 +505,12 @@ void find_relative_runs(Search& s) {
         }
         s.keep_within_cap(targets);
         if (targets.size() < 2) continue;
-        s.found.push_back(JumpTable{s.c.fn.name, 0, at, size, r.form, base, "", 1, std::move(targets)});
+        s.found.push_back(JumpTable{.function = s.c.fn.name,
+                                    .table = at,
+                                    .entry_size = size,
+                                    .form = r.form,
+                                    .base = base,
+                                    .targets = std::move(targets)});
         s.relative_runs.insert(at);
       }
     }

@@ -75,7 +75,7 @@ struct JumpTable {
   unsigned entry_size = 0;
   JumpTableForm form = JumpTableForm::absolute;
   uint64_t base = 0;      // code-relative and base-relative: what the entries are added to
-  std::string base_name;  // base-relative: the symbol that names the base
+  std::string base_name{};  // base-relative: the symbol that names the base
   unsigned scale = 1;     // each entry is multiplied by this before it is added
   std::vector<uint64_t> targets;
 };

@@ -128,7 +128,7 @@ struct BinaryCode {
 BinaryCode read_code(const TargetInfo& target, const std::filesystem::path& binary, const std::string& deliverable,
                      BinaryFacts facts) {
   Disassembly code = parse_objdump(disassembly_text(target.objdump, binary, own_code_only(binary, deliverable, facts)));
-  if (facts.format == "elf" && isa_for(target).offset_tables) read_offset_tables(code, target, binary);
+  if (facts.format == "elf" && isa_for(target).m68k) read_offset_tables(code, target, binary);
   resolve_targets(code, isa_for(target));
   return {binary, std::move(facts), std::move(code)};
 }

@@ -93,7 +93,7 @@ std::optional<bool> read_first(const std::vector<Instruction>& code, size_t from
 void OwnAddresses::step(const Instruction& insn) {
   const std::string text = insn.text();
   std::smatch m;
-  if (pending_ && std::regex_search(text, m, isa_.pops_into)) {
+  if (pending_ && isa_.x86 && std::regex_search(text, m, isa_.x86->pops_into)) {
     values_[m[1].str()] = *pending_;
   } else if (std::regex_search(text, m, isa_.adds_immediate) && values_.contains(m[2].str())) {
     values_[m[2].str()] += static_cast<uint64_t>(parse_number(m[1].str(), isa_));

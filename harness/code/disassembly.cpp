@@ -207,6 +207,75 @@ void mark_literal_pools(Function& fn) {
   }
 }
 
+// An instruction from what follows its mnemonic on its line: operands,
+// objdump's comment, and the place it names.
+Instruction instruction_of(uint64_t address, re2::StringPiece mnemonic, re2::StringPiece rest_of_line) {
+  static const RE2 target(R"(\b([0-9a-f]+) <([^<>]+)>)");
+  Instruction insn;
+  insn.address = address;
+  insn.mnemonic = std::string(mnemonic);
+  std::string rest(rest_of_line);
+  size_t c = comment_start(rest);
+  if (c != std::string::npos) {
+    insn.comment = collapse_spaces(std::string_view(rest).substr(c));
+    rest.resize(c);
+  }
+  insn.operands = collapse_spaces(rest);
+  // PA-RISC's objdump prints a word that encodes no instruction as "#"
+  // and its value in hex ("#      6c"): data placed in the code, such as
+  // a table after its jump, read as the other families' ".word".
+  if (insn.mnemonic == "#" && !insn.operands.empty() &&
+      insn.operands.find_first_not_of("0123456789abcdef") == std::string::npos) {
+    insn.mnemonic = ".word";
+    insn.operands = "0x" + insn.operands;
+  }
+  re2::StringPiece to, name;
+  if ((insn.operands.find('<') != std::string::npos && RE2::PartialMatch(insn.operands, target, &to, &name)) ||
+      (insn.comment.find('<') != std::string::npos && RE2::PartialMatch(insn.comment, target, &to, &name))) {
+    insn.target = hex_number(to);
+    insn.target_name = std::string(name);
+  }
+  return insn;
+}
+
+// A target found from a pc-relative offset has no name in objdump's text:
+// the function that starts there gives it (a PLT stub's too).
+void name_relative_targets(Disassembly& code) {
+  std::map<uint64_t, const std::string*> starts;
+  for (const auto& [name, fn] : code.functions) starts.emplace(fn.address, &fn.name);
+  for (auto& [name, fn] : code.functions)
+    for (auto& insn : fn.instructions)
+      if (insn.target && insn.target_name.empty() && (insn.mnemonic == "bsrf" || insn.mnemonic == "braf"))
+        if (auto s = starts.find(*insn.target); s != starts.end()) insn.target_name = *s->second;
+}
+
+// 64-bit PowerPC's names of a function's code that are not its symbol's:
+// `dotted` are the code's names of ELFv1 functions, each its symbol's with
+// a dot before it; and on ELFv2 a function that uses the TOC sets it up
+// from its own address (addis r2,r12 / addi r2,r2) at its global entry, or
+// the linker makes that an absolute address in a program loaded at a fixed
+// one (lis r2 / addi r2,r2), and the program's own calls branch past it, to
+// its local entry: such a branch to "f+0x8" is a branch to f.
+void name_by_symbols(Disassembly& code, const std::set<std::string>& dotted) {
+  static const RE2 toc_high(R"(r2,r12,-?\d+)"), toc_fixed(R"(r2,-?\d+)"), toc_low(R"(r2,r2,-?\d+)");
+  std::set<std::string> local_entries;
+  for (const auto& [n, fn] : code.functions) {
+    const auto& insns = fn.instructions;
+    if (insns.size() >= 2 &&
+        ((insns[0].mnemonic == "addis" && RE2::FullMatch(insns[0].operands, toc_high)) ||
+         (insns[0].mnemonic == "lis" && RE2::FullMatch(insns[0].operands, toc_fixed))) &&
+        insns[1].mnemonic == "addi" && RE2::FullMatch(insns[1].operands, toc_low) && insns[1].address == fn.address + 4)
+      local_entries.insert(n + "+0x8");
+  }
+  if (dotted.empty() && local_entries.empty()) return;
+  for (auto& [n, fn] : code.functions)
+    for (auto& insn : fn.instructions) {
+      const size_t plus = insn.target_name.find('+');
+      if (dotted.count(insn.target_name.substr(0, plus))) insn.target_name.erase(0, 1);
+      if (local_entries.count(insn.target_name)) insn.target_name.resize(insn.target_name.find('+'));
+    }
+}
+
 }  // namespace
 
 Disassembly parse_objdump(std::string_view text) {
@@ -217,7 +286,6 @@ Disassembly parse_objdump(std::string_view text) {
   // that can match it, and the rest of an instruction's line taken as it is.
   static const RE2 header(R"(([0-9a-f]+) <([^>]+)>:\s*)");
   static const RE2 instruction(R"(\s*([0-9a-f]+):\t(\S+))");
-  static const RE2 target(R"(\b([0-9a-f]+) <([^<>]+)>)");
   static const RE2 section_line(R"(Disassembly of section (\S+):\s*)");
   Disassembly out;
   Function* current = nullptr;
@@ -257,63 +325,13 @@ Disassembly parse_objdump(std::string_view text) {
     if (!current || line.find(":\t") == std::string_view::npos ||
         !RE2::Consume(&rest_of_line, instruction, &address, &mnemonic))
       continue;
-    Instruction insn;
-    insn.address = hex_number(address);
-    insn.mnemonic = std::string(mnemonic);
-    std::string rest(rest_of_line);
-    size_t c = comment_start(rest);
-    if (c != std::string::npos) {
-      insn.comment = collapse_spaces(std::string_view(rest).substr(c));
-      rest.resize(c);
-    }
-    insn.operands = collapse_spaces(rest);
-    // PA-RISC's objdump prints a word that encodes no instruction as "#"
-    // and its value in hex ("#      6c"): data placed in the code, such as
-    // a table after its jump, read as the other families' ".word".
-    if (insn.mnemonic == "#" && !insn.operands.empty() &&
-        insn.operands.find_first_not_of("0123456789abcdef") == std::string::npos) {
-      insn.mnemonic = ".word";
-      insn.operands = "0x" + insn.operands;
-    }
-    if ((insn.operands.find('<') != std::string::npos && RE2::PartialMatch(insn.operands, target, &address, &name)) ||
-        (insn.comment.find('<') != std::string::npos && RE2::PartialMatch(insn.comment, target, &address, &name))) {
-      insn.target = hex_number(address);
-      insn.target_name = std::string(name);
-    }
+    Instruction insn = instruction_of(hex_number(address), mnemonic, rest_of_line);
     take_pool_target(*current, insn);
     current->instructions.push_back(std::move(insn));
   }
   for (auto& [name, fn] : out.functions) mark_literal_pools(fn);
-  // A target found from a pc-relative offset has no name in objdump's text:
-  // the function that starts there gives it (a PLT stub's too).
-  std::map<uint64_t, const std::string*> starts;
-  for (const auto& [name, fn] : out.functions) starts.emplace(fn.address, &fn.name);
-  for (auto& [name, fn] : out.functions)
-    for (auto& insn : fn.instructions)
-      if (insn.target && insn.target_name.empty() && (insn.mnemonic == "bsrf" || insn.mnemonic == "braf"))
-        if (auto s = starts.find(*insn.target); s != starts.end()) insn.target_name = *s->second;
-  // On 64-bit PowerPC ELFv2 a function that uses the TOC sets it up from
-  // its own address (addis r2,r12 / addi r2,r2) at its global entry, or
-  // the linker makes that an absolute address in a program loaded at a
-  // fixed one (lis r2 / addi r2,r2), and the program's own calls branch past
-  // it, to its local entry: such a branch to "f+0x8" is a branch to f.
-  static const RE2 toc_high(R"(r2,r12,-?\d+)"), toc_fixed(R"(r2,-?\d+)"), toc_low(R"(r2,r2,-?\d+)");
-  std::set<std::string> local_entries;
-  for (const auto& [n, fn] : out.functions) {
-    const auto& code = fn.instructions;
-    if (code.size() >= 2 &&
-        ((code[0].mnemonic == "addis" && RE2::FullMatch(code[0].operands, toc_high)) ||
-         (code[0].mnemonic == "lis" && RE2::FullMatch(code[0].operands, toc_fixed))) &&
-        code[1].mnemonic == "addi" && RE2::FullMatch(code[1].operands, toc_low) && code[1].address == fn.address + 4)
-      local_entries.insert(n + "+0x8");
-  }
-  if (!dotted.empty() || !local_entries.empty())
-    for (auto& [n, fn] : out.functions)
-      for (auto& insn : fn.instructions) {
-        const size_t plus = insn.target_name.find('+');
-        if (dotted.count(insn.target_name.substr(0, plus))) insn.target_name.erase(0, 1);
-        if (local_entries.count(insn.target_name)) insn.target_name.resize(insn.target_name.find('+'));
-      }
+  name_relative_targets(out);
+  name_by_symbols(out, dotted);
   return out;
 }
 

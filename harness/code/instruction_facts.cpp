@@ -90,7 +90,9 @@ bool is_call(const Instruction& insn, const Isa& isa) {
 }
 
 bool is_indirect_jump(const Instruction& insn, const Isa& isa) {
-  return !is_data(insn) && matches(isa.indirect_jump, insn) && !(isa.pool_targets && insn.target);
+  // A SuperH jump that carries a target took it from the literal pool
+  // (Sh4Quirks::pool_load): a jump to that place, not a dispatch.
+  return !is_data(insn) && matches(isa.indirect_jump, insn) && !(isa.sh4 && insn.target);
 }
 
 std::string callee(const Instruction& insn) {
@@ -99,14 +101,16 @@ std::string callee(const Instruction& insn) {
 }
 
 bool writes_last(const Instruction& insn, const Isa& isa) {
-  return isa.destination_last && !matches(isa.destination_first, insn);
+  return isa.destination_last && !(isa.alpha && matches(isa.alpha->destination_first, insn));
 }
 
 std::optional<uint64_t> own_base(uint64_t address, const Instruction* first, const Instruction* second, const Isa& isa) {
-  if (!first || !second || first->address != address || second->address != address + 4) return std::nullopt;
+  if (!isa.alpha || !first || !second || first->address != address || second->address != address + 4)
+    return std::nullopt;
   std::smatch high, low;
   const std::string a = first->text(), b = second->text();
-  if (!std::regex_match(a, high, isa.own_base_high) || !std::regex_match(b, low, isa.own_base_low)) return std::nullopt;
+  if (!std::regex_match(a, high, isa.alpha->own_base_high) || !std::regex_match(b, low, isa.alpha->own_base_low))
+    return std::nullopt;
   return address + static_cast<uint64_t>(parse_number(high[1].str()) * 65536 + parse_number(low[1].str()));
 }
 
@@ -118,14 +122,14 @@ std::optional<uint64_t> own_base(const Function& fn, const Isa& isa) {
 std::vector<std::pair<uint64_t, const Instruction*>> base_relative_addresses(const Function& fn, const Isa& isa) {
   std::vector<std::pair<uint64_t, const Instruction*>> out;
   const auto base = own_base(fn, isa);
-  if (!base) return out;
+  if (!base) return out;  // only Alpha's tables name a base of a function's own
   std::map<std::string, uint64_t> high;  // register -> the base plus the high part set in it
   for (const auto& insn : fn.instructions) {
     const std::string text = insn.text();
     std::smatch m;
-    if (std::regex_match(text, m, isa.base_high)) {
+    if (std::regex_match(text, m, isa.alpha->base_high)) {
       high[m[1].str()] = *base + static_cast<uint64_t>(parse_number(m[2].str()) * 65536);
-    } else if (std::regex_match(text, m, isa.base_low)) {
+    } else if (std::regex_match(text, m, isa.alpha->base_low)) {
       if (auto h = high.find(m[3].str()); h != high.end())
         out.push_back({h->second + static_cast<uint64_t>(parse_number(m[2].str())), &insn});
     }
@@ -140,7 +144,7 @@ void resolve_targets(Disassembly& code, const Isa& isa) {
   for (auto& [name, fn] : code.functions)
     for (auto& insn : fn.instructions) {
       if (!insn.target || is_data(insn)) continue;
-      if (matches(isa.hinted_jump, insn)) {
+      if (isa.alpha && matches(isa.alpha->hinted_jump, insn)) {
         insn.target.reset();
         insn.target_name.clear();
       } else if (auto it = past_setup.find(*insn.target);
@@ -189,7 +193,7 @@ std::optional<MemoryAccess> memory_access(const Instruction& insn, const Isa& is
   }
   std::smatch m;
   const std::string text = insn.text();
-  if (std::regex_search(text, m, isa.indexed_memory)) {
+  if (isa.powerpc && std::regex_search(text, m, isa.powerpc->indexed_memory)) {
     MemoryAccess access;
     access.base = m[1].str();
     (matches(isa.stores, insn) ? access.store : access.load) = true;
@@ -293,7 +297,7 @@ std::optional<uint64_t> mask_at(const std::vector<Instruction>& code, size_t k, 
   if (auto m = mask_of(code[k], isa)) return m;
   std::smatch use;
   const std::string text = code[k].text();
-  if (!std::regex_search(text, use, isa.register_mask)) return std::nullopt;
+  if (!isa.m68k || !std::regex_search(text, use, isa.m68k->register_mask)) return std::nullopt;
   // Either register of the and may hold the constant.
   std::vector<std::string> regs;
   for (size_t g = 1; g < use.size(); ++g)
@@ -302,7 +306,7 @@ std::optional<uint64_t> mask_at(const std::vector<Instruction>& code, size_t k, 
   for (size_t back = k; back-- > 0 && k - back <= kNear && !regs.empty();) {
     const std::string before = code[back].text();
     std::smatch set;
-    if (std::regex_search(before, set, isa.register_constant) &&
+    if (std::regex_search(before, set, isa.m68k->register_constant) &&
         std::find(regs.begin(), regs.end(), set[2].str()) != regs.end()) {
       const uint64_t mask = static_cast<uint64_t>(parse_number(set[1].str()));
       if (mask == 0) return std::nullopt;
@@ -316,7 +320,7 @@ std::optional<uint64_t> mask_at(const std::vector<Instruction>& code, size_t k, 
 namespace {
 
 // What a 64-bit PowerPC instruction makes of a doubleword being built in a
-// register (see Isa::doubleword_constants): the values known, by register;
+// register (see PowerPcQuirks::doubleword_constants): the values known, by register;
 // true where the instruction completes a constant of `value`.
 bool builds_doubleword(const std::string& text, std::map<std::string, uint64_t>& known, uint64_t& value) {
   static const std::regex start(R"(^(li|lis) (r\d+),(-?\d+)$)");
@@ -360,7 +364,7 @@ std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Fu
   const Instruction* previous_word = nullptr;
   for (const auto& insn : fn.instructions) {
     const std::string text = insn.text();
-    if (isa.doubleword_constants && !is_data(insn)) {
+    if (isa.powerpc && isa.powerpc->doubleword_constants && !is_data(insn)) {
       static const std::regex step(R"(^(li|lis|sldi|rldicr|ori|oris) )");
       uint64_t value = 0;
       if (builds_doubleword(text, building, value))
@@ -380,26 +384,29 @@ std::vector<std::pair<uint64_t, const Instruction*>> absolute_constants(const Fu
     }
     previous_word = nullptr;
     if (is_data(insn)) continue;
-    if (std::smatch m; std::regex_search(text, isa.pool_load) && std::regex_search(insn.comment, m, isa.pool_value))
+    if (std::smatch m; isa.sh4 && std::regex_search(text, isa.sh4->pool_load) &&
+                       std::regex_search(insn.comment, m, isa.sh4->pool_value))
       out.push_back({std::stoull(m[1].str(), nullptr, 16), &insn});
     for (const auto& pattern : isa.absolute_immediates)
       for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
         out.push_back({std::stoull((*it)[1].str(), nullptr, 16), &insn});
-    for (const auto& pattern : isa.decimal_immediates)
-      for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
-        out.push_back({static_cast<uint64_t>(parse_number((*it)[1].str())) & 0xffffffffu, &insn});
+    if (isa.m68k)
+      for (const auto& pattern : isa.m68k->decimal_immediates)
+        for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+          out.push_back({static_cast<uint64_t>(parse_number((*it)[1].str())) & 0xffffffffu, &insn});
     // A constant formed in steps: the part so far moves up, and the next
     // part is added to it, or two registers' parts are added together.
     bool shifted = false;
-    for (const auto& rule : isa.shifts_constant)
-      if (std::smatch m; std::regex_match(text, m, rule.pattern)) {
-        if (auto h = high.find(m[2].str()); h != high.end())
-          high[m[1].str()] = h->second << (parse_number(m[3].str()) + rule.extra);
-        shifted = true;
-        break;
-      }
+    if (isa.mips64)
+      for (const auto& rule : isa.mips64->shifts_constant)
+        if (std::smatch m; std::regex_match(text, m, rule.pattern)) {
+          if (auto h = high.find(m[2].str()); h != high.end())
+            high[m[1].str()] = h->second << (parse_number(m[3].str()) + rule.extra);
+          shifted = true;
+          break;
+        }
     if (shifted) continue;
-    if (std::smatch m; std::regex_match(text, m, isa.adds_constants)) {
+    if (std::smatch m; isa.mips64 && std::regex_match(text, m, isa.mips64->adds_constants)) {
       auto a = high.find(m[2].str()), b = high.find(m[3].str());
       if (a != high.end() && b != high.end()) {
         const uint64_t v = a->second + b->second;

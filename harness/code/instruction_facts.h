@@ -122,9 +122,9 @@ std::vector<std::string> registers_written(const Instruction& insn, const Isa& i
 // may be scaled in the same instruction: "and $0x1c" keeps 7 of index*4).
 std::optional<uint64_t> mask_of(const Instruction& insn, const Isa& isa);
 // The mask that the instruction at `k` keeps the index's bits with: its own
-// (mask_of), or, where it ands with a register (Isa::register_mask), the
+// (mask_of), or, where it ands with a register (M68kQuirks::register_mask), the
 // constant a nearby instruction before it put in that register
-// (Isa::register_constant: m68k's `moveq #7,%d1; andl %d1,%d0`).
+// (M68kQuirks::register_constant: m68k's `moveq #7,%d1; andl %d1,%d0`).
 std::optional<uint64_t> mask_at(const std::vector<Instruction>& code, size_t k, const Isa& isa);
 
 // Every constant the function forms whole, with the instruction that

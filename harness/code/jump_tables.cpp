@@ -19,22 +19,29 @@ int64_t sign_extend(uint64_t v, unsigned size) {
   return static_cast<int64_t>((v ^ sign) - sign);
 }
 
+// The forms by name, each spelt once.
+constexpr std::pair<JumpTableForm, std::string_view> kFormNames[] = {
+    {JumpTableForm::absolute, "absolute"},           {JumpTableForm::table_relative, "table-relative"},
+    {JumpTableForm::code_relative, "code-relative"}, {JumpTableForm::base_relative, "base-relative"},
+    {JumpTableForm::branches, "branches"},
+};
+
 // One way to read entries: size, form, how to turn an entry into a target.
 struct Reading {
-  Reading(unsigned size, std::string form, bool is_signed = true, unsigned scale = 1, uint64_t base = 0,
+  Reading(unsigned size, JumpTableForm form, bool is_signed = true, unsigned scale = 1, uint64_t base = 0,
           std::string base_name = "")
-      : size(size), form(std::move(form)), is_signed(is_signed), scale(scale), base(base), base_name(std::move(base_name)) {}
+      : size(size), form(form), is_signed(is_signed), scale(scale), base(base), base_name(std::move(base_name)) {}
   unsigned size = 4;
-  std::string form;
+  JumpTableForm form;
   bool is_signed = true;
   unsigned scale = 1;
   uint64_t base = 0;  // code-relative, base-relative
   std::string base_name;
 
   uint64_t target(uint64_t table, uint64_t entry) const {
-    if (form == "absolute") return entry;
+    if (form == JumpTableForm::absolute) return entry;
     int64_t e = is_signed ? sign_extend(entry, size) : static_cast<int64_t>(entry);
-    uint64_t from = form == "table-relative" ? table : base;
+    uint64_t from = form == JumpTableForm::table_relative ? table : base;
     return from + static_cast<uint64_t>(e * static_cast<int64_t>(scale));
   }
 };
@@ -190,16 +197,28 @@ bool index_bounded(const Function& fn, const Instruction& jump, const Isa& isa) 
 }
 
 std::string describe(const JumpTable& t) {
-  return t.form + " table of " + std::to_string(t.targets.size()) + " entries at " + hex(t.table);
+  return std::string(form_name(t.form)) + " table of " + std::to_string(t.targets.size()) + " entries at " + hex(t.table);
 }
 
 }  // namespace
+
+std::string_view form_name(JumpTableForm form) {
+  for (const auto& [f, name] : kFormNames)
+    if (f == form) return name;
+  return "";
+}
+
+std::optional<JumpTableForm> form_named(std::string_view name) {
+  for (const auto& [form, n] : kFormNames)
+    if (n == name) return form;
+  return std::nullopt;
+}
 
 bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa) { return index_bounded(fn, jump, isa); }
 
 void read_offset_tables(Disassembly& code, const Isa& isa, const ProgramMemory& memory,
                         const std::function<std::string(uint64_t from, uint64_t to)>& disassemble) {
-  if (!isa.offset_tables) return;
+  if (!isa.m68k) return;
   for (auto& [name, fn] : code.functions) {
     for (uint64_t after = 0;;) {
       auto& insns = fn.instructions;
@@ -207,7 +226,7 @@ void read_offset_tables(Disassembly& code, const Isa& isa, const ProgramMemory& 
       const uint64_t last = insns.back().address;
       auto jump = std::find_if(insns.begin(), insns.end(), [&](const Instruction& i) {
         return i.address >= after && i.target && *i.target > i.address && is_indirect_jump(i, isa) &&
-               std::regex_search(i.text(), isa.offset_table_jump);
+               std::regex_search(i.text(), isa.m68k->offset_table_jump);
       });
       if (jump == insns.end()) break;
       const uint64_t table = *jump->target;
@@ -261,196 +280,275 @@ bool read_entry(const ProgramMemory& memory, uint64_t address, unsigned size, ui
   return false;
 }
 
-JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& isa, const ProgramMemory& memory) {
-  JumpTableSearch out;
-  Context c{fn, isa, memory, {}, {}};
-  std::vector<const Instruction*> jumps;
+namespace {
+
+// One function's search for its tables: what it reads of the function,
+// and the tables found so far, each a candidate until they are chosen.
+struct Search {
+  Context c;
+  uint64_t end = 0;                        // of the function's code
+  std::vector<const Instruction*> jumps;  // the function's indirect jumps, in address order
+  // Where the function forms an address: a table of small entries lies
+  // only there (a table found there is anchored).
+  std::set<uint64_t> anchors;
+  // With one indirect jump, a table holds no more entries than its range
+  // test lets through.
+  std::optional<size_t> cap;
+  std::vector<JumpTable> found;
+  std::set<uint64_t> branch_runs, relative_runs;  // tables that their jump's own form places
+
+  void keep_within_cap(std::vector<uint64_t>& targets) const {
+    if (cap && targets.size() > *cap) targets.resize(*cap);
+  }
+
+  // The run at `table` read one way, a candidate where it has `minimum`
+  // entries at least.
+  void consider(uint64_t table, const Reading& r, bool in_code, size_t minimum) {
+    auto targets = run_at(c, table, r, in_code);
+    keep_within_cap(targets);
+    if (targets.size() < minimum) return;
+    found.push_back(JumpTable{.function = c.fn.name,
+                              .table = table,
+                              .entry_size = r.size,
+                              .form = r.form,
+                              .base = r.base,
+                              .base_name = r.base_name,
+                              .scale = r.scale,
+                              .targets = std::move(targets)});
+  }
+
+  bool anchored(uint64_t table) const {
+    return anchors.count(table) || c.data.count(table) || branch_runs.count(table) || relative_runs.count(table);
+  }
+};
+
+// The function's instruction starts, the data placed in its code and its
+// indirect jumps, up to `end`.
+Search start_search(const Function& fn, uint64_t end, const Isa& isa, const ProgramMemory& memory) {
+  Search s{Context{fn, isa, memory, {}, {}}, end, {}, {}, std::nullopt, {}, {}, {}};
   for (size_t i = 0; i < fn.instructions.size(); ++i) {
     const Instruction& insn = fn.instructions[i];
     if (insn.address >= end) break;
     if (insn.mnemonic.starts_with('.')) {
-      c.data[insn.address] = i + 1 < fn.instructions.size() ? fn.instructions[i + 1].address : end;
+      s.c.data[insn.address] = i + 1 < fn.instructions.size() ? fn.instructions[i + 1].address : end;
       continue;
     }
-    c.boundaries.insert(insn.address);
-    if (is_indirect_jump(insn, isa)) jumps.push_back(&insn);
+    s.c.boundaries.insert(insn.address);
+    if (is_indirect_jump(insn, isa)) s.jumps.push_back(&insn);
   }
-  if (jumps.empty()) return out;
+  if (s.jumps.empty()) return s;
+  s.anchors = formed_addresses(fn, isa);
+  for (const auto& [address, insn] : base_relative_addresses(fn, isa)) s.anchors.insert(address);
+  if (s.jumps.size() == 1) s.cap = range_cap(fn, *s.jumps.front(), isa);
+  return s;
+}
 
-  std::set<uint64_t> anchors = formed_addresses(fn, isa);
-  for (const auto& [address, insn] : base_relative_addresses(fn, isa)) anchors.insert(address);
-  std::vector<Reading> words;  // entries that may lie anywhere outside the code
-  words.push_back({4, "absolute", false});
-  if (memory.bits == 64) words.push_back({8, "absolute", false});
-  words.push_back({4, "table-relative"});
-  if (isa.table_relative_doublewords && memory.bits == 64) words.push_back({8, "table-relative"});
+// The ways to read a table of words that may lie anywhere outside the
+// code: addresses, offsets from the table, and offsets from each base the
+// program's ABI keeps.
+std::vector<Reading> word_readings(const Function& fn, const Isa& isa, const ProgramMemory& memory) {
+  std::vector<Reading> words;
+  words.push_back({4, JumpTableForm::absolute, false});
+  if (memory.bits == 64) words.push_back({8, JumpTableForm::absolute, false});
+  words.push_back({4, JumpTableForm::table_relative});
+  if (isa.table_relative_doublewords && memory.bits == 64) words.push_back({8, JumpTableForm::table_relative});
   for (const auto& [name, base] : memory.bases)
-    for (unsigned size : isa.base_relative_sizes) words.push_back({size, "base-relative", true, 1, base, name});
+    for (unsigned size : isa.base_relative_sizes) words.push_back({size, JumpTableForm::base_relative, true, 1, base, name});
   // The GOT pointer the function sets from its own address (Alpha's gp),
   // which names no symbol.
   const std::optional<uint64_t> gp = own_base(fn, isa);
-  if (gp) words.push_back({4, "base-relative", true, 1, *gp, ""});
-  std::vector<Reading> small;  // entries that must lie where the function forms their address
-  for (uint64_t base : code_bases(fn, end, isa))
-    for (unsigned size : {1u, 2u, 4u}) small.push_back({size, "code-relative", true, 4, base});
+  if (gp) words.push_back({4, JumpTableForm::base_relative, true, 1, *gp, ""});
+  return words;
+}
 
-  // With one indirect jump, a table holds no more entries than its range
-  // test lets through.
-  std::optional<size_t> cap = jumps.size() == 1 ? range_cap(fn, *jumps.front(), isa) : std::nullopt;
-  std::vector<JumpTable> found;
-  auto consider = [&](uint64_t table, const Reading& r, bool in_code, size_t minimum) {
-    auto targets = run_at(c, table, r, in_code);
-    if (cap && targets.size() > *cap) targets.resize(*cap);
-    if (targets.size() < minimum) return;
-    JumpTable t{fn.name, 0, table, r.size, r.form, r.base, r.base_name, r.scale, std::move(targets)};
-    found.push_back(std::move(t));
-  };
-  // Tables of words outside the code: every aligned place, keeping only
-  // runs that no earlier entry extends (the run's own start).
+// Tables of words outside the code: every aligned place, keeping only
+// runs that no earlier entry extends (the run's own start).
+void find_word_tables(Search& s) {
   constexpr size_t kMinimumEntries = 3;
   // Some ABIs put a function's table in the code section next to it
   // (SPARC: just before it): there only the bytes near the function and
   // outside it are searched.
   constexpr uint64_t kNearCode = 1024;
+  const Function& fn = s.c.fn;
+  const ProgramMemory& memory = s.c.memory;
+  const std::vector<Reading> words = word_readings(fn, s.c.isa, memory);
   for (const auto& region : memory.regions) {
     const uint64_t region_end = region.address + region.bytes.size();
     for (const auto& r : words)
       for (uint64_t at = (region.address + r.size - 1) / r.size * r.size; at + r.size <= region_end; at += r.size) {
         if (region.executable &&
-            (at + kNearCode < fn.address || at >= end + kNearCode || (at + r.size > fn.address && at < end)))
+            (at + kNearCode < fn.address || at >= s.end + kNearCode || (at + r.size > fn.address && at < s.end)))
           continue;
         uint64_t before = 0;
-        if (r.form != "table-relative" && at >= region.address + r.size && read_entry(memory, at - r.size, r.size, before) &&
-            lands(c, r.target(at - r.size, before)))
+        if (r.form != JumpTableForm::table_relative && at >= region.address + r.size &&
+            read_entry(memory, at - r.size, r.size, before) && lands(s.c, r.target(at - r.size, before)))
           continue;
-        consider(at, r, false, anchors.count(at) ? 2 : kMinimumEntries);
+        s.consider(at, r, false, s.anchors.count(at) ? 2 : kMinimumEntries);
       }
   }
-  // Small entries where the function forms the table's address.
-  for (uint64_t at : anchors) {
+}
+
+// Small entries where the function forms the table's address: each a
+// byte, half-word or word times 4 added to a code address it forms.
+void find_small_tables(Search& s) {
+  std::vector<Reading> small;
+  for (uint64_t base : code_bases(s.c.fn, s.end, s.c.isa))
+    for (unsigned size : {1u, 2u, 4u}) small.push_back({size, JumpTableForm::code_relative, true, 4, base});
+  for (uint64_t at : s.anchors) {
     const MemoryRegion* region = nullptr;
-    for (const auto& m : memory.regions)
+    for (const auto& m : s.c.memory.regions)
       if (at >= m.address && at < m.address + m.bytes.size()) region = &m;
     if (!region || region->executable) continue;  // code is no table of small entries
-    for (const auto& r : small) consider(at, r, false, 2);
+    for (const auto& r : small) s.consider(at, r, false, 2);
   }
-  // A table placed in the code: right after its jump, or where the
-  // function forms its address (Thumb-2 at -O0: adr, ldr.w [rN, rM, lsl #2],
-  // add, bx, with an alignment nop before the table); entries counted in
-  // half-words from the table's start, or words added to its address.
+}
+
+// A table placed in the code: right after its jump, or where the
+// function forms its address (Thumb-2 at -O0: adr, ldr.w [rN, rM, lsl #2],
+// add, bx, with an alignment nop before the table); entries counted in
+// half-words from the table's start, or words added to its address.
+void find_tables_in_code(Search& s) {
+  const Function& fn = s.c.fn;
   std::set<uint64_t> in_code;
-  for (const Instruction* jump : jumps) {
+  for (const Instruction* jump : s.jumps) {
     auto next = std::find_if(fn.instructions.begin(), fn.instructions.end(),
                              [&](const Instruction& i) { return i.address > jump->address; });
     if (next != fn.instructions.end() && next->mnemonic.starts_with('.')) in_code.insert(next->address);
   }
-  for (uint64_t at : anchors)
-    if (c.data.count(at)) in_code.insert(at);
+  for (uint64_t at : s.anchors)
+    if (s.c.data.count(at)) in_code.insert(at);
   for (uint64_t at : in_code) {
-    if (isa.offset_tables) {  // signed half-words: the table's address plus each (m68k)
-      consider(at, Reading(2, "table-relative"), true, 2);
+    if (s.c.isa.m68k) {  // signed half-words: the table's address plus each (m68k's offset tables)
+      s.consider(at, Reading(2, JumpTableForm::table_relative), true, 2);
       continue;
     }
-    for (unsigned size : {1u, 2u}) consider(at, Reading(size, "table-relative", false, 2), true, 2);
-    consider(at, Reading(4, "table-relative"), true, 2);  // words: the table's address plus each
+    for (unsigned size : {1u, 2u}) s.consider(at, Reading(size, JumpTableForm::table_relative, false, 2), true, 2);
+    s.consider(at, Reading(4, JumpTableForm::table_relative), true, 2);  // words: the table's address plus each
   }
+}
 
-  // A run of branches after the jump, which the jump selects one of (ARM
-  // code's casesi): each entry is a branch instruction, its target the
-  // branch's own.
-  std::set<uint64_t> branch_runs, relative_runs;
-  if (isa.branch_table_after_jump) {
-    std::map<uint64_t, const Instruction*> by_address;
-    for (const auto& i : fn.instructions) by_address[i.address] = &i;
-    const unsigned step = isa.branch_table_entry_size;
-    for (const Instruction* jump : jumps) {
-      if (!std::regex_search(jump->text(), isa.branch_table_jump)) continue;
-      const uint64_t table = jump->address + isa.branch_table_after_jump;
-      std::vector<uint64_t> targets;
-      for (uint64_t at = table;; at += step) {
-        auto it = by_address.find(at);
-        if (it == by_address.end() || at >= end || !it->second->target ||
-            !std::regex_search(it->second->text(), isa.jump) || !lands(c, *it->second->target))
-          break;
-        targets.push_back(*it->second->target & isa.code_address_mask);
-      }
-      if (cap && targets.size() > *cap) targets.resize(*cap);
-      if (targets.size() < 2) continue;
-      found.push_back(JumpTable{fn.name, 0, table, step, "branches", 0, "", 1, std::move(targets)});
-      branch_runs.insert(table);
+// A run of branches after the jump, which the jump selects one of (ARM
+// code's casesi): each entry is a branch instruction, its target the
+// branch's own.
+void find_branch_runs(Search& s) {
+  const Isa& isa = s.c.isa;
+  if (!isa.branch_tables) return;
+  std::map<uint64_t, const Instruction*> by_address;
+  for (const auto& i : s.c.fn.instructions) by_address[i.address] = &i;
+  const unsigned step = isa.branch_tables->entry_size;
+  for (const Instruction* jump : s.jumps) {
+    if (!std::regex_search(jump->text(), isa.branch_tables->jump)) continue;
+    const uint64_t table = jump->address + isa.branch_tables->after_jump;
+    std::vector<uint64_t> targets;
+    for (uint64_t at = table;; at += step) {
+      auto it = by_address.find(at);
+      if (it == by_address.end() || at >= s.end || !it->second->target ||
+          !std::regex_search(it->second->text(), isa.jump) || !lands(s.c, *it->second->target))
+        break;
+      targets.push_back(*it->second->target & isa.code_address_mask);
     }
+    s.keep_within_cap(targets);
+    if (targets.size() < 2) continue;
+    s.found.push_back(JumpTable{.function = s.c.fn.name,
+                                .table = table,
+                                .entry_size = step,
+                                .form = JumpTableForm::branches,
+                                .targets = std::move(targets)});
+    s.branch_runs.insert(table);
   }
-  // A jump that adds its register to its own address (SuperH's braf):
-  // its table lies in the code where the function forms its address (mova),
-  // each entry a signed byte or half-word added to the jump's address plus
-  // the base the instruction set gives. The disassembler reads the table's
-  // bytes as instructions, so a run ends where the code it leads to begins.
-  for (const Instruction* jump : jumps) {
-    if (!std::regex_search(jump->text(), isa.relative_jump)) continue;
-    const uint64_t base = jump->address + isa.relative_jump_base;
-    // The entry's size as the load before the jump reads it (optimised
-    // code: signed bytes; unoptimised: words); any where none is found.
-    std::vector<unsigned> sizes = {1, 2, 4};
-    auto at_jump = std::find_if(fn.instructions.rbegin(), fn.instructions.rend(),
-                                [&](const Instruction& i) { return i.address == jump->address; });
-    constexpr int kLoadNear = 4;
-    int looked = 0;
-    for (auto it = at_jump; it != fn.instructions.rend() && looked <= kLoadNear; ++it, ++looked) {
-      std::smatch m;
-      const std::string text = it->text();
-      if (!std::regex_search(text, m, isa.relative_table_load)) continue;
-      const char letter = m[1].str().front();
-      sizes = {letter == 'b' ? 1u : letter == 'w' ? 2u : 4u};
-      break;
-    }
-    for (uint64_t at : anchors) {
-      if (at <= jump->address || at >= end) continue;
+}
+
+// The size of a relative jump's entries as the load before the jump reads
+// them (optimised code: signed bytes; unoptimised: words); any where none
+// is found.
+std::vector<unsigned> relative_entry_sizes(const Function& fn, const Instruction& jump, const Sh4Quirks& sh4) {
+  auto at_jump = std::find_if(fn.instructions.rbegin(), fn.instructions.rend(),
+                              [&](const Instruction& i) { return i.address == jump.address; });
+  constexpr int kLoadNear = 4;
+  int looked = 0;
+  for (auto it = at_jump; it != fn.instructions.rend() && looked <= kLoadNear; ++it, ++looked) {
+    std::smatch m;
+    const std::string text = it->text();
+    if (!std::regex_search(text, m, sh4.relative_table_load)) continue;
+    const char letter = m[1].str().front();
+    return {letter == 'b' ? 1u : letter == 'w' ? 2u : 4u};
+  }
+  return {1, 2, 4};
+}
+
+// A jump that adds its register to its own address (SuperH's braf):
+// its table lies in the code where the function forms its address (mova),
+// each entry a signed byte or half-word added to the jump's address plus
+// the base the instruction set gives. The disassembler reads the table's
+// bytes as instructions, so a run ends where the code it leads to begins.
+void find_relative_runs(Search& s) {
+  const Isa& isa = s.c.isa;
+  if (!isa.sh4) return;
+  for (const Instruction* jump : s.jumps) {
+    if (!std::regex_search(jump->text(), isa.sh4->relative_jump)) continue;
+    const uint64_t base = jump->address + isa.sh4->relative_jump_base;
+    const std::vector<unsigned> sizes = relative_entry_sizes(s.c.fn, *jump, *isa.sh4);
+    for (uint64_t at : s.anchors) {
+      if (at <= jump->address || at >= s.end) continue;
       for (unsigned size : sizes) {
-        const Reading r(size, "code-relative", true, 1, base);
+        const Reading r(size, JumpTableForm::code_relative, true, 1, base);
         std::vector<uint64_t> targets;
-        uint64_t first_code = end;
+        uint64_t first_code = s.end;
         for (uint64_t entry_at = at; entry_at + size <= first_code; entry_at += size) {
           uint64_t entry = 0;
-          if (!read_entry(memory, entry_at, size, entry)) break;
+          if (!read_entry(s.c.memory, entry_at, size, entry)) break;
           const uint64_t t = r.target(at, entry);
           if (t >= at && t < entry_at + size) break;  // into the table itself
-          if (!lands(c, t)) break;
+          if (!lands(s.c, t)) break;
           targets.push_back(t);
           if (t > at) first_code = std::min(first_code, t);
         }
-        if (cap && targets.size() > *cap) targets.resize(*cap);
+        s.keep_within_cap(targets);
         if (targets.size() < 2) continue;
-        found.push_back(JumpTable{fn.name, 0, at, size, r.form, base, "", 1, std::move(targets)});
-        relative_runs.insert(at);
+        s.found.push_back(JumpTable{.function = s.c.fn.name,
+                                    .table = at,
+                                    .entry_size = size,
+                                    .form = r.form,
+                                    .base = base,
+                                    .targets = std::move(targets)});
+        s.relative_runs.insert(at);
       }
     }
   }
-  auto anchored = [&](uint64_t table) {
-    return anchors.count(table) || c.data.count(table) || branch_runs.count(table) || relative_runs.count(table);
-  };
+}
 
-  // Where several readings fit one place, the longest wins; an anchored
-  // table is preferred to one found by scanning alone.
-  std::sort(found.begin(), found.end(), [&](const JumpTable& a, const JumpTable& b) {
-    bool aa = anchored(a.table), ba = anchored(b.table);
+// The tables among the candidates, in address order: where several
+// readings fit one place, the longest wins; an anchored table is preferred
+// to one found by scanning alone, and where any is anchored, only those are
+// kept.
+std::vector<JumpTable> choose_tables(Search& s) {
+  std::sort(s.found.begin(), s.found.end(), [&](const JumpTable& a, const JumpTable& b) {
+    bool aa = s.anchored(a.table), ba = s.anchored(b.table);
     if (aa != ba) return aa;
     return a.targets.size() > b.targets.size();
   });
   std::vector<JumpTable> chosen;
-  for (auto& t : found) {
+  for (auto& t : s.found) {
     uint64_t t_end = t.table + t.targets.size() * t.entry_size;
     bool overlaps = std::any_of(chosen.begin(), chosen.end(), [&](const JumpTable& o) {
       return t.table < o.table + o.targets.size() * o.entry_size && o.table < t_end;
     });
     if (!overlaps) chosen.push_back(std::move(t));
   }
-  bool anchored_any = std::any_of(chosen.begin(), chosen.end(), [&](const JumpTable& t) { return anchored(t.table); });
-  if (anchored_any) std::erase_if(chosen, [&](const JumpTable& t) { return !anchored(t.table); });
+  bool anchored_any = std::any_of(chosen.begin(), chosen.end(), [&](const JumpTable& t) { return s.anchored(t.table); });
+  if (anchored_any) std::erase_if(chosen, [&](const JumpTable& t) { return !s.anchored(t.table); });
   std::sort(chosen.begin(), chosen.end(), [](const JumpTable& a, const JumpTable& b) { return a.table < b.table; });
-  // A jump whose code bounds no index and that takes no table is a call
-  // through a code pointer the function loaded, in tail position (a
-  // virtual call the compiler made a jump): where the tables found are
-  // exactly one for each other jump, those jumps are such calls.
+  return chosen;
+}
+
+// Each jump with its table, in the same order: each jump takes the next
+// table. A jump whose code bounds no index and that takes no table is a
+// call through a code pointer the function loaded, in tail position (a
+// virtual call the compiler made a jump): where the tables found are
+// exactly one for each other jump, those jumps are such calls.
+JumpTableSearch pair_with_jumps(std::vector<JumpTable> chosen, std::vector<const Instruction*> jumps,
+                                const Function& fn, const Isa& isa) {
+  JumpTableSearch out;
   if (chosen.size() < jumps.size()) {
     std::vector<const Instruction*> dispatches, calls;
     for (const Instruction* j : jumps) (index_bounded(fn, *j, isa) ? dispatches : calls).push_back(j);
@@ -466,12 +564,25 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
     out.problems.push_back(what);
     if (chosen.size() > jumps.size()) return out;
   }
-  // Jumps and tables in the same order: each jump takes the next table.
   for (size_t i = 0; i < chosen.size() && i < jumps.size(); ++i) {
     chosen[i].jump = jumps[i]->address;
     out.tables.push_back(std::move(chosen[i]));
   }
   return out;
+}
+
+}  // namespace
+
+JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& isa, const ProgramMemory& memory) {
+  Search s = start_search(fn, end, isa, memory);
+  if (s.jumps.empty()) return {};
+  find_word_tables(s);
+  find_small_tables(s);
+  find_tables_in_code(s);
+  find_branch_runs(s);
+  find_relative_runs(s);
+  std::vector<JumpTable> chosen = choose_tables(s);
+  return pair_with_jumps(std::move(chosen), std::move(s.jumps), fn, isa);
 }
 
 }  // namespace suite

@@ -35,7 +35,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disassembly.h"
@@ -56,14 +58,24 @@ struct ProgramMemory {
   std::map<std::string, uint64_t> bases;  // base-relative forms: name -> address ("_GLOBAL_OFFSET_TABLE_")
 };
 
+// How an entry becomes its target (the forms above).
+enum class JumpTableForm { absolute, table_relative, code_relative, base_relative, branches };
+
+// A form's name, as the truth file and the messages spell it ("absolute",
+// "table-relative", "code-relative", "base-relative", "branches").
+std::string_view form_name(JumpTableForm form);
+
+// The form that a name names; none for a name that is no form's.
+std::optional<JumpTableForm> form_named(std::string_view name);
+
 struct JumpTable {
   std::string function;
   uint64_t jump = 0;   // the indirect jump's address
   uint64_t table = 0;  // the first entry's address
   unsigned entry_size = 0;
-  std::string form;       // "absolute", "table-relative", "code-relative", "base-relative" or "branches"
+  JumpTableForm form = JumpTableForm::absolute;
   uint64_t base = 0;      // code-relative and base-relative: what the entries are added to
-  std::string base_name;  // base-relative: the symbol that names the base
+  std::string base_name{};  // base-relative: the symbol that names the base
   unsigned scale = 1;     // each entry is multiplied by this before it is added
   std::vector<uint64_t> targets;
 };
@@ -87,7 +99,7 @@ JumpTableSearch find_jump_tables(const Function& fn, uint64_t end, const Isa& is
 bool bounds_an_index(const Function& fn, const Instruction& jump, const Isa& isa);
 
 // Where the family places a switch's table of 2-byte offsets in the code
-// right after its jump (Isa::offset_tables), objdump reads the table as
+// right after its jump (Isa::m68k: M68kQuirks::offset_table_jump), objdump reads the table as
 // instructions and the code after it from a wrong start. This reads each
 // such table's entries from `memory` (offsets from the table's start, up to
 // the first place an entry leads to, where the code resumes), puts them in

@@ -21,6 +21,21 @@ ProgramMemory table_memory() {
   return m;
 }
 
+// Each form reads back from the name the truth file gives it, and a name
+// that is no form's reads as none.
+TEST(JumpTables, NamesEachFormOnce) {
+  const std::pair<JumpTableForm, const char*> rows[] = {
+      {JumpTableForm::absolute, "absolute"},           {JumpTableForm::table_relative, "table-relative"},
+      {JumpTableForm::code_relative, "code-relative"}, {JumpTableForm::base_relative, "base-relative"},
+      {JumpTableForm::branches, "branches"}};
+  for (const auto& [form, name] : rows) {
+    EXPECT_EQ(form_name(form), name);
+    EXPECT_EQ(form_named(name), form) << name;
+  }
+  EXPECT_EQ(form_named("table_relative"), std::nullopt);
+  EXPECT_EQ(form_named(""), std::nullopt);
+}
+
 // Indirect jumps of C++ code that take no table are calls through a code
 // pointer in tail position (the functions are the dialog program's own, as
 // each target's compiler made them); one whose code bounds an index as a
@@ -183,7 +198,7 @@ TEST(JumpTables, ReadsARunOfBranchesAfterAnArmJump) {
   ASSERT_EQ(found.tables.size(), 1u);
   EXPECT_EQ(found.tables[0].jump, 0x41cu);
   EXPECT_EQ(found.tables[0].table, 0x424u);
-  EXPECT_EQ(found.tables[0].form, "branches");
+  EXPECT_EQ(found.tables[0].form, JumpTableForm::branches);
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x444, 0x448, 0x444, 0x448, 0x44c, 0x44c, 0x44c}));
 }
 
@@ -243,7 +258,7 @@ TEST(JumpTables, ReadsAnM68kTableOfOffsetsAfterItsJump) {
   EXPECT_EQ(found.tables[0].jump, 0x410u);
   EXPECT_EQ(found.tables[0].table, 0x414u);
   EXPECT_EQ(found.tables[0].entry_size, 2u);
-  EXPECT_EQ(found.tables[0].form, "table-relative");
+  EXPECT_EQ(found.tables[0].form, JumpTableForm::table_relative);
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x41c, 0x420, 0x41c, 0x424}));
 }
 
@@ -280,7 +295,7 @@ TEST(JumpTables, ReadsARunOfBranchesWithDelaySlotsAfterABlr) {
   EXPECT_EQ(found.tables[0].jump, 0x608u);
   EXPECT_EQ(found.tables[0].table, 0x610u);
   EXPECT_EQ(found.tables[0].entry_size, 8u);
-  EXPECT_EQ(found.tables[0].form, "branches");
+  EXPECT_EQ(found.tables[0].form, JumpTableForm::branches);
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x630, 0x638, 0x630, 0x640}));
 }
 
@@ -321,7 +336,7 @@ TEST(JumpTables, ReadsAPaRiscTableOfOffsetsAfterItsJump) {
   ASSERT_EQ(found.tables.size(), 1u);
   EXPECT_EQ(found.tables[0].jump, 0x59cu);
   EXPECT_EQ(found.tables[0].table, 0x5a0u);
-  EXPECT_EQ(found.tables[0].form, "table-relative");
+  EXPECT_EQ(found.tables[0].form, JumpTableForm::table_relative);
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x5b0, 0x5b8, 0x5b0}));
 }
 
@@ -340,7 +355,7 @@ TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsAndOfAddresses) {
     uint64_t jump, table;
     unsigned entry_size;
     std::vector<uint64_t> targets;
-    const char* form = "table-relative";
+    JumpTableForm form = JumpTableForm::table_relative;
   };
   const Row rows[] = {
       {"gcc", R"(
@@ -420,7 +435,8 @@ TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsAndOfAddresses) {
  1000524:	brasl	%r14,1000498 <puts@plt>
  100052a:	j	10004de <main+0x26>
 )",
-       0x10004fc, 0x10006b0, 8, {0x100051e, 0x100050e, 0x10004fe, 0x100051e, 0x100050e, 0x10004fe}, "absolute"},
+       0x10004fc, 0x10006b0, 8, {0x100051e, 0x100050e, 0x10004fe, 0x100051e, 0x100050e, 0x10004fe},
+       JumpTableForm::absolute},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.compiler);
@@ -428,7 +444,7 @@ TEST(JumpTables, ReadsZArchitectureTablesOfOffsetsAndOfAddresses) {
     const Function& fn = d.functions.begin()->second;
     // The table big-endian, each entry the target less the table's address
     // (or the target itself), then one more entry that lands in the function.
-    const bool relative = std::string(row.form) == "table-relative";
+    const bool relative = row.form == JumpTableForm::table_relative;
     std::vector<uint64_t> entries = row.targets;
     entries.push_back(row.targets.front());
     std::string bytes;
@@ -496,7 +512,7 @@ TEST(JumpTables, ReadsSuperHTablesOfOffsetsFromTheJump) {
     const JumpTable& t = found.tables[0];
     EXPECT_EQ(t.jump, 0x40cu) << row.about;
     EXPECT_EQ(t.table, table) << row.about;
-    EXPECT_EQ(t.form, "code-relative") << row.about;
+    EXPECT_EQ(t.form, JumpTableForm::code_relative) << row.about;
     EXPECT_EQ(t.base, base) << row.about;
     EXPECT_EQ(t.scale, 1u) << row.about;
     EXPECT_EQ(t.entry_size, row.size) << row.about;
@@ -575,7 +591,7 @@ TEST(JumpTables, ReadsAlphaOffsetsFromTheFunctionsOwnGp) {
   ASSERT_EQ(found.tables.size(), 1u);
   EXPECT_EQ(found.tables[0].jump, 0x120000454u);
   EXPECT_EQ(found.tables[0].table, table);
-  EXPECT_EQ(found.tables[0].form, "base-relative");
+  EXPECT_EQ(found.tables[0].form, JumpTableForm::base_relative);
   EXPECT_EQ(found.tables[0].entry_size, 4u);
   EXPECT_EQ(found.tables[0].base, gp);
   EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x120000458, 0x120000460, 0x120000458, 0x120000468}));
@@ -623,7 +639,7 @@ TEST(JumpTables, ReadsAPowerPc64TableOfOffsetsAfterTheJump) {
     ASSERT_EQ(found.tables.size(), 1u);
     EXPECT_EQ(found.tables[0].jump, 0x798u);
     EXPECT_EQ(found.tables[0].table, 0x79cu);
-    EXPECT_EQ(found.tables[0].form, "table-relative");
+    EXPECT_EQ(found.tables[0].form, JumpTableForm::table_relative);
     EXPECT_EQ(found.tables[0].entry_size, 4u);
     EXPECT_EQ(found.tables[0].targets, (std::vector<uint64_t>{0x7b0, 0x7b4, 0x7b0, 0x7b8}));
   }
@@ -672,7 +688,7 @@ TEST(JumpTables, ReadsGpRelativeDoublewordsOnN64Mips) {
   EXPECT_EQ(found.tables[0].jump, 0x9d0u);
   EXPECT_EQ(found.tables[0].table, 0xcc0u);
   EXPECT_EQ(found.tables[0].entry_size, 8u);
-  EXPECT_EQ(found.tables[0].form, "base-relative");
+  EXPECT_EQ(found.tables[0].form, JumpTableForm::base_relative);
   EXPECT_EQ(found.tables[0].base, gp);
   EXPECT_EQ(found.tables[0].base_name, "_gp");
   EXPECT_EQ(found.tables[0].targets, targets);
@@ -760,7 +776,7 @@ TEST(JumpTables, ReadsASparc64TableOfOffsetsBeforeItsFunction) {
   ASSERT_EQ(found.tables.size(), 1u);
   EXPECT_EQ(found.tables[0].jump, 0x694u);
   EXPECT_EQ(found.tables[0].table, 0x640u);
-  EXPECT_EQ(found.tables[0].form, "table-relative");
+  EXPECT_EQ(found.tables[0].form, JumpTableForm::table_relative);
   EXPECT_EQ(found.tables[0].targets,
             (std::vector<uint64_t>{0x72c, 0x6cc, 0x6e4, 0x6fc, 0x714, 0x6b4, 0x6b4, 0x6b4}));
 }

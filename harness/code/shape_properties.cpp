@@ -331,7 +331,7 @@ ShapeVerdict memory(const ShapeInput& in, Access kind) {
       frame_derived.insert(m[2].str());
     else
       for (const auto& r : registers_written(insn, isa)) frame_derived.erase(r);
-    if (isa.pic_base_holds_got && !is_data(insn)) {
+    if (isa.mips64 && isa.mips64->pic_base_holds_got && !is_data(insn)) {
       // A write keeps the GOT's address only where it adds to it.
       const auto ops = insn.operand_list();
       for (const auto& r : registers_written(insn, isa))
@@ -467,7 +467,7 @@ std::optional<TableCall> table_call(const Function& fn, const std::vector<std::v
       const Instruction& before = fn.instructions[k];
       std::smatch m;
       const std::string text = before.text();
-      if (std::regex_search(text, m, isa.call_register_move)) {
+      if (isa.powerpc && std::regex_search(text, m, isa.powerpc->call_register_move)) {
         ops = {m[1].str()};
         from = k;
         break;

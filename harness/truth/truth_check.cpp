@@ -141,12 +141,12 @@ void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemo
     auto [low, high] = range.count(fn) ? range.at(fn) : std::pair<uint64_t, uint64_t>{0, 0};
     const auto& targets = t.targets;
     const unsigned size = static_cast<unsigned>(t.entry_size);
-    const std::string& form = t.form;
-    if ((form == "code-relative" || form == "base-relative") && !t.base) {
-      problems.push_back(where + ": its entries are " + form + ", but it gives no base");
+    const std::optional<JumpTableForm> form = form_named(t.form);
+    if ((form == JumpTableForm::code_relative || form == JumpTableForm::base_relative) && !t.base) {
+      problems.push_back(where + ": its entries are " + t.form + ", but it gives no base");
       continue;
     }
-    if (form == "base-relative" && t.base_symbol.empty()) {
+    if (form == JumpTableForm::base_relative && t.base_symbol.empty()) {
       // A base that no symbol names is the GOT pointer that the function
       // sets from its own address as it starts (Alpha's gp).
       auto instruction = [&](uint64_t a) { return at.count(a) ? at.at(a) : nullptr; };
@@ -157,7 +157,7 @@ void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemo
     }
     for (size_t i = 0; i < targets.size(); ++i) {
       uint64_t entry = 0;
-      if (form == "branches") {
+      if (form == JumpTableForm::branches) {
         // Each entry is a branch instruction: it must be one, to the target.
         const uint64_t a = table + i * size;
         const Instruction* b = at.count(a) ? at.at(a) : nullptr;
@@ -176,13 +176,13 @@ void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemo
         continue;
       }
       int64_t e = static_cast<int64_t>(entry);
-      if (size < 8 && form != "absolute" && !(form == "table-relative" && t.scale == 2)) {
+      if (size < 8 && form != JumpTableForm::absolute && !(form == JumpTableForm::table_relative && t.scale == 2)) {
         const uint64_t sign = uint64_t{1} << (size * 8 - 1);
         e = static_cast<int64_t>((entry ^ sign) - sign);
       }
       const uint64_t scale = t.scale;
-      uint64_t decoded = form == "absolute"         ? entry
-                         : form == "table-relative" ? table + static_cast<uint64_t>(e) * scale
+      uint64_t decoded = form == JumpTableForm::absolute         ? entry
+                         : form == JumpTableForm::table_relative ? table + static_cast<uint64_t>(e) * scale
                                                     : *t.base + static_cast<uint64_t>(e) * scale;
       decoded &= isa.code_address_mask;
       if (decoded != targets[i])

@@ -70,12 +70,13 @@ TruthFunction listed(const Func& f) {
 }
 
 // The import stubs that the disassembly leaves unnamed, by address, each
-// with the name of the import whose slot it loads (see Isa::import_stub_base).
+// with the name of the import whose slot it loads (see HppaQuirks::import_stub_base).
 std::map<uint64_t, std::string> import_stubs(const Disassembly& code, const Isa& isa, const ElfImage& image,
                                              const fs::path& binary) {
   std::map<uint64_t, std::string> out;
-  if (isa.import_stub_base.empty()) return out;
-  auto base = image.symbols.find(isa.import_stub_base);
+  if (!isa.hppa) return out;
+  const HppaQuirks& stubs = *isa.hppa;
+  auto base = image.symbols.find(stubs.import_stub_base);
   if (base == image.symbols.end()) return out;
   const std::map<uint64_t, std::string> slots = read_import_slots(binary);
   if (slots.empty()) return out;
@@ -84,8 +85,8 @@ std::map<uint64_t, std::string> import_stubs(const Disassembly& code, const Isa&
       const Instruction& first = fn.instructions[k];
       std::smatch high, low;
       const std::string a = first.text(), b = fn.instructions[k + 1].text();
-      if (first.mnemonic != "addil" || !std::regex_match(a, high, isa.import_stub_high) ||
-          !std::regex_match(b, low, isa.import_stub_low))
+      if (first.mnemonic != "addil" || !std::regex_match(a, high, stubs.import_stub_high) ||
+          !std::regex_match(b, low, stubs.import_stub_low))
         continue;
       const uint64_t slot = (base->second + static_cast<uint64_t>(parse_number(high[1].str(), isa)) +
                              static_cast<uint64_t>(parse_number(low[1].str(), isa))) & 0xffffffffu;
@@ -132,8 +133,8 @@ void code_facts(const std::vector<Func>& functions, const Disassembly& code, con
     for (const auto& p : found.problems) truth.missing.jump_tables.push_back(p);
     for (uint64_t a : found.tail_calls) truth.calls.push_back({f.names.front(), a, "indirect", std::nullopt, true});
     for (const auto& t : found.tables) {
-      const bool based = t.form == "code-relative" || t.form == "base-relative";
-      truth.jump_tables.push_back({f.names.front(), t.jump, t.table, t.entry_size, t.form,
+      const bool based = t.form == JumpTableForm::code_relative || t.form == JumpTableForm::base_relative;
+      truth.jump_tables.push_back({f.names.front(), t.jump, t.table, t.entry_size, std::string(form_name(t.form)),
                                    based ? std::optional<uint64_t>(t.base) : std::nullopt, t.base_name, t.scale,
                                    t.targets});
     }

@@ -56,13 +56,12 @@ BinaryView primary_view(const CheckRequest& request) {
 }
 
 // `shapes` checked on the code of `binary` (the request's, or for a stripped
-// one the primary binary with the same bytes): the program's own functions
-// only, for a static binary.
+// one the primary binary with the same bytes).
 std::vector<ShapeResult> check_shapes_in(const CheckRequest& request, const std::vector<Shape>& shapes,
                                          const BinaryView& binary) {
   const Variant* variant = request.variant;
   ShapeBuild build{request.target.target, request.variant_name(), !variant || variant->compiler == "gcc"};
-  const Disassembly code = shape_code(binary.path(), binary.own_code(), binary.facts());
+  const Disassembly code = shape_code(binary.path(), binary.code(), binary.facts());
   std::vector<ShapeResult> out;
   for (const auto& shape : shapes) out.push_back({shape.describe(), check_shape(shape, code, binary.isa(), build)});
   return out;
@@ -135,13 +134,13 @@ class CheckedBinary {
   }
   // The calls and the shapes read one disassembly: how long its reading
   // took, which counts as the shapes' time where the build declares any.
-  const Disassembly& own_code() const {
+  const Disassembly& code() const {
     if (!code_seconds_) {
       const auto started = Clock::now();
-      binary.own_code();
+      binary.code();
       code_seconds_ = seconds_between(started, Clock::now());
     }
-    return binary.own_code();
+    return binary.code();
   }
   double code_seconds() const { return code_seconds_.value_or(0); }
 
@@ -234,7 +233,7 @@ void level_functions_folded(CheckedBinary& b, CheckOutcome& outcome) {
 
 // The case table's calls as facts of a level's build, one per call.
 void level_calls_reported(const CheckedBinary& b, CheckOutcome& outcome) {
-  const CallGraph graph = call_graph(b.own_code());
+  const CallGraph graph = call_graph(b.code());
   for (const auto& [caller, callees] : outcome.table.calls)
     for (const auto& callee : callees) {
       auto it = graph.find(caller);
@@ -273,11 +272,11 @@ void needed_libraries(const CheckedBinary& b, CheckOutcome& outcome) {
 }
 
 void calls(const CheckedBinary& b, CheckOutcome& outcome) {
-  outcome.call_problems = check_calls(outcome.table.calls, call_graph(b.own_code()));
+  outcome.call_problems = check_calls(outcome.table.calls, call_graph(b.code()));
 }
 
 void shapes(const CheckedBinary& b, CheckOutcome& outcome) {
-  b.own_code();  // timed as the shapes' own reading where the calls have not read it
+  b.code();  // timed as the shapes' own reading where the calls have not read it
   const auto started = Clock::now();
   append(outcome.shapes, check_shapes_in(b.request, b.shapes(), b.binary));
   outcome.shape_seconds = b.code_seconds() + seconds_between(started, Clock::now());

@@ -68,28 +68,6 @@ const Disassembly& BinaryView::code() const {
   return *code_;
 }
 
-std::vector<std::string> BinaryView::own_code_range() const {
-  if (!is_elf() || !facts().is_static) return {};
-  uint64_t start = UINT64_MAX, stop = 0;
-  for (const auto& s : manifest_entry().at(manifest_key::symbols)) {
-    if (s.at("kind") != "function") continue;
-    if (!s.contains("size") || !s.contains("address")) return {};
-    uint64_t address = s.at("address").get<uint64_t>() & ~uint64_t{1};  // Thumb marks bit 0
-    start = std::min(start, address);
-    stop = std::max(stop, address + s.at("size").get<uint64_t>() + 1);
-  }
-  if (stop == 0) return {};
-  return {"--start-address=" + hex(start), "--stop-address=" + hex(stop)};
-}
-
-const Disassembly& BinaryView::own_code() const {
-  if (!own_code_read_) {
-    if (const auto range = own_code_range(); !range.empty()) own_code_ = read_code(range);
-    own_code_read_ = true;
-  }
-  return own_code_ ? *own_code_ : code();
-}
-
 const nlohmann::json& BinaryView::manifest_entry() const {
   if (deliverable_.empty())
     throw std::logic_error(path_.string() + ": its manifest entry is asked for without its deliverable's name");

@@ -57,11 +57,6 @@ class BinaryView {
   const Disassembly& code() const;
   // The objdump options code() reads the binary with.
   std::vector<std::string> code_options() const;
-  // The program's own functions only: for a static ELF binary, the range
-  // its manifest entry's functions span (the rest is the C library, which
-  // no check reads and which would cost seconds to take apart); code() for
-  // any other.
-  const Disassembly& own_code() const;
 
   // The binary's entry in the manifest of its directory; throws when there
   // is none, or the view was made without a deliverable.
@@ -69,7 +64,6 @@ class BinaryView {
 
  private:
   Disassembly read_code(const std::vector<std::string>& options) const;
-  std::vector<std::string> own_code_range() const;
 
   std::filesystem::path path_;
   std::string objdump_;
@@ -80,8 +74,6 @@ class BinaryView {
   mutable std::optional<PeImage> pe_image_;
   mutable std::optional<ProgramMemory> memory_;
   mutable std::optional<Disassembly> code_;
-  mutable std::optional<Disassembly> own_code_;  // empty where it is code_
-  mutable bool own_code_read_ = false;
   mutable std::optional<Manifest> manifest_;
 };
 

@@ -12,6 +12,8 @@
 
 #include "binary_format.h"
 #include "check.h"
+#include "check_result.h"
+#include "check_text.h"
 #include "emulator_session.h"
 #include "expectations.h"
 #include "job_count.h"

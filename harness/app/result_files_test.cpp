@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "check.h"
+#include "check_result.h"
 #include "labels.h"
 #include "test_results.h"
 #include "test_run.h"

@@ -77,6 +77,134 @@ GElf_Ehdr read_header(const ElfHandle& elf, BinaryFacts& facts) {
   return ehdr;
 }
 
+// Whether the program asks for an interpreter or has a dynamic section:
+// static and position-independent are read from them.
+void read_program_headers(const ElfHandle& elf, const GElf_Ehdr& ehdr, BinaryFacts& facts) {
+  bool has_interp = false, has_dynamic = false;
+  size_t phnum = 0;
+  if (elf_getphdrnum(elf.get(), &phnum) != 0) elf.fail("no program headers");
+  for (size_t i = 0; i < phnum; ++i) {
+    GElf_Phdr ph;
+    if (!gelf_getphdr(elf.get(), static_cast<int>(i), &ph)) elf.fail("bad program header");
+    has_interp |= ph.p_type == PT_INTERP;
+    has_dynamic |= ph.p_type == PT_DYNAMIC;
+  }
+  facts.is_static = !has_interp && !has_dynamic;
+  facts.pie = ehdr.e_type == ET_DYN && has_interp;
+}
+
+// The section names by index, the code sections' spans and, on 64-bit
+// PowerPC ELFv1, the function descriptors of .opd: there a function's symbol
+// is its descriptor, whose first doubleword is the address of its code.
+struct SectionMap {
+  struct Span {
+    uint64_t start, end;
+    std::string name;
+  };
+  std::vector<std::string> names;
+  std::vector<Span> code;
+  std::optional<Span> opd;
+  std::string opd_bytes;
+  bool big_endian = false;
+
+  std::optional<uint64_t> code_of_descriptor(uint64_t descriptor) const {
+    if (!opd || descriptor < opd->start || descriptor - opd->start + 8 > opd_bytes.size()) return std::nullopt;
+    uint64_t v = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      auto byte = static_cast<unsigned char>(opd_bytes[descriptor - opd->start + i]);
+      v |= static_cast<uint64_t>(byte) << (8 * (big_endian ? 7 - i : i));
+    }
+    return v;
+  }
+};
+
+SectionMap read_sections(const ElfHandle& elf, const GElf_Ehdr& ehdr, bool big_endian) {
+  SectionMap map;
+  map.big_endian = big_endian;
+  size_t shstrndx = 0;
+  if (elf_getshdrstrndx(elf.get(), &shstrndx) != 0) elf.fail("no section name table");
+  size_t shnum = 0;
+  if (elf_getshdrnum(elf.get(), &shnum) != 0) elf.fail("no section count");
+  map.names.resize(shnum);
+  for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
+    GElf_Shdr sh;
+    if (!gelf_getshdr(scn, &sh)) elf.fail("bad section header");
+    const char* name = elf_strptr(elf.get(), shstrndx, sh.sh_name);
+    map.names[elf_ndxscn(scn)] = name ? name : "";
+    if (!(sh.sh_flags & SHF_ALLOC)) continue;
+    if (sh.sh_flags & SHF_EXECINSTR) map.code.push_back({sh.sh_addr, sh.sh_addr + sh.sh_size, map.names[elf_ndxscn(scn)]});
+    if (ehdr.e_machine == EM_PPC64 && map.names[elf_ndxscn(scn)] == ".opd" && sh.sh_type != SHT_NOBITS) {
+      map.opd = SectionMap::Span{sh.sh_addr, sh.sh_addr + sh.sh_size, ".opd"};
+      for (Elf_Data* d = elf_rawdata(scn, nullptr); d; d = elf_rawdata(scn, d))
+        if (d->d_buf) map.opd_bytes.append(static_cast<const char*>(d->d_buf), d->d_size);
+    }
+  }
+  return map;
+}
+
+// The libraries a dynamic section names as needed.
+void read_needed(const ElfHandle& elf, Elf_Scn* scn, const GElf_Shdr& sh, BinaryFacts& facts) {
+  Elf_Data* data = elf_getdata(scn, nullptr);
+  for (size_t i = 0; data && i < sh.sh_size / std::max<GElf_Xword>(sh.sh_entsize, 1); ++i) {
+    GElf_Dyn dyn;
+    if (gelf_getdyn(data, static_cast<int>(i), &dyn) && dyn.d_tag == DT_NEEDED)
+      facts.needed.emplace_back(elf_strptr(elf.get(), sh.sh_link, dyn.d_un.d_val));
+  }
+}
+
+// Undefined dynamic symbols are what the loader must find in the
+// libraries: the functions (and data) the program imports; the defined ones
+// what it exports.
+void read_dynamic_symbols(const ElfHandle& elf, Elf_Scn* scn, const GElf_Shdr& sh, BinaryFacts& facts) {
+  Elf_Data* data = elf_getdata(scn, nullptr);
+  size_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
+  for (size_t i = 1; data && i < count; ++i) {
+    GElf_Sym sym;
+    if (!gelf_getsym(data, static_cast<int>(i), &sym)) elf.fail("bad dynamic symbol");
+    const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
+    if (!name || !*name) continue;
+    (sym.st_shndx == SHN_UNDEF ? facts.imports : facts.exports).emplace_back(name);
+  }
+}
+
+// The defined functions and objects of the symbol table.
+void read_symbol_table(const ElfHandle& elf, Elf_Scn* scn, const GElf_Shdr& sh, const SectionMap& sections,
+                       BinaryFacts& facts) {
+  Elf_Data* data = elf_getdata(scn, nullptr);
+  size_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
+  for (size_t i = 0; data && i < count; ++i) {
+    GElf_Sym sym;
+    if (!gelf_getsym(data, static_cast<int>(i), &sym)) elf.fail("bad symbol");
+    int type = GELF_ST_TYPE(sym.st_info);
+    if (sym.st_shndx == SHN_UNDEF || sym.st_shndx >= SHN_LORESERVE) continue;
+    if (type != STT_FUNC && type != STT_OBJECT) continue;
+    const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
+    if (!name || !*name) continue;
+    BinarySymbol s;
+    s.name = name;
+    int bind = GELF_ST_BIND(sym.st_info);
+    s.linkage = bind == STB_GLOBAL ? "external" : bind == STB_WEAK ? "weak" : "internal";
+    s.kind = type == STT_FUNC ? "function" : "object";
+    s.size = sym.st_size;
+    s.section = sym.st_shndx < sections.names.size() ? sections.names[sym.st_shndx] : "";
+    s.address = sym.st_value;
+    // A function named by its descriptor is where its code is.
+    if (type == STT_FUNC && s.section == ".opd")
+      if (auto code = sections.code_of_descriptor(sym.st_value)) {
+        s.address = *code;
+        for (const auto& c : sections.code)
+          if (*code >= c.start && *code < c.end) s.section = c.name;
+      }
+    facts.defined.push_back(std::move(s));
+  }
+}
+
+template <typename T>
+void sort_unique(std::vector<T>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
 }  // namespace
 
 BinaryFacts read_elf_header(const std::filesystem::path& path) {
@@ -90,116 +218,21 @@ BinaryFacts read_elf(const std::filesystem::path& path) {
   ElfHandle elf(path);
   BinaryFacts facts;
   GElf_Ehdr ehdr = read_header(elf, facts);
-
-  bool has_interp = false, has_dynamic = false;
-  size_t phnum = 0;
-  if (elf_getphdrnum(elf.get(), &phnum) != 0) elf.fail("no program headers");
-  for (size_t i = 0; i < phnum; ++i) {
-    GElf_Phdr ph;
-    if (!gelf_getphdr(elf.get(), static_cast<int>(i), &ph)) elf.fail("bad program header");
-    has_interp |= ph.p_type == PT_INTERP;
-    has_dynamic |= ph.p_type == PT_DYNAMIC;
-  }
-  facts.is_static = !has_interp && !has_dynamic;
-  facts.pie = ehdr.e_type == ET_DYN && has_interp;
-
-  size_t shstrndx = 0;
-  if (elf_getshdrstrndx(elf.get(), &shstrndx) != 0) elf.fail("no section name table");
-  std::vector<std::string> section_names;
-  size_t shnum = 0;
-  if (elf_getshdrnum(elf.get(), &shnum) != 0) elf.fail("no section count");
-  section_names.resize(shnum);
+  read_program_headers(elf, ehdr, facts);
+  const SectionMap sections = read_sections(elf, ehdr, facts.big_endian);
   bool has_symtab = false;
-  // 64-bit PowerPC ELFv1: a function's symbol is its descriptor in .opd,
-  // whose first doubleword is the address of its code.
-  struct Span {
-    uint64_t start, end;
-    std::string name;
-  };
-  std::vector<Span> code_sections;
-  std::optional<Span> opd;
-  std::string opd_bytes;
-  for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
-    GElf_Shdr sh;
-    if (!gelf_getshdr(scn, &sh)) elf.fail("bad section header");
-    const char* name = elf_strptr(elf.get(), shstrndx, sh.sh_name);
-    section_names[elf_ndxscn(scn)] = name ? name : "";
-    if (!(sh.sh_flags & SHF_ALLOC)) continue;
-    if (sh.sh_flags & SHF_EXECINSTR) code_sections.push_back({sh.sh_addr, sh.sh_addr + sh.sh_size, section_names[elf_ndxscn(scn)]});
-    if (ehdr.e_machine == EM_PPC64 && section_names[elf_ndxscn(scn)] == ".opd" && sh.sh_type != SHT_NOBITS) {
-      opd = Span{sh.sh_addr, sh.sh_addr + sh.sh_size, ".opd"};
-      for (Elf_Data* d = elf_rawdata(scn, nullptr); d; d = elf_rawdata(scn, d))
-        if (d->d_buf) opd_bytes.append(static_cast<const char*>(d->d_buf), d->d_size);
-    }
-  }
-  auto code_of_descriptor = [&](uint64_t descriptor) -> std::optional<uint64_t> {
-    if (!opd || descriptor < opd->start || descriptor - opd->start + 8 > opd_bytes.size()) return std::nullopt;
-    uint64_t v = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-      auto byte = static_cast<unsigned char>(opd_bytes[descriptor - opd->start + i]);
-      v |= static_cast<uint64_t>(byte) << (8 * (facts.big_endian ? 7 - i : i));
-    }
-    return v;
-  };
   for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn));) {
     GElf_Shdr sh;
     gelf_getshdr(scn, &sh);
-    if (sh.sh_type == SHT_DYNAMIC) {
-      Elf_Data* data = elf_getdata(scn, nullptr);
-      for (size_t i = 0; data && i < sh.sh_size / std::max<GElf_Xword>(sh.sh_entsize, 1); ++i) {
-        GElf_Dyn dyn;
-        if (gelf_getdyn(data, static_cast<int>(i), &dyn) && dyn.d_tag == DT_NEEDED)
-          facts.needed.emplace_back(elf_strptr(elf.get(), sh.sh_link, dyn.d_un.d_val));
-      }
-    }
-    if (sh.sh_type == SHT_DYNSYM) {
-      // Undefined dynamic symbols are what the loader must find in the
-      // libraries: the functions (and data) the program imports.
-      Elf_Data* data = elf_getdata(scn, nullptr);
-      size_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
-      for (size_t i = 1; data && i < count; ++i) {
-        GElf_Sym sym;
-        if (!gelf_getsym(data, static_cast<int>(i), &sym)) elf.fail("bad dynamic symbol");
-        const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
-        if (!name || !*name) continue;
-        (sym.st_shndx == SHN_UNDEF ? facts.imports : facts.exports).emplace_back(name);
-      }
-    }
+    if (sh.sh_type == SHT_DYNAMIC) read_needed(elf, scn, sh, facts);
+    if (sh.sh_type == SHT_DYNSYM) read_dynamic_symbols(elf, scn, sh, facts);
     if (sh.sh_type != SHT_SYMTAB) continue;
     has_symtab = true;
-    Elf_Data* data = elf_getdata(scn, nullptr);
-    size_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
-    for (size_t i = 0; data && i < count; ++i) {
-      GElf_Sym sym;
-      if (!gelf_getsym(data, static_cast<int>(i), &sym)) elf.fail("bad symbol");
-      int type = GELF_ST_TYPE(sym.st_info);
-      if (sym.st_shndx == SHN_UNDEF || sym.st_shndx >= SHN_LORESERVE) continue;
-      if (type != STT_FUNC && type != STT_OBJECT) continue;
-      const char* name = elf_strptr(elf.get(), sh.sh_link, sym.st_name);
-      if (!name || !*name) continue;
-      BinarySymbol s;
-      s.name = name;
-      int bind = GELF_ST_BIND(sym.st_info);
-      s.linkage = bind == STB_GLOBAL ? "external" : bind == STB_WEAK ? "weak" : "internal";
-      s.kind = type == STT_FUNC ? "function" : "object";
-      s.size = sym.st_size;
-      s.section = sym.st_shndx < section_names.size() ? section_names[sym.st_shndx] : "";
-      s.address = sym.st_value;
-      // A function named by its descriptor is where its code is.
-      if (type == STT_FUNC && s.section == ".opd")
-        if (auto code = code_of_descriptor(sym.st_value)) {
-          s.address = *code;
-          for (const auto& c : code_sections)
-            if (*code >= c.start && *code < c.end) s.section = c.name;
-        }
-      facts.defined.push_back(std::move(s));
-    }
+    read_symbol_table(elf, scn, sh, sections, facts);
   }
   facts.stripped = !has_symtab;
-  std::sort(facts.imports.begin(), facts.imports.end());
-  facts.imports.erase(std::unique(facts.imports.begin(), facts.imports.end()), facts.imports.end());
-  std::sort(facts.exports.begin(), facts.exports.end());
-  facts.exports.erase(std::unique(facts.exports.begin(), facts.exports.end()), facts.exports.end());
+  sort_unique(facts.imports);
+  sort_unique(facts.exports);
   std::sort(facts.defined.begin(), facts.defined.end(),
             [](const BinarySymbol& a, const BinarySymbol& b) { return a.name < b.name; });
   return facts;

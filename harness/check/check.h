@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "binary_view.h"
 #include "case_runner.h"
 #include "case_table.h"
 #include "runner.h"
@@ -93,37 +93,15 @@ std::string nm_listing(const std::string& nm, const std::filesystem::path& binar
 // Runs the checks. `table` is the deliverable's case table where the caller
 // has loaded it already; otherwise it is loaded here.
 CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTable> table = std::nullopt);
+// The same on `binary`, the view of the request's binary its caller holds.
+CheckOutcome check_deliverable(const CheckRequest& request, const BinaryView& binary,
+                               std::optional<CaseTable> table = std::nullopt);
 
 // Only the shapes the deliverable's build declares, on its binary for the
 // request's target (for `suite-harness shapes`, which runs no case).
 std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request);
 
-// One line per shape: holds, narrowed (with the reason) or FAIL (with what
-// was found instead); where the shapes are `reported`, "not made" in place
-// of FAIL.
-void print_shapes(std::ostream& out, const std::string& where, const std::vector<ShapeResult>& shapes,
-                  bool reported = false);
-
 // How many of `shapes` the code shows.
 size_t shapes_made(const std::vector<ShapeResult>& shapes);
-
-// Every failure in full, skips with their reasons, then a summary line.
-void print_outcome(std::ostream& out, const CheckRequest& request, const CheckOutcome& outcome, bool list_passes);
-
-// The per-(target, variant, deliverable) result that the closing table is
-// made from: <results_dir>/<target>/<deliverable>.json for the primary build,
-// <results_dir>/<target>/<variant>/<deliverable>.json (with a "variant" key)
-// for a variant. Each names the runner its cases ran under (or would have):
-// "runner": {"words": [...], "version": "..."}, when it was checked
-// ("checked", UTC) and how long its shapes took ("shape_seconds").
-// `run` is the id of the test run it is checked in, recorded as "run"; a
-// check outside any run ("") writes <results_dir>/later/<target>[/<variant>]/
-// <deliverable>.json instead, so that the run's own result stays as the run
-// left it. `outcome` gives the shapes (nullptr: none checked). Returns the
-// file written.
-std::filesystem::path write_result(const SuiteConfig& config, const std::string& run, const std::string& target,
-                                   const std::string& variant, const std::string& deliverable,
-                                   const std::string& status, const std::string& summary, const Runner& runner,
-                                   const CheckOutcome* outcome = nullptr);
 
 }  // namespace suite

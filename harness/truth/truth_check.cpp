@@ -7,8 +7,9 @@
 #include <set>
 #include <sstream>
 
-#include "binary_reader.h"
+#include "binary_view.h"
 #include "disassembly.h"
+#include "dwarf_dump.h"
 #include "dwarf_info.h"
 #include "elf_image.h"
 #include "hex.h"
@@ -30,8 +31,10 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 // --- functions ------------------------------------------------------------
 
-void check_functions(const Truth& truth, const TruthCheckInput& in, const Disassembly& code, const ProgramMemory& memory, bool elf,
-                     std::vector<std::string>& problems) {
+void check_functions(const Truth& truth, const TruthCheckInput& in, const BinaryView& binary,
+                     const BinaryView& unstripped, std::vector<std::string>& problems) {
+  const Disassembly& code = unstripped.code();
+  const ProgramMemory& memory = binary.memory();
   const uint64_t mask = in.isa->code_address_mask;
   // A local name may stand for several functions (static functions of
   // several files of a static C library): a symbol must match one of them.
@@ -40,7 +43,7 @@ void check_functions(const Truth& truth, const TruthCheckInput& in, const Disass
     by_name.emplace(f.name, &f);
     for (const auto& a : f.aliases) by_name.emplace(a, &f);
   }
-  BinaryFacts facts = read_binary(in.symbols, in.objdump);
+  const BinaryFacts& facts = unstripped.facts();
   // Aliases may record different sizes: a function is as long as the longest.
   std::map<uint64_t, uint64_t> longest;
   for (const auto& s : facts.defined)
@@ -80,7 +83,7 @@ void check_functions(const Truth& truth, const TruthCheckInput& in, const Disass
   for (const auto& f : truth.functions)
     if (f.size > 0 && !starts.count(f.start))
       problems.push_back("functions: the disassembly starts no function at " + hex(f.start) + " (" + f.name + ")");
-  if (!elf) return;
+  if (!binary.is_elf()) return;
   // .eh_frame: a description that covers a function's start spans it exactly.
   FrameTable frames(in.readelf, in.symbols);
   for (const auto& f : truth.functions) {
@@ -117,19 +120,26 @@ void check_functions(const Truth& truth, const TruthCheckInput& in, const Disass
 
 // --- code: jump tables and calls -----------------------------------------
 
-// `own`: the binary's own disassembly, with or without symbols (which
-// addresses are instructions, and what each is); `named`: its unstripped
-// build's.
-void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemory& memory, const Disassembly& own,
-                const Disassembly& named, std::vector<std::string>& problems) {
-  const Isa& isa = *in.isa;
+// The instructions of a binary's own disassembly by address, and the range
+// of each function the file lists.
+struct CodeIndex {
   std::map<uint64_t, const Instruction*> at;
-  for (const auto& [name, fn] : own.functions)
-    for (const auto& i : fn.instructions) at[i.address] = &i;
   std::map<std::string, std::pair<uint64_t, uint64_t>> range;
-  for (const auto& f : truth.functions) range[f.name] = {f.start, f.start + f.size};
-  auto boundary = [&](uint64_t a) { return at.count(a) && !at.at(a)->mnemonic.starts_with('.'); };
 
+  CodeIndex(const Truth& truth, const Disassembly& own) {
+    for (const auto& [name, fn] : own.functions)
+      for (const auto& i : fn.instructions) at[i.address] = &i;
+    for (const auto& f : truth.functions) range[f.name] = {f.start, f.start + f.size};
+  }
+  bool boundary(uint64_t a) const { return at.count(a) && !at.at(a)->mnemonic.starts_with('.'); }
+};
+
+// Each table's jump and entries; returns the jumps that take a table.
+std::set<uint64_t> check_jump_tables(const Truth& truth, const Isa& isa, const ProgramMemory& memory,
+                                     const CodeIndex& index, std::vector<std::string>& problems) {
+  const auto& at = index.at;
+  const auto& range = index.range;
+  auto boundary = [&](uint64_t a) { return index.boundary(a); };
   std::set<uint64_t> table_jumps;
   for (const auto& t : truth.jump_tables) {
     const std::string& fn = t.function;
@@ -194,8 +204,16 @@ void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemo
     }
   }
   for (const auto& m : truth.missing.jump_tables) problems.push_back("jump_tables: not found: " + m);
+  return table_jumps;
+}
 
-  std::set<uint64_t> listed, tail_calls;
+// Each listed call and tail call; `listed` and `tail_calls` take their
+// addresses.
+void check_listed_calls(const Truth& truth, const Isa& isa, const Disassembly& named, const CodeIndex& index,
+                        std::set<uint64_t>& listed, std::set<uint64_t>& tail_calls,
+                        std::vector<std::string>& problems) {
+  const auto& at = index.at;
+  const auto& range = index.range;
   for (const auto& c : truth.calls) {
     const uint64_t a = c.address;
     const std::string where = "calls: " + c.function + " at " + hex(a);
@@ -225,6 +243,18 @@ void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemo
                          c.callee + ")");
     }
   }
+}
+
+// `own`: the binary's own disassembly, with or without symbols (which
+// addresses are instructions, and what each is); `named`: its unstripped
+// build's.
+void check_code(const Truth& truth, const TruthCheckInput& in, const ProgramMemory& memory, const Disassembly& own,
+                const Disassembly& named, std::vector<std::string>& problems) {
+  const Isa& isa = *in.isa;
+  const CodeIndex index(truth, own);
+  const std::set<uint64_t> table_jumps = check_jump_tables(truth, isa, memory, index, problems);
+  std::set<uint64_t> listed, tail_calls;
+  check_listed_calls(truth, isa, named, index, listed, tail_calls, problems);
   // Nothing left out: every call instruction and indirect jump in the
   // project's functions, as the disassembly of the unstripped build gives them.
   for (const auto& f : truth.functions) {
@@ -296,88 +326,6 @@ void check_origins(const Truth& truth, const TruthCheckInput& in, std::vector<st
 
 // --- types and lines, against llvm-dwarfdump ------------------------------
 
-// One entry of llvm-dwarfdump's --debug-info text: its tag, attributes (the
-// text in the parentheses) and children.
-struct Die {
-  std::string tag;
-  std::map<std::string, std::string> attributes;
-  std::vector<Die*> children;
-  uint64_t offset = 0;
-};
-
-struct DieTree {
-  std::vector<std::unique_ptr<Die>> all;
-  std::map<uint64_t, Die*> by_offset;
-  std::vector<Die*> units;
-};
-
-DieTree parse_dies(const std::string& text) {
-  static const std::regex die_line(R"(^0x([0-9a-f]+):(\s+)(DW_TAG_\w+|NULL)\s*$)");
-  static const std::regex attr_line(R"(^\s+(DW_AT_\w+)\s+\((.*)\)\s*$)");
-  DieTree tree;
-  std::vector<std::pair<size_t, Die*>> stack;  // indent, die
-  Die* current = nullptr;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, die_line)) {
-      size_t indent = m[2].length();
-      while (!stack.empty() && stack.back().first >= indent) stack.pop_back();
-      if (m[3] == "NULL") {
-        current = nullptr;
-        continue;
-      }
-      tree.all.push_back(std::make_unique<Die>());
-      current = tree.all.back().get();
-      current->tag = m[3];
-      current->offset = std::stoull(m[1].str(), nullptr, 16);
-      tree.by_offset[current->offset] = current;
-      if (stack.empty()) tree.units.push_back(current);
-      else stack.back().second->children.push_back(current);
-      stack.push_back({indent, current});
-    } else if (current && std::regex_match(line, m, attr_line)) {
-      current->attributes[m[1]] = m[2];
-    }
-  }
-  return tree;
-}
-
-// The quoted text of an attribute: ("int") -> int, (0x0000004b "int") -> int.
-std::string quoted(const Die& d, const std::string& attribute) {
-  auto it = d.attributes.find(attribute);
-  if (it == d.attributes.end()) return "";
-  auto a = it->second.find('"'), b = it->second.rfind('"');
-  return a == std::string::npos || b <= a ? "" : it->second.substr(a + 1, b - a - 1);
-}
-
-uint64_t number(const Die& d, const std::string& attribute) {
-  auto it = d.attributes.find(attribute);
-  return it == d.attributes.end() ? 0 : std::stoull(it->second, nullptr, 0);
-}
-
-Die* referenced(const DieTree& tree, const Die& d) {
-  auto it = d.attributes.find("DW_AT_type");
-  if (it == d.attributes.end()) return nullptr;
-  auto found = tree.by_offset.find(std::stoull(it->second, nullptr, 16));
-  return found == tree.by_offset.end() ? nullptr : found->second;
-}
-
-// The size of a type as the DIEs give it.
-uint64_t type_size(const DieTree& tree, const Die* d) {
-  for (int depth = 0; d && depth < 16; ++depth) {
-    if (d->tag == "DW_TAG_array_type") {
-      uint64_t n = 1;
-      for (const Die* c : d->children)
-        if (c->tag == "DW_TAG_subrange_type")
-          n *= c->attributes.count("DW_AT_count") ? number(*c, "DW_AT_count") : number(*c, "DW_AT_upper_bound") + 1;
-      return n * type_size(tree, referenced(tree, *d));
-    }
-    if (d->attributes.count("DW_AT_byte_size")) return number(*d, "DW_AT_byte_size");
-    d = referenced(tree, *d);
-  }
-  return 0;
-}
-
 // Types compared without the spaces C lets one write or leave out.
 std::string plain(std::string t) {
   std::string out;
@@ -393,14 +341,14 @@ std::string plain(std::string t) {
 }
 
 std::string type_name(const Die& d) {
-  std::string t = quoted(d, "DW_AT_type");
+  std::string t = d.quoted("DW_AT_type");
   return t.empty() ? "void" : t;
 }
 
 void check_types(const TruthTypes& types, const DieTree& tree, const std::string& source, std::vector<std::string>& problems) {
   const Die* unit = nullptr;
   for (const Die* u : tree.units)
-    if (ends_with(quoted(*u, "DW_AT_name"), source)) unit = u;
+    if (ends_with(u->quoted("DW_AT_name"), source)) unit = u;
   if (!unit) {
     problems.push_back("types: llvm-dwarfdump shows no unit of " + source);
     return;
@@ -408,7 +356,7 @@ void check_types(const TruthTypes& types, const DieTree& tree, const std::string
   const std::string file = fs::path(source).filename().string();
   auto find = [&](const std::string& tag, const std::string& name) -> const Die* {
     for (const Die* d : unit->children)
-      if (d->tag == tag && quoted(*d, "DW_AT_name") == name && ends_with(quoted(*d, "DW_AT_decl_file"), file)) return d;
+      if (d->tag == tag && d->quoted("DW_AT_name") == name && ends_with(d->quoted("DW_AT_decl_file"), file)) return d;
     return nullptr;
   };
   auto same = [&](const std::string& what, const std::string& ours, const std::string& theirs) {
@@ -435,17 +383,17 @@ void check_types(const TruthTypes& types, const DieTree& tree, const std::string
     }
     for (size_t i = 0; i < params.size(); ++i) {
       const auto& p = f.parameters[i];
-      if (p.name != quoted(*params[i], "DW_AT_name"))
+      if (p.name != params[i]->quoted("DW_AT_name"))
         problems.push_back("types: " + name + "'s parameter " + std::to_string(i + 1) + " is named " +
-                           p.name + " in the file, " + quoted(*params[i], "DW_AT_name") +
+                           p.name + " in the file, " + params[i]->quoted("DW_AT_name") +
                            " by llvm-dwarfdump");
       same(name + "'s parameter " + p.name, p.type, type_name(*params[i]));
     }
   }
   // Every function the source defines is there.
   for (const Die* d : unit->children)
-    if (d->tag == "DW_TAG_subprogram" && d->attributes.count("DW_AT_low_pc") && ends_with(quoted(*d, "DW_AT_decl_file"), file)) {
-      const std::string name = quoted(*d, "DW_AT_name");
+    if (d->tag == "DW_TAG_subprogram" && d->attributes.count("DW_AT_low_pc") && ends_with(d->quoted("DW_AT_decl_file"), file)) {
+      const std::string name = d->quoted("DW_AT_name");
       bool found = std::any_of(types.functions.begin(), types.functions.end(),
                                [&](const TruthTypes::Function& f) { return f.name == name; });
       if (!found) problems.push_back("types: the function " + name + " is not listed");
@@ -463,9 +411,9 @@ void check_types(const TruthTypes& types, const DieTree& tree, const std::string
       problems.push_back("types: llvm-dwarfdump shows no " + full);
       continue;
     }
-    if (number(*d, "DW_AT_byte_size") != r.size)
+    if (d->number("DW_AT_byte_size") != r.size)
       problems.push_back("types: " + full + " is " + std::to_string(r.size) +
-                         " bytes in the file, " + std::to_string(number(*d, "DW_AT_byte_size")) + " by llvm-dwarfdump");
+                         " bytes in the file, " + std::to_string(d->number("DW_AT_byte_size")) + " by llvm-dwarfdump");
     std::vector<const Die*> members;
     for (const Die* c : d->children)
       if (c->tag == "DW_TAG_member") members.push_back(c);
@@ -477,79 +425,21 @@ void check_types(const TruthTypes& types, const DieTree& tree, const std::string
     for (size_t i = 0; i < members.size(); ++i) {
       const auto& f = r.fields[i];
       const std::string what = full + "." + f.name;
-      if (f.name != quoted(*members[i], "DW_AT_name"))
+      if (f.name != members[i]->quoted("DW_AT_name"))
         problems.push_back("types: " + full + "'s field " + std::to_string(i + 1) + " is " +
-                           f.name + ", llvm-dwarfdump says " + quoted(*members[i], "DW_AT_name"));
+                           f.name + ", llvm-dwarfdump says " + members[i]->quoted("DW_AT_name"));
       same(what, f.type, type_name(*members[i]));
-      if (number(*members[i], "DW_AT_data_member_location") != f.offset)
+      if (members[i]->number("DW_AT_data_member_location") != f.offset)
         problems.push_back("types: " + what + " lies at offset " + std::to_string(f.offset) +
-                           " in the file, " + std::to_string(number(*members[i], "DW_AT_data_member_location")) +
+                           " in the file, " + std::to_string(members[i]->number("DW_AT_data_member_location")) +
                            " by llvm-dwarfdump");
-      if (type_size(tree, referenced(tree, *members[i])) != f.size)
+      if (tree.type_size(tree.referenced(*members[i])) != f.size)
         problems.push_back("types: " + what + " is " + std::to_string(f.size) +
-                           " bytes in the file, " + std::to_string(type_size(tree, referenced(tree, *members[i]))) +
+                           " bytes in the file, " + std::to_string(tree.type_size(tree.referenced(*members[i]))) +
                            " by llvm-dwarfdump");
     }
   }
   if (listed == 0) problems.push_back("types: no function of " + source + " is listed");
-}
-
-struct LineRow {
-  uint64_t start, end;
-  int line;
-};
-
-// The rows of llvm-dwarfdump's --debug-line text for `file`, each running to
-// the next row of its sequence, neighbours of one line merged, inside `in`.
-std::vector<LineRow> dump_lines(const std::string& text, const std::string& file,
-                                const std::vector<std::pair<uint64_t, uint64_t>>& in) {
-  static const std::regex table_start(R"(^debug_line\[0x[0-9a-f]+\]\s*$)");
-  static const std::regex file_entry(R"(^file_names\[\s*(\d+)\]:\s*$)");
-  static const std::regex name_line(R"re(^\s+name: "(.*)"\s*$)re");
-  static const std::regex row_line(R"(^0x([0-9a-f]+)\s+(\d+)\s+\d+\s+(\d+)\s.*$)");
-  std::map<int, std::string> files;
-  int pending_file = -1;
-  struct Raw {
-    uint64_t address;
-    int line;
-    bool ours, end;
-  };
-  std::vector<std::vector<Raw>> sequences(1);
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, table_start)) {
-      files.clear();
-      if (!sequences.back().empty()) sequences.emplace_back();
-    } else if (std::regex_match(line, m, file_entry)) {
-      pending_file = std::stoi(m[1].str());
-    } else if (pending_file >= 0 && std::regex_match(line, m, name_line)) {
-      files[pending_file] = m[1];
-      pending_file = -1;
-    } else if (std::regex_match(line, m, row_line)) {
-      bool end = line.find("end_sequence") != std::string::npos;
-      sequences.back().push_back({std::stoull(m[1].str(), nullptr, 16), std::stoi(m[2].str()),
-                                  ends_with(files[std::stoi(m[3].str())], file), end});
-      if (end) sequences.emplace_back();
-    }
-  }
-  auto inside = [&](uint64_t a) {
-    return std::any_of(in.begin(), in.end(), [&](const auto& r) { return a >= r.first && a < r.second; });
-  };
-  std::vector<LineRow> out;
-  for (const auto& seq : sequences)
-    for (size_t i = 0; i + 1 < seq.size(); ++i) {
-      const Raw& r = seq[i];
-      uint64_t next = seq[i + 1].address;
-      if (r.end || next <= r.address || !r.ours || !inside(r.address)) continue;
-      if (!out.empty() && out.back().end == r.address && out.back().line == r.line) {
-        out.back().end = next;
-        continue;
-      }
-      out.push_back({r.address, next, r.line});
-    }
-  std::sort(out.begin(), out.end(), [](const LineRow& a, const LineRow& b) { return a.start < b.start; });
-  return out;
 }
 
 void check_lines(const Truth& truth, const TruthLines& lines, const std::string& dump, const std::string& source,
@@ -558,7 +448,7 @@ void check_lines(const Truth& truth, const TruthLines& lines, const std::string&
   for (const auto& name : lines.functions)
     for (const auto& f : truth.functions)
       if (f.name == name) ranges.push_back({f.start, f.start + f.size});
-  auto theirs = dump_lines(dump, fs::path(source).filename().string(), ranges);
+  auto theirs = dump_line_rows(dump, fs::path(source).filename().string(), ranges);
   const auto& ours = lines.rows;
   size_t n = std::max(theirs.size(), ours.size());
   for (size_t i = 0; i < n; ++i) {
@@ -591,24 +481,21 @@ std::string dwarf_line_text(const TruthCheckInput& in) {
 }
 
 // A stripped binary's own disassembly (nothing when it is its own
-// unstripped build): read as its compilers emitted it, without the mapping
-// symbols that could tell the disassembler Thumb from ARM.
-std::string own_disassembly_text(const TruthCheckInput& in) {
-  if (fs::equivalent(in.binary, in.symbols)) return "";
-  std::vector<std::string> options;
-  if (!in.isa->symbolless_disassembly.empty() && read_binary(in.binary, in.objdump).format == "elf" &&
-      (read_elf_image(in.binary).entry & 1))
-    options = in.isa->symbolless_disassembly;
-  return disassembly_text(in.objdump, in.binary, options);
-}
+// unstripped build), as the view reads it: as its compilers emitted it,
+// without the mapping symbols that could tell the disassembler Thumb from ARM.
+bool stripped_build(const TruthCheckInput& in) { return !fs::equivalent(in.binary, in.symbols); }
 
 }  // namespace
 
 void read_ahead_for_truth_check(const TruthCheckInput& in) {
-  // The unstripped build's disassembly is the truth writer's own read.
-  const bool elf = read_binary(in.binary, in.objdump).format == "elf";
-  own_disassembly_text(in);
-  if (elf) FrameTable(in.readelf, in.symbols);
+  read_ahead_for_truth_check(in, BinaryView(in.binary, in.objdump, *in.isa));
+}
+
+void read_ahead_for_truth_check(const TruthCheckInput& in, const BinaryView& binary) {
+  // The unstripped build's disassembly is the truth writer's own read; the
+  // stripped binary's is read as text only, the cache keeping it.
+  if (stripped_build(in)) disassembly_text(in.objdump, in.binary, binary.code_options());
+  if (binary.is_elf()) FrameTable(in.readelf, in.symbols);
   if (!in.debug.empty()) {
     dwarf_info_text(in);
     dwarf_line_text(in);
@@ -616,41 +503,29 @@ void read_ahead_for_truth_check(const TruthCheckInput& in) {
 }
 
 std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& in) {
+  const BinaryView binary(in.binary, in.objdump, *in.isa);
+  if (!stripped_build(in)) return check_truth(truth, in, binary, binary);
+  return check_truth(truth, in, binary, BinaryView(in.symbols, in.objdump, *in.isa));
+}
+
+std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& in, const BinaryView& binary,
+                                     const BinaryView& symbols) {
   std::vector<std::string> problems;
   if (truth.binary != in.binary.filename().string())
     problems.push_back("binary: the file is of " + truth.binary + ", not " +
                        in.binary.filename().string());
-  const bool elf = read_binary(in.binary, in.objdump).format == "elf";
-  ProgramMemory memory;
-  if (elf) {
-    ElfImage image = read_elf_image(in.binary);
-    memory = {image.big_endian, image.bits, {}, {}};
-    for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
+  if (binary.is_elf()) {
+    const ElfImage& image = binary.elf_image();
     if (truth.image_base != image.image_base || truth.pie != image.pie)
       problems.push_back("addresses: the image base or PIE flag differs from the program headers'");
-  } else {
-    PeImage image = read_pe_image(in.binary, in.objdump);
-    memory = {false, 64, {}, {}};
-    for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.code});
-    if (truth.image_base != image.image_base)
-      problems.push_back("addresses: the image base differs from the PE header's");
+  } else if (truth.image_base != binary.pe_image().image_base) {
+    problems.push_back("addresses: the image base differs from the PE header's");
   }
-  Disassembly named = read_disassembly(in.objdump, in.symbols);
-  Disassembly own = fs::equivalent(in.binary, in.symbols) ? Disassembly{} : parse_objdump(own_disassembly_text(in));
-  // Tables of offsets in the code after their jumps (m68k), read as data in
-  // each binary's own disassembly, the code after them read again from there.
-  if (elf) {
-    read_offset_tables(named, *in.isa, memory, [&](uint64_t from, uint64_t to) {
-      return disassembly_text(in.objdump, in.symbols, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
-    });
-    read_offset_tables(own, *in.isa, memory, [&](uint64_t from, uint64_t to) {
-      return disassembly_text(in.objdump, in.binary, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
-    });
-  }
-  resolve_targets(named, *in.isa);
-  resolve_targets(own, *in.isa);
-  check_functions(truth, in, named, memory, elf, problems);
-  check_code(truth, in, memory, fs::equivalent(in.binary, in.symbols) ? named : own, named, problems);
+  // The code of each binary as its own view reads it: the tables of offsets
+  // in the code after their jumps (m68k) read as data, the code after them
+  // read again from there.
+  check_functions(truth, in, binary, symbols, problems);
+  check_code(truth, in, binary.memory(), binary.code(), symbols.code(), problems);
   check_origins(truth, in, problems);
   if (truth.types) {
     if (in.debug.empty()) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_view.h"
 #include "isa_table.h"
 #include "truth_file.h"
 
@@ -49,11 +50,17 @@ struct TruthCheckInput {
 
 // One line per wrong or missing fact, naming it; empty when all agree.
 std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& in);
+// The same, reading the binary and its unstripped build through their views
+// (one view where the binary is its own unstripped build).
+std::vector<std::string> check_truth(const Truth& truth, const TruthCheckInput& in, const BinaryView& binary,
+                                     const BinaryView& symbols);
 
 // Runs the tools whose text check_truth reads of `in`'s files, through the
 // read cache, without checking anything: staging does it for every binary
 // it writes a truth file for, so that a test run's truth check reads what
 // the build read, not the tools again.
 void read_ahead_for_truth_check(const TruthCheckInput& in);
+// The same, reading the binary through its view.
+void read_ahead_for_truth_check(const TruthCheckInput& in, const BinaryView& binary);
 
 }  // namespace suite

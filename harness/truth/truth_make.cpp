@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "binary_reader.h"
+#include "binary_view.h"
 #include "disassembly.h"
 #include "dwarf_info.h"
 #include "elf_file.h"
@@ -214,10 +214,10 @@ void debug_facts(const TruthInput& in, const std::vector<Func>& functions, const
   truth.lines = lines_of(d, in, functions, image);
 }
 
-Truth elf_truth(const TruthInput& in, Truth truth) {
+Truth elf_truth(const TruthInput& in, const BinaryView& symbols, Truth truth) {
   const Isa& isa = *in.isa;
-  BinaryFacts facts = read_binary(in.symbols, in.objdump);
-  ElfImage image = read_elf_image(in.symbols);
+  const BinaryFacts& facts = symbols.facts();
+  const ElfImage& image = symbols.elf_image();
   truth.image_base = image.image_base;
   truth.pie = image.pie;
   std::vector<Func> functions = group_functions(facts, isa.code_address_mask);
@@ -226,26 +226,18 @@ Truth elf_truth(const TruthInput& in, Truth truth) {
     f.origin = rule.origin(f.names);
     truth.functions.push_back(listed(f));
   }
-  ProgramMemory memory{image.big_endian, image.bits, {}, {}};
-  for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.executable});
-  for (const char* base : {"_GLOBAL_OFFSET_TABLE_", "_gp"})
-    if (auto it = image.symbols.find(base); it != image.symbols.end()) memory.bases[base] = it->second;
-  Disassembly code = read_disassembly(in.objdump, in.symbols);
-  read_offset_tables(code, isa, memory, [&](uint64_t from, uint64_t to) {
-    return disassembly_text(in.objdump, in.symbols, {"--start-address=" + hex(from), "--stop-address=" + hex(to)});
-  });
-  resolve_targets(code, isa);
-  code_facts(functions, code, isa, memory, truth, import_stubs(code, isa, image, in.symbols));
+  const Disassembly& code = symbols.code();
+  code_facts(functions, code, isa, symbols.memory(), truth, import_stubs(code, isa, image, in.symbols));
   debug_facts(in, functions, image, truth);
   return truth;
 }
 
 // PE: the COFF symbol table names the functions but gives no sizes; the
 // exception table (.pdata) gives the range of each function that has one.
-Truth pe_truth(const TruthInput& in, Truth truth) {
+Truth pe_truth(const TruthInput& in, const BinaryView& symbols, Truth truth) {
   const Isa& isa = *in.isa;
-  BinaryFacts facts = read_binary(in.symbols, in.objdump);
-  PeImage image = read_pe_image(in.symbols, in.objdump);
+  const BinaryFacts& facts = symbols.facts();
+  const PeImage& image = symbols.pe_image();
   truth.image_base = image.image_base;
   truth.pie = image.dynamic_base;
   std::vector<Func> functions = group_functions(facts, ~uint64_t{0});
@@ -268,9 +260,7 @@ Truth pe_truth(const TruthInput& in, Truth truth) {
     }
     truth.functions.push_back(listed(f));
   }
-  ProgramMemory memory{false, 64, {}, {}};
-  for (const auto& s : image.sections) memory.regions.push_back({s.address, s.bytes, s.code});
-  code_facts(functions, read_disassembly(in.objdump, in.symbols), isa, memory, truth);
+  code_facts(functions, symbols.code(), isa, symbols.memory(), truth);
   truth.missing.types = truth.missing.lines =
       "the Windows build has no debug build, and its sample code carries no debug information (libdw reads only ELF)";
   truth.missing.function_sizes =
@@ -281,12 +271,14 @@ Truth pe_truth(const TruthInput& in, Truth truth) {
 
 }  // namespace
 
-Truth make_truth(const TruthInput& in) {
+Truth make_truth(const TruthInput& in) { return make_truth(in, BinaryView(in.symbols, in.objdump, *in.isa)); }
+
+Truth make_truth(const TruthInput& in, const BinaryView& symbols) {
   Truth truth;
   truth.binary = in.binary.filename().string();
   truth.convention = "link-time virtual addresses";
-  if (read_binary(in.symbols, in.objdump).format == "elf") return elf_truth(in, std::move(truth));
-  return pe_truth(in, std::move(truth));
+  if (symbols.is_elf()) return elf_truth(in, symbols, std::move(truth));
+  return pe_truth(in, symbols, std::move(truth));
 }
 
 }  // namespace suite

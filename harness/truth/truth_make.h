@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_view.h"
 #include "isa_table.h"
 #include "truth_file.h"
 
@@ -30,5 +31,7 @@ struct TruthInput {
 // Reads everything and returns the file's content; throws when a binary
 // cannot be read.
 Truth make_truth(const TruthInput& in);
+// The same, reading the unstripped build through `symbols`, its view.
+Truth make_truth(const TruthInput& in, const BinaryView& symbols);
 
 }  // namespace suite

@@ -2,9 +2,11 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "binary_view.h"
 #include "isa_table.h"
 #include "parallel_for.h"
 #include "stage_plan.h"
@@ -54,8 +56,14 @@ int write_truth_files(const std::vector<StagePlan>& plans) {
     in.driver = d.linker;
     in.objdump = plan.objdump;
     in.isa = jobs[i].isa;
+    // Each file is read once for both: the binary, and its unstripped build
+    // where that is another file.
+    const BinaryView binary(in.binary, in.objdump, *in.isa);
+    std::optional<BinaryView> unstripped;
+    if (!d.symbols_from.empty()) unstripped.emplace(in.symbols, in.objdump, *in.isa);
+    const BinaryView& symbols = unstripped ? *unstripped : binary;
     try {
-      write_truth(truth_path(plan.stage_dir, d.deliverable), make_truth(in));
+      write_truth(truth_path(plan.stage_dir, d.deliverable), make_truth(in, symbols));
     } catch (const std::exception& e) {
       throw std::runtime_error("ground truth of " + in.binary.string() + ": " + e.what());
     }
@@ -69,7 +77,7 @@ int write_truth_files(const std::vector<StagePlan>& plans) {
     check.objdump = plan.objdump;
     check.readelf = readelf_of(plan.objdump);
     check.isa = in.isa;
-    read_ahead_for_truth_check(check);
+    read_ahead_for_truth_check(check, binary);
   });
   int written = 0;
   for (const auto& plan : plans) {

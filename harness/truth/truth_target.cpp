@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 
+#include "binary_view.h"
 #include "isa_table.h"
 #include "manifest.h"
 #include "sha256.h"
@@ -72,7 +73,10 @@ int check_target_truth(const TargetInfo& target, std::ostream& out) {
       }
       if (truth) {
         try {
-          auto more = check_truth(*truth, in);
+          const BinaryView binary(in.binary, in.objdump, isa);
+          std::optional<BinaryView> unstripped;
+          if (in.symbols != in.binary) unstripped.emplace(in.symbols, in.objdump, isa);
+          auto more = check_truth(*truth, in, binary, unstripped ? *unstripped : binary);
           found.insert(found.end(), more.begin(), more.end());
           functions += static_cast<int>(truth->functions.size());
           tables += static_cast<int>(truth->jump_tables.size());

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "binary_format.h"
+#include "binary_view.h"
+#include "isa_table.h"
 #include "job_count.h"
 #include "parallel_for.h"
 #include "manifest.h"
@@ -106,7 +108,9 @@ BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target,
     }
     CheckRequest request{config, target, deliverable, variant, binary, false, jobs, skip_labels, {}};
     if (expectations) request.expected = expectations->for_binary(target.target, v.variant, deliverable.name);
-    v.outcome = check_deliverable(request, std::move(table));
+    // Its cases alone: the view reads nothing of it here.
+    const BinaryView view(binary, target.objdump, isa_for(target), deliverable.name);
+    v.outcome = check_deliverable(request, view, std::move(table));
     v.result = v.outcome.ok() ? BinaryVerdict::Result::pass : BinaryVerdict::Result::fail;
   } catch (const std::exception& e) {
     v.result = BinaryVerdict::Result::error;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "check_text.h"
 #include "labels.h"
 
 namespace suite {

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 #include "ctest_tests.h"
@@ -59,6 +60,17 @@ std::string left_to_full_text(const SuiteConfig& config) {
 
 namespace {
 
+// A result's status as the console table words it: a failure in capitals,
+// to stand out.
+std::string_view status_word(ResultStatus status) {
+  switch (status.value) {
+    case ResultStatus::pass: return "pass";
+    case ResultStatus::fail: return "FAIL";
+    case ResultStatus::skipped: return "skipped";
+  }
+  return "";
+}
+
 using Results = std::map<std::tuple<std::string, std::string, std::string>, TestResult>;  // (variant, deliverable, target)
 
 // A block's widths (the deliverables' column, each target's) and its
@@ -103,14 +115,13 @@ void print_block(std::ostream& out, const SuiteConfig& config, const std::vector
       std::string cell = "-";
       if (auto it = results.find({variant, name, t}); it != results.end()) {
         any = true;
-        const std::string& status = it->second.status;
-        if (status == "skipped") {
+        if (it->second.status == ResultStatus::skipped) {
           const std::string& reason = it->second.summary;
           auto [pos, added] = reasons.emplace(reason, static_cast<int>(reasons.size()) + 1);
           if (added) notes.push_back(reason);
           cell = "skip[" + std::to_string(pos->second) + "]";
         } else {
-          cell = status == "pass" ? "pass" : "FAIL";
+          cell = status_word(it->second.status);
         }
       }
       cells.push_back(cell);
@@ -147,8 +158,8 @@ void print_levels_block(std::ostream& out, const SuiteConfig& config, const std:
       for (const auto& v : levels)
         if (auto it = results.find({v, name, t}); it != results.end()) {
           ++with_result;
-          passed += it->second.status == "pass";
-          failed += it->second.status == "fail";
+          passed += it->second.status == ResultStatus::pass;
+          failed += it->second.status == ResultStatus::fail;
         }
       any = any || with_result;
       cells.push_back(with_result == 0 ? "-"
@@ -216,7 +227,7 @@ void print_apart(std::ostream& out, const std::vector<TestResult>& apart) {
   for (const auto& r : apart) width = std::max(width, run_label(r.target, r.variant, r.deliverable).size() + 2);
   for (const auto& r : apart)
     out << "  " << std::left << std::setw(static_cast<int>(width)) << run_label(r.target, r.variant, r.deliverable)
-        << std::setw(9) << (r.status == "pass" ? "pass" : r.status == "fail" ? "FAIL" : r.status)
+        << std::setw(9) << status_word(r.status)
         << apart_reason(r) << (r.checked.empty() ? "" : ", " + r.checked) << ": " << r.summary << "\n";
 }
 

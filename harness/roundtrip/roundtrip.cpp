@@ -4,7 +4,7 @@
 
 #include "emulator_session.h"
 #include "program_rights.h"
-#include "verify_report.h"
+#include "verify_text.h"
 
 namespace suite {
 namespace fs = std::filesystem;

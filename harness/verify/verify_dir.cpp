@@ -8,6 +8,7 @@
 #include <set>
 
 #include "binary_format.h"
+#include "exit_status.h"
 #include "job_count.h"
 #include "parallel_for.h"
 #include "manifest.h"
@@ -76,6 +77,38 @@ DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, 
     bool found = std::any_of(scan.binaries.begin(), scan.binaries.end(),
                              [&](const DirectoryScan::Found& f) { return f.deliverable == name; });
     if (!found) scan.missing.push_back(name);
+  }
+  return scan;
+}
+
+DirectoryScan scan_staged(const SuiteConfig& config, const TargetInfo& target, const std::string& variant) {
+  std::vector<std::string> builds{""};
+  if (variant == "all") {
+    builds.insert(builds.end(), target.variants.begin(), target.variants.end());
+  } else if (!variant.empty()) {
+    config.variant(variant);  // an unknown name is refused with the known ones
+    if (std::find(target.variants.begin(), target.variants.end(), variant) == target.variants.end())
+      throw UsageError(target.target + " has no build variant " + variant);
+    builds = {variant};
+  }
+  DirectoryScan scan;
+  for (const auto& build : builds) {
+    const Manifest manifest = require_manifest(target.stage_dir_of(build));
+    const Variant* built = build.empty() ? nullptr : &config.variant(build);
+    for (const auto& entry : manifest.binaries()) {
+      const std::string name = entry.at(manifest_key::deliverable).get<std::string>();
+      const std::string label = build.empty() ? name : build + "/" + name;
+      const auto known = config.deliverables.find(name);
+      if (known == config.deliverables.end()) {
+        scan.ignored.push_back({label, "staged, but not a deliverable of this suite's declarations"});
+      } else if (auto why = known->second.not_built_on(target.target); !why.empty()) {
+        scan.ignored.push_back({label, "its cases do not apply on " + target.target + ": " + why});
+      } else if (fs::path binary = target.staged_binary(name, build); !fs::is_regular_file(binary)) {
+        scan.missing.push_back(label);
+      } else {
+        scan.binaries.push_back({name, binary, built});
+      }
+    }
   }
   return scan;
 }

@@ -17,7 +17,8 @@
 #include "manifest.h"
 #include "sha256.h"
 #include "text.h"
-#include "report.h"
+#include "level_shapes.h"
+#include "run_phrases.h"
 #include "test_results.h"
 
 namespace suite {

@@ -66,7 +66,8 @@ int run_report(const fs::path& config_file, const ReportArgs& args) {
   // Once, for the table and the page.
   const RunResults run = args.merge.empty() ? load_run(config.results_dir, args.junit) : merge_runs(args.merge);
   const RunTime time = run_time(run, SuiteNames::of(config));
-  TestCounts counts = print_report(std::cout, config, run, time);
+  const TestCounts counts = count_tests(run.junit_files);
+  print_report(std::cout, config, run, time, counts);
   if (!args.html.empty()) {
     fs::path artifacts = args.artifacts_dir.empty() ? config.file.parent_path() / "artifacts" : args.artifacts_dir;
     write_report_page(ReportPageInputs{config, run, counts, time, artifacts}, args.html);

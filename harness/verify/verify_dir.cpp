@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "binary_format.h"
 #include "exit_status.h"
@@ -113,13 +115,24 @@ DirectoryScan scan_staged(const SuiteConfig& config, const TargetInfo& target, c
   return scan;
 }
 
+namespace {
+
+// Each verdict and its spelling, the one table of both.
+constexpr std::pair<BinaryVerdict::Result, const char*> kResultNames[] = {
+    {BinaryVerdict::Result::pass, "pass"}, {BinaryVerdict::Result::fail, "fail"}, {BinaryVerdict::Result::error, "error"}};
+
+}  // namespace
+
 const char* result_name(BinaryVerdict::Result r) {
-  switch (r) {
-    case BinaryVerdict::Result::pass: return "pass";
-    case BinaryVerdict::Result::fail: return "fail";
-    case BinaryVerdict::Result::error: return "error";
-  }
+  for (const auto& [result, name] : kResultNames)
+    if (result == r) return name;
   return "?";
+}
+
+std::optional<BinaryVerdict::Result> parse_result_name(std::string_view name) {
+  for (const auto& [result, spelling] : kResultNames)
+    if (spelling == name) return result;
+  return std::nullopt;
 }
 
 BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target, const Deliverable& deliverable,

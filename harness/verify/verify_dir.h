@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
@@ -70,7 +71,10 @@ struct BinaryVerdict {
   BinaryVerdict& operator=(const BinaryVerdict&) = delete;
 };
 
+// "pass", "fail", "error": as verify's JSON spells them.
 const char* result_name(BinaryVerdict::Result r);
+// The verdict a spelling names, or nothing when it names none.
+std::optional<BinaryVerdict::Result> parse_result_name(std::string_view name);
 
 // Checks the binary's format against the target, then runs its cases on
 // `jobs` threads (0: one per core); `table` is the deliverable's case table

@@ -19,8 +19,8 @@ const std::vector<Command>& commands() {
        bind<StageArgs, add_stage_options, run_stage>},
       {"check", "run a deliverable's cases and symbol checks on its staged binary", ConfigOption::first,
        bind<BinaryArgs, add_check_options, run_check>},
-      {"shapes", "check only the shapes of code a deliverable's build declares, on its staged binary", ConfigOption::first,
-       bind<BinaryArgs, add_shapes_options, run_shapes>},
+      {"shapes", "check only the shapes of code a deliverable's build declares, on its staged binary",
+       ConfigOption::first, bind<BinaryArgs, add_shapes_options, run_shapes>},
       {"skip", "record a deliverable as skipped on a target, with the reason", ConfigOption::first,
        bind<BinaryArgs, add_skip_options, run_skip>},
       {"verify", "run a deliverable's cases against any binary for a target", ConfigOption::first,
@@ -45,12 +45,12 @@ const std::vector<Command>& commands() {
        ConfigOption::last, bind<SessionArgs, add_session_options, run_session>},
       {"compile", "compile and link C for a target with the suite's own toolchain and settings", ConfigOption::first,
        bind<RoundtripArgs, add_compile_options, run_compile>},
-      {"roundtrip", "decompile (or take C for) every deliverable of a target, recompile it and run its cases", ConfigOption::first,
-       bind<RoundtripArgs, add_roundtrip_options, run_roundtrip>},
+      {"roundtrip", "decompile (or take C for) every deliverable of a target, recompile it and run its cases",
+       ConfigOption::first, bind<RoundtripArgs, add_roundtrip_options, run_roundtrip>},
       {"build-variant", "build and stage a user's variant, declared in a file outside the tree, and report its shapes",
        ConfigOption::first, bind<BuildVariantArgs, add_build_variant_options, run_build_variant>},
-      {"score", "score a tool's function starts and jump tables against the binaries' ground truth", ConfigOption::first,
-       bind<ScoreArgs, add_score_options, run_score>},
+      {"score", "score a tool's function starts and jump tables against the binaries' ground truth",
+       ConfigOption::first, bind<ScoreArgs, add_score_options, run_score>},
   };
   return all;
 }

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <tuple>
 
+#include "labels.h"
 #include "level_shapes.h"
 #include "run_phrases.h"
-#include "labels.h"
 #include "test_results.h"
 
 namespace suite {

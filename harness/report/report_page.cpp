@@ -12,14 +12,14 @@
 #include <stdexcept>
 
 #include "atomic_file.h"
-#include "page_text.h"
 #include "labels.h"
-#include "manifest.h"
-#include "sha256.h"
-#include "text.h"
 #include "level_shapes.h"
+#include "manifest.h"
+#include "page_text.h"
 #include "run_phrases.h"
+#include "sha256.h"
 #include "test_results.h"
+#include "text.h"
 
 namespace suite {
 namespace fs = std::filesystem;

@@ -10,6 +10,39 @@ namespace suite {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A case's testcase beyond its name: its outcome's element (none for a
+// pass), and the property "result" where an expectation changed what it
+// counts as.
+void add_case_outcome(pugi::xml_node tc, const CaseResult& r) {
+  const CaseStatus status = case_status(r);
+  if (status == CaseStatus::expected_fail || status == CaseStatus::unexpected_pass) {
+    auto property = tc.append_child("properties").append_child("property");
+    property.append_attribute("name") = "result";
+    property.append_attribute("value") = case_status_name(status);
+  }
+  if (status == CaseStatus::skipped) {
+    tc.append_child("skipped").append_attribute("message") = r.detail.c_str();
+  } else if (status == CaseStatus::expected_fail) {
+    auto skipped = tc.append_child("skipped");
+    skipped.append_attribute("type") = "expected failure";
+    skipped.append_attribute("message") =
+        (std::string(verdict_name(r.verdict)) + ", as expected: " + r.expected->reason).c_str();
+    skipped.text() = r.detail.c_str();
+  } else if (status == CaseStatus::unexpected_pass) {
+    auto failure = tc.append_child("failure");
+    failure.append_attribute("type") = "unexpected pass";
+    failure.append_attribute("message") = ("unexpected pass: expected to fail: " + r.expected->reason).c_str();
+  } else if (status == CaseStatus::fail) {
+    auto failure = tc.append_child("failure");
+    failure.append_attribute("message") = verdict_name(r.verdict);
+    failure.text() = r.detail.c_str();
+  }
+}
+
+}  // namespace
+
 void write_verify_junit(const VerifyRun& run, const fs::path& file) {
   pugi::xml_document doc;
   auto decl = doc.append_child(pugi::node_declaration);
@@ -58,29 +91,7 @@ void write_verify_junit(const VerifyRun& run, const fs::path& file) {
     }
     for (const auto& r : v.outcome.cases) {
       auto tc = add_case(suite, binary_label(v), r.test_case->name, r.seconds);
-      const CaseStatus status = case_status(r);
-      if (status == CaseStatus::expected_fail || status == CaseStatus::unexpected_pass) {
-        auto property = tc.append_child("properties").append_child("property");
-        property.append_attribute("name") = "result";
-        property.append_attribute("value") = case_status_name(status);
-      }
-      if (status == CaseStatus::skipped) {
-        tc.append_child("skipped").append_attribute("message") = r.detail.c_str();
-      } else if (status == CaseStatus::expected_fail) {
-        auto skipped = tc.append_child("skipped");
-        skipped.append_attribute("type") = "expected failure";
-        skipped.append_attribute("message") =
-            (std::string(verdict_name(r.verdict)) + ", as expected: " + r.expected->reason).c_str();
-        skipped.text() = r.detail.c_str();
-      } else if (status == CaseStatus::unexpected_pass) {
-        auto failure = tc.append_child("failure");
-        failure.append_attribute("type") = "unexpected pass";
-        failure.append_attribute("message") = ("unexpected pass: expected to fail: " + r.expected->reason).c_str();
-      } else if (status == CaseStatus::fail) {
-        auto failure = tc.append_child("failure");
-        failure.append_attribute("message") = verdict_name(r.verdict);
-        failure.text() = r.detail.c_str();
-      }
+      add_case_outcome(tc, r);
     }
     const int failures = v.outcome.failed + v.outcome.unexpected_passed;
     const int skipped = v.outcome.skipped + v.outcome.expected_failed;

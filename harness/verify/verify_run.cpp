@@ -14,7 +14,9 @@ VerifyCounts verify_counts(const VerifyRun& run) {
   return c;
 }
 
-std::string binary_label(const BinaryVerdict& v) { return v.variant.empty() ? v.deliverable : v.variant + "/" + v.deliverable; }
+std::string binary_label(const BinaryVerdict& v) {
+  return v.variant.empty() ? v.deliverable : v.variant + "/" + v.deliverable;
+}
 
 int verify_exit_status(const VerifyRun& run) {
   if (run.baseline) return run.baseline->regressed() || verify_counts(run).unexpected_passed > 0 ? 1 : 0;

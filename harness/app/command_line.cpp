@@ -4,49 +4,32 @@
 #include <iostream>
 
 #include "commands.h"
+#include "exit_status.h"
 #include "read_cache.h"
 #include "suite_config.h"
 
 namespace suite {
 
 int run_command_line(int argc, char** argv) {
-  // `run --config FILE [--runner 'WORDS'] [--runner-version TEXT] TARGET
-  // DELIVERABLE [ARGS...]`: every word after the deliverable belongs to the
-  // program, "--help" and "--" included, so this form is taken apart by
-  // position rather than by the option parser.
-  if (argc >= 4 && std::string(argv[1]) == "run" && std::string(argv[2]) == "--config") {
-    RunnerChoice runner;
-    int at = 4;
-    for (; at < argc; ++at) {
-      const std::string word = argv[at];
-      std::string* into = word.starts_with("--runner-version") ? &runner.version
-                          : word.starts_with("--runner")       ? &runner.line
-                                                               : nullptr;
-      if (!into) break;
-      const std::string name = word.starts_with("--runner-version") ? "--runner-version" : "--runner";
-      if (word.size() > name.size() && word[name.size()] == '=') *into = word.substr(name.size() + 1);
-      else if (word == name && at + 1 < argc) *into = argv[++at];
-      else break;
-    }
-    if (argc - at >= 2) {
-      try {
-        return exec_program(argv[3], runner, argv[at], argv[at + 1],
-                            std::vector<std::string>(argv + at + 2, argv + argc));
-      } catch (const std::exception& e) {
-        std::cerr << "suite-harness: " << e.what() << "\n";
-        return kUsageStatus;
-      }
-    }
-  }
   CLI::App app{"suite-harness: stage, run and check the suite's sample programs"};
   app.require_subcommand(1);
-  Options options;
-  options.config_file = default_config_path(".");
-  std::vector<std::pair<CLI::App*, const Command*>> subcommands;
+  std::filesystem::path config_file = default_config_path(".");
+  struct Parsed {
+    CLI::App* sub;
+    const Command* command;
+    BoundCommand run;
+  };
+  std::vector<Parsed> subcommands;
   for (const auto& command : commands()) {
     CLI::App* sub = app.add_subcommand(command.name, command.about);
-    if (command.add_options) command.add_options(*sub, options);
-    subcommands.emplace_back(sub, &command);
+    auto add_config = [&] {
+      sub->add_option("--config", config_file, "the suite's configuration, written by the host configure")
+          ->capture_default_str();
+    };
+    if (command.config == ConfigOption::first) add_config();
+    BoundCommand run = command.bind(*sub);
+    if (command.config == ConfigOption::last) add_config();
+    subcommands.push_back({sub, &command, std::move(run)});
   }
   try {
     app.parse(argc, argv);
@@ -54,13 +37,15 @@ int run_command_line(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : kUsageStatus;
   }
   try {
-    // Every command that reads the build's binaries shares the build's
-    // cache of what the tools print about them (staging sets it from its
-    // stage plan instead).
-    if (options.plans.empty() && std::filesystem::is_regular_file(options.config_file))
-      use_read_cache(load_config(options.config_file).read_cache);
-    for (const auto& [sub, command] : subcommands)
-      if (*sub) return command->run(options);
+    for (const auto& [sub, command, run] : subcommands) {
+      if (!*sub) continue;
+      // Every command that reads the build's binaries shares the build's
+      // cache of what the tools print about them (staging sets it from its
+      // stage plan instead).
+      if (command->config != ConfigOption::none && std::filesystem::is_regular_file(config_file))
+        use_read_cache(load_config(config_file).read_cache);
+      return run(config_file);
+    }
   } catch (const std::exception& e) {  // a UsageError too: both exit with the usage status
     std::cerr << "suite-harness: " << e.what() << "\n";
     return kUsageStatus;

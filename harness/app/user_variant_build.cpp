@@ -138,4 +138,13 @@ int build_user_variant(const fs::path& config_file, const fs::path& variant_file
   return 0;
 }
 
+void add_build_variant_options(CLI::App& sub, BuildVariantArgs& args) {
+  sub.add_option("file", args.variant_file, "the variant's declaration (its name is the file's)")->required();
+  sub.add_option("-j,--jobs", args.jobs, "compilers run at once (0: one per core)");
+}
+
+int run_build_variant(const fs::path& config_file, const BuildVariantArgs& args) {
+  return build_user_variant(config_file, args.variant_file, args.jobs);
+}
+
 }  // namespace suite

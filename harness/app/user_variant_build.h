@@ -7,9 +7,19 @@
 // `verify`, whose command it prints.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 
 namespace suite {
+
+struct BuildVariantArgs {
+  std::filesystem::path variant_file;  // its name is the file's
+  unsigned jobs = 0;                   // compilers run at once (0: one per core)
+};
+
+void add_build_variant_options(CLI::App& sub, BuildVariantArgs& args);
+
+int run_build_variant(const std::filesystem::path& config_file, const BuildVariantArgs& args);
 
 // Returns 0 when every target built and staged, 1 when one did not; throws
 // (before building anything) when the file cannot be built.

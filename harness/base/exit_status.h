@@ -2,7 +2,15 @@
 // check that fails (1).
 #pragma once
 
+#include <stdexcept>
+
 namespace suite {
+
+// A wrong word on the command line found only once a command runs: it ends
+// the command with kUsageStatus, as the parse's own errors do.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // A command line, or a setup, that cannot be carried out.
 inline constexpr int kUsageStatus = 2;

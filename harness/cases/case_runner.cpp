@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "byte_diff.h"
 #include "fixture.h"
@@ -42,15 +43,27 @@ CaseStatus case_status(const CaseResult& r) {
   return may_fail ? CaseStatus::expected_fail : CaseStatus::fail;
 }
 
+namespace {
+
+// Each case status and its spelling, the one table of both.
+constexpr std::pair<CaseStatus, const char*> kCaseStatusNames[] = {{CaseStatus::pass, "pass"},
+                                                                   {CaseStatus::fail, "fail"},
+                                                                   {CaseStatus::expected_fail, "expected_fail"},
+                                                                   {CaseStatus::unexpected_pass, "unexpected_pass"},
+                                                                   {CaseStatus::skipped, "skipped"}};
+
+}  // namespace
+
 const char* case_status_name(CaseStatus s) {
-  switch (s) {
-    case CaseStatus::pass: return "pass";
-    case CaseStatus::fail: return "fail";
-    case CaseStatus::expected_fail: return "expected_fail";
-    case CaseStatus::unexpected_pass: return "unexpected_pass";
-    case CaseStatus::skipped: return "skipped";
-  }
+  for (const auto& [status, name] : kCaseStatusNames)
+    if (status == s) return name;
   return "?";
+}
+
+std::optional<CaseStatus> parse_case_status(std::string_view name) {
+  for (const auto& [status, spelling] : kCaseStatusNames)
+    if (spelling == name) return status;
+  return std::nullopt;
 }
 
 CaseResult judge(const Case& c, const SpawnResult& run) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "case_table.h"
@@ -57,6 +58,8 @@ CaseStatus case_status(const CaseResult& r);
 // "pass", "fail", "expected_fail", "unexpected_pass", "skipped": as JSON
 // and the baseline name them.
 const char* case_status_name(CaseStatus s);
+// The status a spelling names, or nothing when it names none.
+std::optional<CaseStatus> parse_case_status(std::string_view name);
 
 const char* verdict_name(CaseResult::Verdict v);
 

@@ -176,5 +176,15 @@ TEST(CaseStatus, WeighsTheVerdictAgainstTheExpectation) {
   }
 }
 
+// verify's JSON writes each status by its name and the baseline reads it
+// back by the same: every status comes back as itself, and no other word
+// names one.
+TEST(CaseStatusNames, EachNameReadsBackAsItsStatus) {
+  for (CaseStatus s : {CaseStatus::pass, CaseStatus::fail, CaseStatus::expected_fail, CaseStatus::unexpected_pass,
+                       CaseStatus::skipped})
+    EXPECT_EQ(parse_case_status(case_status_name(s)), s) << case_status_name(s);
+  for (const char* other : {"", "Pass", "expected fail", "?"}) EXPECT_EQ(parse_case_status(other), std::nullopt) << other;
+}
+
 }  // namespace
 }  // namespace suite

@@ -14,6 +14,29 @@ using nlohmann::json;
 
 namespace {
 
+// Each status and its spelling, the one table of both.
+constexpr std::pair<ResultStatus::Value, std::string_view> kStatusNames[] = {
+    {ResultStatus::pass, "pass"}, {ResultStatus::fail, "fail"}, {ResultStatus::skipped, "skipped"}};
+
+}  // namespace
+
+ResultStatus::ResultStatus(const std::string& spelling) {
+  for (const auto& [v, name] : kStatusNames)
+    if (name == spelling) {
+      value = v;
+      return;
+    }
+  throw std::runtime_error("\"" + spelling + "\" is not a result's status (pass, fail or skipped)");
+}
+
+std::string_view ResultStatus::name() const {
+  for (const auto& [v, name] : kStatusNames)
+    if (v == value) return name;
+  return "";
+}
+
+namespace {
+
 TestResult read_result(const fs::path& file) {
   std::ifstream in(file);
   try {
@@ -22,7 +45,11 @@ TestResult read_result(const fs::path& file) {
     r.file = file;
     r.target = j.at("target").get<std::string>();
     r.deliverable = j.at("deliverable").get<std::string>();
-    r.status = j.at("status").get<std::string>();
+    try {
+      r.status = ResultStatus(j.at("status").get<std::string>());
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(file.string() + ": " + e.what());
+    }
     r.summary = j.value("summary", "");
     r.variant = j.value("variant", "");
     for (const auto& n : j.value("narrowed", json::array())) {
@@ -55,7 +82,7 @@ TestResult read_result(const fs::path& file) {
 fs::path write_result_file(const fs::path& results_dir, const TestResult& r) {
   const auto dir = (r.run.empty() ? results_dir / "later" : results_dir) / build_label(r.target, r.variant);
   fs::create_directories(dir);
-  json j = {{"target", r.target}, {"deliverable", r.deliverable}, {"status", r.status}, {"summary", r.summary}};
+  json j = {{"target", r.target}, {"deliverable", r.deliverable}, {"status", r.status.name()}, {"summary", r.summary}};
   if (!r.variant.empty()) j["variant"] = r.variant;
   j["runner"] = {{"words", r.runner.words}, {"version", r.runner.version}};
   if (!r.run.empty()) j["run"] = r.run;

@@ -24,11 +24,27 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner.h"
 
 namespace suite {
+
+// A result's status, one of a closed set. Result files spell each value as
+// name() gives it ("pass", "fail", "skipped"); a spelling is read back (and
+// refused when it is none of them) here alone.
+struct ResultStatus {
+  enum Value { pass, fail, skipped };
+  Value value = fail;
+
+  constexpr ResultStatus(Value v) : value(v) {}
+  // From a result file's spelling: throws std::runtime_error on any other.
+  ResultStatus(const std::string& spelling);
+
+  std::string_view name() const;
+  bool operator==(const ResultStatus&) const = default;
+};
 
 struct Narrowing {
   std::string shape;  // may be empty
@@ -49,7 +65,7 @@ struct TestResult {
   std::string target;
   std::string variant;  // "" for the primary build
   std::string deliverable;
-  std::string status;
+  ResultStatus status = ResultStatus::fail;
   std::string summary;
   std::vector<Narrowing> narrowed;
   std::vector<ShapeFact> shapes;  // reported shapes (a level's build); empty where they were checked

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_launch.h"
@@ -84,6 +85,103 @@ int open_in_worker_view(int outer_tmp, const std::string& path, int flags) {
   return ::openat(outer_tmp, *below ? below : ".", O_PATH | O_CLOEXEC | flags);
 }
 
+// The case's own mounts: nothing mounted here reaches the worker's
+// namespace nor the next case; a fresh /tmp and /dev/shm; and a /proc of its
+// own PID namespace. `outer_tmp` is left open on the machine's /tmp, which
+// the fresh one covers. False (errno says why) when one cannot be made.
+bool make_fresh_mounts(int& outer_tmp) {
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  // What the run binds lies in the machine's /tmp, where the harness makes
+  // it; the fresh /tmp covers that, so it is reached from here.
+  outer_tmp = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (outer_tmp < 0) return false;
+  for (const char* fresh : {"/tmp", "/dev/shm"})
+    if (::mount("tmpfs", fresh, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) return false;
+  // The program sees its own PID namespace's processes and no others.
+  return ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
+}
+
+// What under /tmp a run names, to bind read-only into the fresh /tmp, each
+// opened in the worker's view.
+struct ReadOnlyNames {
+  std::vector<std::string> files, dirs;
+  std::vector<int> file_fds, dir_fds;
+};
+
+// The names are its program, its words and the values of its environment
+// (a copy of a binary, an emulator's root or wine's prefix in a checkout
+// under /tmp): regular files, and directories that neither hold the case's
+// directory nor lie in it.
+ReadOnlyNames read_only_names(const SupervisorRun& run, int outer_tmp) {
+  std::vector<std::string> names = run.argv;
+  names.push_back(run.path);
+  for (const auto& setting : run.env)
+    if (auto eq = setting.find('='); eq != std::string::npos) names.push_back(setting.substr(eq + 1));
+  auto within = [](const std::string& inner, const std::string& outer) {
+    return inner == outer || (inner.rfind(outer, 0) == 0 && inner[outer.size()] == '/');
+  };
+  ReadOnlyNames out;
+  for (const auto& name : names) {
+    if (!under_tmp(name) || std::find(out.files.begin(), out.files.end(), name) != out.files.end() ||
+        std::find(out.dirs.begin(), out.dirs.end(), name) != out.dirs.end())
+      continue;
+    const int fd = open_in_worker_view(outer_tmp, name, 0);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      out.files.push_back(name);
+      out.file_fds.push_back(fd);
+    } else if (fd >= 0 && S_ISDIR(st.st_mode) &&
+               (run.directory.empty() || (!within(run.directory, name) && !within(name, run.directory)))) {
+      out.dirs.push_back(name);
+      out.dir_fds.push_back(fd);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  return out;
+}
+
+// Binds the read-only names and the case's directory (writable; `directory`
+// -1: none) into the fresh /tmp, then closes them. Directories first, each
+// before those below it, so that what lies below one (a directory, a file,
+// the case's directory) is bound over it, not covered by it. False (errno
+// says why) when a bind fails.
+bool bind_run_view(const ReadOnlyNames& names, const std::string& directory_path, int directory) {
+  std::vector<size_t> by_depth(names.dir_fds.size());
+  for (size_t i = 0; i < by_depth.size(); ++i) by_depth[i] = i;
+  std::sort(by_depth.begin(), by_depth.end(),
+            [&](size_t x, size_t y) { return names.dirs[x].size() < names.dirs[y].size(); });
+  for (size_t i : by_depth) {
+    make_mount_point(names.dirs[i], true);
+    if (!bind(names.dir_fds[i], names.dirs[i], false)) return false;
+  }
+  if (directory >= 0) {
+    make_mount_point(directory_path, true);
+    if (!bind(directory, directory_path, true)) return false;
+  }
+  for (size_t i = 0; i < names.file_fds.size(); ++i) {
+    make_mount_point(names.files[i], false);
+    if (!bind(names.file_fds[i], names.files[i], false)) return false;
+  }
+  if (directory >= 0) ::close(directory);
+  for (int fd : names.file_fds) ::close(fd);
+  for (int fd : names.dir_fds) ::close(fd);
+  return true;
+}
+
+// Waits for the program's end, reaping the orphans that come here on the
+// way; its wait status and what it used.
+std::pair<int, rusage> wait_for_program(pid_t program) {
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t ended = ::wait4(-1, &status, __WALL, &usage);
+    if (ended == program) break;
+    if (ended < 0 && errno != EINTR) ::_exit(127);
+  }
+  return {status, usage};
+}
+
 // The case's init: PID 1 of its namespace, in a mount namespace of its own.
 // It makes the fresh mounts first, then waits for its run.
 int init_main(void* argument) {
@@ -95,16 +193,8 @@ int init_main(void* argument) {
   // Not the harness's channel (the harness must see it close when the
   // supervisor ends), nor the supervisor's ends of this init's own.
   close_all_but(a.report, a.requests);
-  // Nothing mounted here may reach the worker's namespace, nor the next case.
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail(SupervisorReport::inside);
-  // What the run binds lies in the machine's /tmp, where the harness makes
-  // it; the fresh /tmp covers that, so it is reached from here.
-  const int outer_tmp = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (outer_tmp < 0) fail(SupervisorReport::inside);
-  for (const char* fresh : {"/tmp", "/dev/shm"})
-    if (::mount("tmpfs", fresh, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) fail(SupervisorReport::inside);
-  // The program sees its own PID namespace's processes and no others.
-  if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) fail(SupervisorReport::inside);
+  int outer_tmp = -1;
+  if (!make_fresh_mounts(outer_tmp)) fail(SupervisorReport::inside);
   // Not to be traced or read through /proc by the program, whose user it shares.
   ::prctl(PR_SET_DUMPABLE, 0);
 
@@ -122,58 +212,7 @@ int init_main(void* argument) {
   if (!run.directory.empty() && run.directory != "/" &&
       (directory = open_in_worker_view(outer_tmp, run.directory, O_DIRECTORY)) < 0)
     fail(SupervisorReport::directory);
-  // What under /tmp the run names (its program, its words, the values of
-  // its environment: a copy of a binary, an emulator's root or wine's
-  // prefix in a checkout under /tmp), read-only: regular files, and
-  // directories that neither hold the case's directory nor lie in it.
-  std::vector<std::string> names = run.argv;
-  names.push_back(run.path);
-  for (const auto& setting : run.env)
-    if (auto eq = setting.find('='); eq != std::string::npos) names.push_back(setting.substr(eq + 1));
-  auto within = [](const std::string& inner, const std::string& outer) {
-    return inner == outer || (inner.rfind(outer, 0) == 0 && inner[outer.size()] == '/');
-  };
-  std::vector<std::string> read_only, read_only_dirs;
-  std::vector<int> files, dirs;
-  for (const auto& name : names) {
-    if (!under_tmp(name) || std::find(read_only.begin(), read_only.end(), name) != read_only.end() ||
-        std::find(read_only_dirs.begin(), read_only_dirs.end(), name) != read_only_dirs.end())
-      continue;
-    const int fd = open_in_worker_view(outer_tmp, name, 0);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      read_only.push_back(name);
-      files.push_back(fd);
-    } else if (fd >= 0 && S_ISDIR(st.st_mode) &&
-               (run.directory.empty() || (!within(run.directory, name) && !within(name, run.directory)))) {
-      read_only_dirs.push_back(name);
-      dirs.push_back(fd);
-    } else if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  // Directories first, each before those below it, so that what lies below
-  // one (a directory, a file, the case's directory) is bound over it, not
-  // covered by it.
-  std::vector<size_t> by_depth(dirs.size());
-  for (size_t i = 0; i < by_depth.size(); ++i) by_depth[i] = i;
-  std::sort(by_depth.begin(), by_depth.end(),
-            [&](size_t x, size_t y) { return read_only_dirs[x].size() < read_only_dirs[y].size(); });
-  for (size_t i : by_depth) {
-    make_mount_point(read_only_dirs[i], true);
-    if (!bind(dirs[i], read_only_dirs[i], false)) fail(SupervisorReport::inside);
-  }
-  if (directory >= 0) {
-    make_mount_point(run.directory, true);
-    if (!bind(directory, run.directory, true)) fail(SupervisorReport::inside);
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    make_mount_point(read_only[i], false);
-    if (!bind(files[i], read_only[i], false)) fail(SupervisorReport::inside);
-  }
-  if (directory >= 0) ::close(directory);
-  for (int fd : files) ::close(fd);
-  for (int fd : dirs) ::close(fd);
+  if (!bind_run_view(read_only_names(run, outer_tmp), run.directory, directory)) fail(SupervisorReport::inside);
   ::close(outer_tmp);
   LaunchWords words;
   Launch launch = launch_of(run, streams, true, words);
@@ -187,13 +226,7 @@ int init_main(void* argument) {
   m.fds.clear();
   say(a.report, SupervisorReport::started, program, 0);
   // Orphans of the program come here; the program's end ends the case.
-  int status = 0;
-  rusage usage{};
-  for (;;) {
-    const pid_t ended = ::wait4(-1, &status, __WALL, &usage);
-    if (ended == program) break;
-    if (ended < 0 && errno != EINTR) ::_exit(127);
-  }
+  const auto [status, usage] = wait_for_program(program);
   say(a.report, SupervisorReport::exited, status, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
   ::_exit(0);
 }

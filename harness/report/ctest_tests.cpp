@@ -61,4 +61,25 @@ std::vector<JunitTest> read_junit(const std::filesystem::path& junit) {
   return tests;
 }
 
+TestCounts count_junit(const std::filesystem::path& junit) {
+  TestCounts counts;
+  for (const auto& test : read_junit(junit)) {
+    switch (test.outcome) {
+      case JunitTest::Outcome::passed: ++counts.passed; break;
+      case JunitTest::Outcome::failed: ++counts.failed; break;
+      case JunitTest::Outcome::skipped: ++counts.skipped; break;
+    }
+  }
+  return counts;
+}
+
+TestCounts count_tests(const std::vector<std::filesystem::path>& junit_files) {
+  TestCounts counts;
+  for (const auto& junit : junit_files) {
+    const TestCounts one = count_junit(junit);
+    counts.passed += one.passed, counts.failed += one.failed, counts.skipped += one.skipped;
+  }
+  return counts;
+}
+
 }  // namespace suite

@@ -37,4 +37,14 @@ struct JunitTest {
 // Every <testcase> of the file, in its order; throws when it cannot be read.
 std::vector<JunitTest> read_junit(const std::filesystem::path& junit);
 
+// What the closing line counts: every test of a run by its outcome.
+struct TestCounts {
+  int passed = 0, failed = 0, skipped = 0;
+};
+
+TestCounts count_junit(const std::filesystem::path& junit);
+
+// Every test of the runs (the shards merged): their JUnit files counted together.
+TestCounts count_tests(const std::vector<std::filesystem::path>& junit_files);
+
 }  // namespace suite

@@ -6,58 +6,28 @@
 #include <map>
 #include <vector>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
-#include "ctest_tests.h"
 #include "labels.h"
+#include "level_shapes.h"
+#include "run_phrases.h"
 #include "test_results.h"
 
 namespace suite {
 
-TestCounts count_junit(const std::filesystem::path& junit) {
-  TestCounts counts;
-  for (const auto& test : read_junit(junit)) {
-    switch (test.outcome) {
-      case JunitTest::Outcome::passed: ++counts.passed; break;
-      case JunitTest::Outcome::failed: ++counts.failed; break;
-      case JunitTest::Outcome::skipped: ++counts.skipped; break;
-    }
-  }
-  return counts;
-}
-
-TestCounts count_tests(const RunResults& run) {
-  TestCounts counts;
-  for (const auto& junit : run.junit_files) {
-    const TestCounts one = count_junit(junit);
-    counts.passed += one.passed, counts.failed += one.failed, counts.skipped += one.skipped;
-  }
-  return counts;
-}
-
-std::string runs_text(const std::vector<TestRun>& runs) {
-  auto one = [](const TestRun& r) {
-    return r.id + (r.shard.empty() ? "" : " (shard " + r.shard + ")") + ", started " + r.started +
-           (r.full ? ", a full run" : ", a quick run (./suite test --all: a full run)");
-  };
-  if (runs.size() == 1) return "run " + one(runs.front());
-  std::string text = std::to_string(runs.size()) + " runs merged:";
-  for (size_t i = 0; i < runs.size(); ++i) text += (i ? "; " : " ") + one(runs[i]);
-  return text;
-}
-
-std::string left_to_full_text(const SuiteConfig& config) {
-  std::string targets;
-  for (const auto& t : config.targets) {
-    if (t.full_build_variants.empty()) continue;
-    targets += (targets.empty() ? "" : ", ") + t.target + " (" + std::to_string(t.full_build_variants.size()) + ")";
-  }
-  if (targets.empty()) return "";
-  return "left to full builds and runs (./suite build --all, ./suite test --all), as their declarations say: "
-         "the build variants of " + targets;
-}
-
 namespace {
+
+// A result's status as the console table words it: a failure in capitals,
+// to stand out.
+std::string_view status_word(ResultStatus status) {
+  switch (status.value) {
+    case ResultStatus::pass: return "pass";
+    case ResultStatus::fail: return "FAIL";
+    case ResultStatus::skipped: return "skipped";
+  }
+  return "";
+}
 
 using Results = std::map<std::tuple<std::string, std::string, std::string>, TestResult>;  // (variant, deliverable, target)
 
@@ -103,14 +73,13 @@ void print_block(std::ostream& out, const SuiteConfig& config, const std::vector
       std::string cell = "-";
       if (auto it = results.find({variant, name, t}); it != results.end()) {
         any = true;
-        const std::string& status = it->second.status;
-        if (status == "skipped") {
+        if (it->second.status == ResultStatus::skipped) {
           const std::string& reason = it->second.summary;
           auto [pos, added] = reasons.emplace(reason, static_cast<int>(reasons.size()) + 1);
           if (added) notes.push_back(reason);
           cell = "skip[" + std::to_string(pos->second) + "]";
         } else {
-          cell = status == "pass" ? "pass" : "FAIL";
+          cell = status_word(it->second.status);
         }
       }
       cells.push_back(cell);
@@ -147,8 +116,8 @@ void print_levels_block(std::ostream& out, const SuiteConfig& config, const std:
       for (const auto& v : levels)
         if (auto it = results.find({v, name, t}); it != results.end()) {
           ++with_result;
-          passed += it->second.status == "pass";
-          failed += it->second.status == "fail";
+          passed += it->second.status == ResultStatus::pass;
+          failed += it->second.status == ResultStatus::fail;
         }
       any = any || with_result;
       cells.push_back(with_result == 0 ? "-"
@@ -162,21 +131,6 @@ void print_levels_block(std::ostream& out, const SuiteConfig& config, const std:
   }
 }
 
-}  // namespace
-
-std::map<std::pair<std::string, std::string>, LevelShapes> level_shapes(const SuiteConfig& config,
-                                                                        const std::vector<TestResult>& results) {
-  std::map<std::pair<std::string, std::string>, LevelShapes> out;
-  for (const auto& r : results) {
-    auto v = config.variants.find(r.variant);
-    if (v == config.variants.end() || v->second.level.empty() || r.shapes.empty()) continue;
-    LevelShapes& counts = out[{r.variant, r.target}];
-    for (const auto& s : r.shapes) ++counts.declared, counts.made += s.made;
-  }
-  return out;
-}
-
-namespace {
 
 // Per level and target, how many of the shapes (and calls and functions)
 // that the deliverables' own builds declare the level's builds show.
@@ -216,7 +170,7 @@ void print_apart(std::ostream& out, const std::vector<TestResult>& apart) {
   for (const auto& r : apart) width = std::max(width, run_label(r.target, r.variant, r.deliverable).size() + 2);
   for (const auto& r : apart)
     out << "  " << std::left << std::setw(static_cast<int>(width)) << run_label(r.target, r.variant, r.deliverable)
-        << std::setw(9) << (r.status == "pass" ? "pass" : r.status == "fail" ? "FAIL" : r.status)
+        << std::setw(9) << status_word(r.status)
         << apart_reason(r) << (r.checked.empty() ? "" : ", " + r.checked) << ": " << r.summary << "\n";
 }
 
@@ -237,7 +191,8 @@ void print_time(std::ostream& out, const RunTime& time) {
 
 }  // namespace
 
-TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run, const RunTime& time) {
+void print_report(std::ostream& out, const SuiteConfig& config, const RunResults& run, const RunTime& time,
+                  const TestCounts& counts) {
   const std::vector<TestResult>& loaded = run.results;
   std::vector<std::string> targets;
   for (const auto& t : config.targets) targets.push_back(t.target);
@@ -288,9 +243,7 @@ TestCounts print_report(std::ostream& out, const SuiteConfig& config, const RunR
   print_time(out, time);
   out << "\n";
 
-  TestCounts counts = count_tests(run);
   out << counts_text(counts.passed, counts.failed, counts.skipped) << "\n";
-  return counts;
 }
 
 }  // namespace suite

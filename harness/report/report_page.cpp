@@ -13,10 +13,13 @@
 
 #include "atomic_file.h"
 #include "labels.h"
+#include "level_shapes.h"
 #include "manifest.h"
+#include "page_text.h"
+#include "run_phrases.h"
 #include "sha256.h"
-#include "report.h"
 #include "test_results.h"
+#include "text.h"
 
 namespace suite {
 namespace fs = std::filesystem;
@@ -40,12 +43,6 @@ std::string html_escape(std::string_view text) {
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
@@ -54,17 +51,18 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-std::string join(const json& words) {
-  std::string out;
-  for (const auto& w : words) out += (out.empty() ? "" : " ") + (w.is_string() ? w.get<std::string>() : w.dump());
-  return out;
+// A list's items, each as the manifest spells it, on one line.
+std::string words_of(const json& words) {
+  std::vector<std::string> out;
+  for (const auto& w : words) out.push_back(w.is_string() ? w.get<std::string>() : w.dump());
+  return join(out, " ");
 }
 
 std::string fact_text(const json& entry, const std::string& key) {
   if (!entry.contains(key)) return "not recorded";
   const json& v = entry.at(key);
   if (v.is_boolean()) return v.get<bool>() ? "yes" : "no";
-  if (v.is_array()) return v.empty() ? "none" : join(v);
+  if (v.is_array()) return v.empty() ? "none" : words_of(v);
   if (v.is_string()) return v.get<std::string>();
   if (key == manifest_key::size && v.is_number_unsigned()) return std::to_string(v.get<unsigned long long>()) + " bytes";
   return v.dump();
@@ -108,78 +106,6 @@ std::vector<Picture> pictures_of(const fs::path& dir) {
   }
   return pictures;
 }
-
-const char* kStyle = R"(
-body { font: 14px/1.4 sans-serif; margin: 1.5em; color: #222; }
-h1 { font-size: 1.4em; margin: 0 0 .3em; }
-#counts { font-size: 1.15em; font-weight: bold; }
-table.matrix { border-collapse: collapse; margin: 1em 0; }
-.matrix th, .matrix td { border: 1px solid #bbb; padding: 1px 3px; vertical-align: top; }
-.matrix thead th { background: #eee; position: sticky; top: 0; font-size: 12px; }
-.matrix thead tr.runners th { font-weight: normal; font-size: 10px; color: #444; max-width: 8em;
-  overflow: hidden; text-overflow: ellipsis; white-space: nowrap; top: 1.6em; }
-.matrix tbody th { text-align: left; font-family: monospace; white-space: nowrap; }
-.matrix tbody th, .matrix thead th:first-child { position: sticky; left: 0; z-index: 2; background: #f8f8f8; }
-.matrix td { position: relative; white-space: nowrap; }
-td.fail { background: #f7d4d4; } td.none { background: #fff; }
-.mark { display: inline-block; min-width: 1em; padding: 0 1px; margin: 1px 0 1px 1px; text-align: center;
-  font: 10px/1.4 monospace; border-radius: 2px; border: 1px solid #999; }
-.mark.pass { background: #9fd89f; } .mark.fail { background: #e06666; color: #fff; font-weight: bold; }
-.mark.skip { background: #e4e4e4; color: #666; } .mark.none { background: #fff; border-style: dashed; color: #999; }
-.mark.other { background: #fcf3cf; } .mark.narrowed { box-shadow: inset 0 -3px 0 #d9a400; }
-.mark.runner { outline: 2px solid #36c; }
-details.cell summary { cursor: pointer; list-style: none; }
-details.cell summary::-webkit-details-marker { display: none; }
-details.cell[open] > .more { position: absolute; z-index: 5; left: 0; top: 100%; width: 34em; white-space: normal;
-  background: #fff; border: 1px solid #666; box-shadow: 2px 2px 6px #999; padding: .4em .6em; font-size: 12px; }
-.more h4 { margin: 0 0 .3em; }
-.more .build { border-top: 1px solid #ddd; padding: .2em 0; }
-.reason, .narrowed { font-size: 11px; margin: 2px 0; }
-.narrowed { padding-left: 1.2em; background: #fcf3cf; }
-.more dl { margin: 2px 0; display: grid; grid-template-columns: auto 1fr; gap: 0 .5em; }
-.more dt { font-weight: bold; } .more dd { margin: 0; word-break: break-all; }
-#legend .mark { margin-right: .2em; }
-.levels { line-height: 1; } .compiler { font: bold 9px monospace; color: #555; margin-right: 1px; }
-.shapes { font-size: 11px; margin: 2px 0; padding-left: 1.2em; } .shapes .not-made { color: #8a5a00; }
-table.only-problems tbody tr:not(.problem) { display: none; }
-table.apart, table.time { border-collapse: collapse; margin: .5em 0; font-size: 13px; }
-.apart th, .apart td, .time th, .time td { border: 1px solid #bbb; padding: 1px 6px; text-align: left; }
-.apart thead th, .time thead th { background: #eee; }
-.time td:nth-child(2) { text-align: right; } .time tr.sum td { font-weight: bold; }
-p.note, p.wall { font-size: 12px; color: #444; margin: .2em 0; }
-figure { display: inline-block; margin: 0 1.5em 1em 0; vertical-align: top; }
-figure img { border: 1px solid #999; display: block; }
-figcaption { font-size: 12px; color: #444; }
-#page-errors { color: #a00; white-space: pre-wrap; }
-)";
-
-// Script errors end up in the page itself, where a reader (or a test
-// reading the rendered page) sees them.
-const char* kErrorScript = R"(
-window.addEventListener('error', function (e) {
-  var box = document.getElementById('page-errors');
-  var line = 'script error: ' + e.message;
-  if (box) box.textContent += line + '\n'; else document.title += ' [' + line + ']';
-});
-)";
-
-const char* kFilterScript = R"(
-document.getElementById('only-problems').addEventListener('change', function (e) {
-  document.getElementById('matrix').classList.toggle('only-problems', e.target.checked);
-});
-window.addEventListener('load', function () {
-  var matrix = document.getElementById('matrix');
-  if (matrix) document.body.setAttribute('data-matrix-width', String(matrix.offsetWidth));
-  var images = document.querySelectorAll('figure img');
-  for (var i = 0; i < images.length; ++i)
-    if (!images[i].complete || images[i].naturalWidth === 0)
-      document.getElementById('page-errors').textContent += 'picture did not load: ' + images[i].alt + '\n';
-});
-)";
-
-}  // namespace
-
-namespace {
 
 // What ran a result's cases, as the page shows it.
 struct RunnerShown {
@@ -319,30 +245,71 @@ Layout lay_out(const SuiteConfig& config, const std::vector<TestResult>& results
   return layout;
 }
 
+// A build's mark by its result's status (or its lack of one): its class on
+// the page and the word it shows.
+struct MarkStatus {
+  const char* css;   // pass, fail, skip, none
+  const char* word;
+};
+
+MarkStatus mark_status(const TestResult* r) {
+  if (!r) return {"none", "no result"};
+  switch (r->status.value) {
+    case ResultStatus::pass: return {"pass", "pass"};
+    case ResultStatus::fail: return {"fail", "FAIL"};
+    case ResultStatus::skipped: return {"skip", "skip"};
+  }
+  return {"none", "no result"};
+}
+
+// The builds a cell of the matrix shows, with their results: the primary
+// build always (with its result or none), a variant where the run has its
+// result.
+std::vector<std::pair<std::string, const TestResult*>> cell_builds(const Layout& layout, const std::string& name,
+                                                                    const std::string& target) {
+  std::vector<std::pair<std::string, const TestResult*>> out;
+  for (const auto& v : layout.builds.at(target)) {
+    const TestResult* r = nullptr;
+    if (auto it = layout.results.find({name, target, v}); it != layout.results.end()) r = it->second;
+    if (!r && !v.empty()) continue;
+    out.emplace_back(v, r);
+  }
+  return out;
+}
+
+// How many marks of each kind the matrix shows.
 struct MarkCounts {
   int pass = 0, fail = 0, skip = 0, none = 0;
 };
 
+MarkCounts count_marks(const Layout& layout) {
+  MarkCounts counts;
+  for (const auto& name : layout.rows)
+    for (const auto& t : layout.targets)
+      for (const auto& [v, r] : cell_builds(layout, name, t)) {
+        if (!r) ++counts.none;
+        else if (r->status == ResultStatus::pass) ++counts.pass;
+        else if (r->status == ResultStatus::fail) ++counts.fail;
+        else ++counts.skip;
+      }
+  return counts;
+}
+
 // One build's mark, and its part of the cell's details.
 struct Mark {
-  std::string css;  // pass, fail, skip, none, other
+  std::string css;  // as mark_status gives it
   std::string html;
   std::string details;
 };
 
 Mark build_mark(const Layout& layout, const std::string& target, const std::string& variant, const TestResult* r,
-                const json* entry, MarkCounts& counts) {
+                const json* entry) {
   Mark m;
-  std::string status = "no result", title;
+  const MarkStatus shown = mark_status(r);
+  m.css = shown.css;
+  const std::string status = shown.word;
+  std::string title;
   const std::string build = variant.empty() ? "primary" : variant;
-  if (r) {
-    if (r->status == "pass") m.css = "pass", status = "pass", ++counts.pass;
-    else if (r->status == "fail") m.css = "fail", status = "FAIL", ++counts.fail;
-    else if (r->status == "skipped") m.css = "skip", status = "skip", ++counts.skip;
-    else m.css = "other", status = r->status;
-  } else {
-    m.css = "none", ++counts.none;
-  }
   std::string classes = "mark " + m.css;
   if (r && !r->narrowed.empty()) classes += " narrowed";
   const RunnerShown* runner = nullptr;
@@ -358,8 +325,8 @@ Mark build_mark(const Layout& layout, const std::string& target, const std::stri
   std::ostringstream d;
   d << "<div class=\"build\"><b>" << html_escape(build) << "</b>: <span class=\"status\">" << html_escape(status)
     << "</span>";
-  if (r && r->status != "pass") d << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
-  if (r && r->status == "pass") d << " <span class=\"summary\">" << html_escape(r->summary) << "</span>";
+  if (r && r->status != ResultStatus::pass) d << "<div class=\"reason\">" << html_escape(r->summary) << "</div>";
+  if (r && r->status == ResultStatus::pass) d << " <span class=\"summary\">" << html_escape(r->summary) << "</span>";
   if (r && !r->narrowed.empty()) {
     d << "<ul class=\"narrowed\">";
     for (const auto& n : r->narrowed)
@@ -381,7 +348,7 @@ Mark build_mark(const Layout& layout, const std::string& target, const std::stri
   return m;
 }
 
-std::string matrix_html(const Layout& layout, const std::set<std::string>& pictured, MarkCounts& counts) {
+std::string matrix_html(const Layout& layout, const std::set<std::string>& pictured) {
   std::ostringstream matrix;
   matrix << "<table class=\"matrix\" id=\"matrix\">\n<thead><tr><th scope=\"col\">deliverable</th>";
   for (const auto& t : layout.targets) matrix << "<th scope=\"col\" class=\"target\">" << html_escape(t) << "</th>";
@@ -400,15 +367,12 @@ std::string matrix_html(const Layout& layout, const std::set<std::string>& pictu
     for (const auto& t : layout.targets) {
       std::string marks, details, worst = "pass";
       std::map<std::string, std::string> level_marks;  // by compiler
-      for (const auto& v : layout.builds.at(t)) {
-        const TestResult* r = nullptr;
-        if (auto it = layout.results.find({name, t, v}); it != layout.results.end()) r = it->second;
-        if (!r && !v.empty()) continue;  // a variant shows where the run has its result
+      for (const auto& [v, r] : cell_builds(layout, name, t)) {
         const json* entry = nullptr;
         if (auto m = layout.manifests.find({t, v}); m != layout.manifests.end())
           if (auto e = m->second.find(name); e != m->second.end()) entry = &e->second;
-        Mark m = build_mark(layout, t, v, r, entry, counts);
-        if (m.css == "fail" || m.css == "none" || m.css == "other") problem = true, worst = m.css == "fail" ? "fail" : "none";
+        Mark m = build_mark(layout, t, v, r, entry);
+        if (m.css == "fail" || m.css == "none") problem = true, worst = m.css;
         if (auto c = layout.level_compiler.find(v); c != layout.level_compiler.end()) level_marks[c->second] += m.html;
         else marks += m.html;
         details += m.details;
@@ -510,7 +474,7 @@ std::string apart_html(const std::vector<TestResult>& apart) {
          "<th>result</th><th>why apart</th><th>checked</th><th>summary</th></tr></thead>\n<tbody>\n";
   for (const auto& r : apart)
     out << "<tr><td>" << html_escape(run_label(r.target, r.variant, r.deliverable)) << "</td><td>"
-        << html_escape(r.status) << "</td><td>" << html_escape(apart_reason(r)) << "</td><td>"
+        << html_escape(r.status.name()) << "</td><td>" << html_escape(apart_reason(r)) << "</td><td>"
         << html_escape(r.checked.empty() ? "not recorded" : r.checked) << "</td><td>" << html_escape(r.summary)
         << "</td></tr>\n";
   out << "</tbody></table>\n";
@@ -545,14 +509,14 @@ std::string report_page_html(const ReportPageInputs& inputs) {
     if (auto p = pictures_of(inputs.artifacts_dir / name); !p.empty()) pictures[name] = std::move(p);
   std::set<std::string> pictured;
   for (const auto& [name, list] : pictures) pictured.insert(name);
-  MarkCounts marks;
-  const std::string matrix = matrix_html(layout, pictured, marks);
+  const MarkCounts marks = count_marks(layout);
+  const std::string matrix = matrix_html(layout, pictured);
 
   const std::string left_to_full = left_to_full_text(config);
   std::ostringstream page;
   page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-       << "<title>Sample-program corpus: test report</title>\n<style>" << kStyle << "</style>\n<script>"
-       << kErrorScript << "</script>\n</head>\n<body>\n"
+       << "<title>Sample-program corpus: test report</title>\n<style>" << kReportStyle << "</style>\n<script>"
+       << kReportErrorScript << "</script>\n</head>\n<body>\n"
        << "<h1>Sample-program corpus: test report</h1>\n<pre id=\"page-errors\"></pre>\n"
        << "<p>Every test of the run: <span id=\"counts\">"
        << counts_text(inputs.counts.passed, inputs.counts.failed, inputs.counts.skipped) << "</span></p>\n"
@@ -564,7 +528,7 @@ std::string report_page_html(const ReportPageInputs& inputs) {
        << "<p><label><input type=\"checkbox\" id=\"only-problems\"> only rows with a failure or a missing "
           "result</label></p>\n"
        << matrix << level_shapes_html(config, layout, inputs.run.results) << apart_html(inputs.run.apart) << time_html(inputs.time) << pictures_html(pictures) << "<script>"
-       << kFilterScript << "</script>\n</body>\n</html>\n";
+       << kReportScript << "</script>\n</body>\n</html>\n";
   return page.str();
 }
 

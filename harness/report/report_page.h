@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report.h"
+#include "ctest_tests.h"
 #include "suite_config.h"
 #include "test_kind.h"
 #include "test_results.h"
@@ -24,7 +24,7 @@ namespace suite {
 struct ReportPageInputs {
   const SuiteConfig& config;  // targets, deliverables, stage dirs (manifests)
   const RunResults& run;      // the run (or the shards merged), as loaded for the text report
-  TestCounts counts;          // every test of the run, as the text report counts them
+  TestCounts counts;          // every test of the run (count_tests), as the text report gives them
   const RunTime& time;        // where its time went, as the text report tells it
   // One directory per deliverable whose tests keep pictures (e.g.
   // artifacts/dimtext/): every PNG in it is shown, identical ones once.

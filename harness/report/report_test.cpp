@@ -1,4 +1,5 @@
 #include "report.h"
+#include "level_shapes.h"
 #include "report_page.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ void write_junit(const fs::path& file, const std::vector<std::tuple<std::string,
 
 std::string report_text(const SuiteConfig& config, const RunResults& run) {
   std::ostringstream out;
-  print_report(out, config, run, run_time(run, SuiteNames::of(config)));
+  print_report(out, config, run, run_time(run, SuiteNames::of(config)), count_tests(run.junit_files));
   return out.str();
 }
 
@@ -230,7 +231,7 @@ TEST(RunResults, TheLevelsMakeOneBlockAndTheirShapesAreCountedPerLevel) {
   // The page: the levels on a line of their compiler's in each cell, each
   // marked by its level, and the table of their shapes.
   const RunTime time = run_time(run, SuiteNames::of(config));
-  const std::string page = report_page_html({config, run, count_tests(run), time, dir / "no-artifacts"});
+  const std::string page = report_page_html({config, run, count_tests(run.junit_files), time, dir / "no-artifacts"});
   EXPECT_NE(page.find(R"(<div class="levels"><span class="compiler">g</span><span class="mark pass" title="gcc_o0: pass: s">0</span><span class="mark pass" title="gcc_o2: pass: s">2</span></div>)"),
             std::string::npos);
   EXPECT_NE(page.find("<tr><td>gcc_o2</td><td>1/2</td><td>0/2</td></tr>"), std::string::npos);

@@ -1,11 +1,13 @@
 #include "test_run.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "atomic_file.h"
 #include "labels.h"
@@ -94,6 +96,24 @@ std::string run_of_check(const fs::path& results_dir, const char* suite_run) {
   if (!suite_run || !*suite_run) return "";
   const auto run = read_run(results_dir);
   return run && run->id == suite_run ? run->id : "";
+}
+
+std::string run_of_this_check(const fs::path& results_dir, std::ostream& note) {
+  const char* suite_run = std::getenv("SUITE_RUN");
+  std::string run = run_of_check(results_dir, suite_run);
+  if (run.empty())
+    note << "note: "
+         << (suite_run && *suite_run
+                 ? "SUITE_RUN=" + std::string(suite_run) + " is not the run in " + results_dir.string()
+                 : std::string("checked outside a test run"))
+         << ": the result is kept apart (under " << (results_dir / "later").string()
+         << "), and the report lists it as checked after the run, not in its table\n";
+  return run;
+}
+
+bool in_full_run() {
+  const char* value = std::getenv("SUITE_FULL_RUN");
+  return value && std::string_view(value) == "1";
 }
 
 }  // namespace suite

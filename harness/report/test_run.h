@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace suite {
@@ -52,5 +53,14 @@ std::optional<TestRun> read_run(const std::filesystem::path& results_dir);
 // (a check by hand, or one whose run has been replaced by a newer one), so
 // that it writes its result apart and leaves the run's own untouched.
 std::string run_of_check(const std::filesystem::path& results_dir, const char* suite_run);
+
+// The same for this process, from its SUITE_RUN; a check outside the run
+// says on `note` that its result is kept apart, and why.
+std::string run_of_this_check(const std::filesystem::path& results_dir, std::ostream& note);
+
+// Whether this process checks in a full test run (./suite test --all sets
+// SUITE_FULL_RUN=1), whose checks run every case, the slow ones under
+// emulation too.
+bool in_full_run();
 
 }  // namespace suite

@@ -4,7 +4,7 @@
 
 #include "emulator_session.h"
 #include "program_rights.h"
-#include "verify_report.h"
+#include "verify_text.h"
 
 namespace suite {
 namespace fs = std::filesystem;
@@ -46,6 +46,66 @@ std::string first_lines(const std::string& text, int lines) {
   return at == std::string::npos ? text : text.substr(0, at) + "\n...";
 }
 
+// The deliverables of the round (every one, or those asked for), and those
+// whose cases cannot say anything here, excluded with why.
+void choose_deliverables(const SuiteConfig& config, const std::string& target, const RoundtripOptions& options,
+                         TargetRound& round) {
+  for (const auto& name : options.deliverables) config.deliverable(name);  // an unknown name is refused
+  for (const auto& [name, d] : config.deliverables) {
+    if (!options.deliverables.empty() &&
+        std::find(options.deliverables.begin(), options.deliverables.end(), name) == options.deliverables.end())
+      continue;
+    if (auto why = excluded_because(config, d, target); !why.empty()) {
+      round.excluded.push_back({name, why});
+      continue;
+    }
+    round.rounds.push_back({});
+    round.rounds.back().deliverable = name;
+  }
+}
+
+// C for the deliverable at r.source: decompiled from its binary in
+// `binaries`, or the user's own file. False (r.why says why) when none came.
+bool produce_source(const TargetInfo& info, const RoundtripOptions& options, const fs::path& binaries,
+                    DeliverableRound& r) {
+  if (options.decompiler) {
+    r.binary = binaries / (r.deliverable + info.exe_suffix);
+    if (!fs::is_regular_file(r.binary)) {
+      r.why = r.binary.string() + " is not staged: run ./suite build";
+      return false;
+    }
+    Decompiled d = decompile(*options.decompiler, r.binary, r.source, options.limits);
+    r.log = d.log;
+    if (!d.produced) r.why = d.why;
+    return d.produced;
+  }
+  const fs::path given = options.sources / (r.deliverable + ".c");
+  if (!fs::is_regular_file(given)) {
+    r.why = "no file " + given.string();
+    return false;
+  }
+  fs::copy_file(given, r.source, fs::copy_options::overwrite_existing);
+  return true;
+}
+
+// A program from r.source with the deliverable's own settings, in `work`.
+// False when it does not compile (r.why and r.log say why).
+bool compile_round(const SuiteConfig& config, const TargetInfo& info, const fs::path& work, DeliverableRound& r) {
+  CompileSettings settings = compile_settings(config, info.target, r.deliverable);
+  const fs::path objects = work / "objects" / r.deliverable;
+  fs::create_directories(objects);
+  CompileRun built = compile_program(settings, {{r.source}, program_path(info, work / r.deliverable), objects});
+  if (!built.ok) {
+    r.result = DeliverableRound::Result::does_not_compile;
+    r.why = built.failed_step + ": " + built.ending;
+    r.log = built.messages;
+    return false;
+  }
+  r.result = DeliverableRound::Result::ran;
+  r.program = built.binary;
+  return true;
+}
+
 }  // namespace
 
 TargetRound roundtrip_target(const SuiteConfig& config, const std::string& target, const RoundtripOptions& options,
@@ -70,18 +130,7 @@ TargetRound roundtrip_target(const SuiteConfig& config, const std::string& targe
   // Before anything is decompiled or compiled: never run unsandboxed unless asked.
   if (options.sandbox)
     if (auto why = cannot_sandbox(info); !why.empty()) throw std::runtime_error(why + " (--no-sandbox runs without)");
-  for (const auto& name : options.deliverables) config.deliverable(name);  // an unknown name is refused
-  for (const auto& [name, d] : config.deliverables) {
-    if (!options.deliverables.empty() &&
-        std::find(options.deliverables.begin(), options.deliverables.end(), name) == options.deliverables.end())
-      continue;
-    if (auto why = excluded_because(config, d, target); !why.empty()) {
-      round.excluded.push_back({name, why});
-      continue;
-    }
-    round.rounds.push_back({});
-    round.rounds.back().deliverable = name;
-  }
+  choose_deliverables(config, target, options, round);
 
   const fs::path work = options.work / target;
   fs::remove_all(work);
@@ -94,43 +143,15 @@ TargetRound roundtrip_target(const SuiteConfig& config, const std::string& targe
   for (auto& r : round.rounds) {
     const std::string where = target + "/" + r.deliverable;
     r.source = work / (r.deliverable + ".c");
-    if (options.decompiler) {
-      r.binary = binaries / (r.deliverable + info.exe_suffix);
-      if (!fs::is_regular_file(r.binary)) {
-        r.why = r.binary.string() + " is not staged: run ./suite build";
-        say(where + ": not produced: " + r.why);
-        continue;
-      }
-      Decompiled d = decompile(*options.decompiler, r.binary, r.source, options.limits);
-      r.log = d.log;
-      if (!d.produced) {
-        r.why = d.why;
-        say(where + ": not produced: " + r.why);
-        continue;
-      }
-    } else {
-      const fs::path given = options.sources / (r.deliverable + ".c");
-      if (!fs::is_regular_file(given)) {
-        r.why = "no file " + given.string();
-        say(where + ": not produced: " + r.why);
-        continue;
-      }
-      fs::copy_file(given, r.source, fs::copy_options::overwrite_existing);
-    }
-    CompileSettings settings = compile_settings(config, target, r.deliverable);
-    const fs::path objects = work / "objects" / r.deliverable;
-    fs::create_directories(objects);
-    CompileRun built = compile_program(settings, {{r.source}, program_path(info, work / r.deliverable), objects});
-    if (!built.ok) {
-      r.result = DeliverableRound::Result::does_not_compile;
-      r.why = built.failed_step + ": " + built.ending;
-      r.log = built.messages;
-      say(where + ": does not compile (" + r.why + "):\n" + first_lines(built.messages, 6));
+    if (!produce_source(info, options, binaries, r)) {
+      say(where + ": not produced: " + r.why);
       continue;
     }
-    r.result = DeliverableRound::Result::ran;
-    r.program = built.binary;
-    programs.push_back({r.deliverable, built.binary});
+    if (!compile_round(config, info, work, r)) {
+      say(where + ": does not compile (" + r.why + "):\n" + first_lines(r.log, 6));
+      continue;
+    }
+    programs.push_back({r.deliverable, r.program});
   }
   fs::remove_all(work / "objects");
 

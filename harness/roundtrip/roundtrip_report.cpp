@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "verify_report.h"
+#include "verify_json.h"
 
 namespace suite {
 namespace fs = std::filesystem;

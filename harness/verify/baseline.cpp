@@ -2,9 +2,12 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
+#include "case_runner.h"
 #include "labels.h"
+#include "verify_dir.h"
 
 namespace suite {
 using nlohmann::json;
@@ -15,9 +18,10 @@ enum class Ran { pass, fail, skipped, absent };
 
 // A case's result as the program gave it: an expected failure is a
 // failure and an unexpected pass a pass here.
-Ran ran_as(const std::string& status) {
-  if (status == "pass" || status == "unexpected_pass") return Ran::pass;
-  if (status == "fail" || status == "expected_fail") return Ran::fail;
+Ran ran_as(const std::string& spelling) {
+  const std::optional<CaseStatus> status = parse_case_status(spelling);
+  if (status == CaseStatus::pass || status == CaseStatus::unexpected_pass) return Ran::pass;
+  if (status == CaseStatus::fail || status == CaseStatus::expected_fail) return Ran::fail;
   return Ran::skipped;
 }
 
@@ -27,7 +31,7 @@ std::vector<std::pair<std::string, Ran>> cases_of(const json& run, const std::fi
   for (const auto& b : run.at("binaries")) {
     const std::string where = run_label(b.at("target").get<std::string>(), b.value("variant", ""),
                                         b.at("deliverable").get<std::string>());
-    if (b.at("result") == "error") {
+    if (parse_result_name(b.at("result").get<std::string>()) == BinaryVerdict::Result::error) {
       out.emplace_back(where + ": (binary)", Ran::fail);
       continue;
     }

@@ -6,10 +6,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "binary_format.h"
 #include "binary_view.h"
 #include "isa_table.h"
+#include "exit_status.h"
 #include "job_count.h"
 #include "parallel_for.h"
 #include "manifest.h"
@@ -82,13 +85,56 @@ DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& info, 
   return scan;
 }
 
-const char* result_name(BinaryVerdict::Result r) {
-  switch (r) {
-    case BinaryVerdict::Result::pass: return "pass";
-    case BinaryVerdict::Result::fail: return "fail";
-    case BinaryVerdict::Result::error: return "error";
+DirectoryScan scan_staged(const SuiteConfig& config, const TargetInfo& target, const std::string& variant) {
+  std::vector<std::string> builds{""};
+  if (variant == "all") {
+    builds.insert(builds.end(), target.variants.begin(), target.variants.end());
+  } else if (!variant.empty()) {
+    config.variant(variant);  // an unknown name is refused with the known ones
+    if (std::find(target.variants.begin(), target.variants.end(), variant) == target.variants.end())
+      throw UsageError(target.target + " has no build variant " + variant);
+    builds = {variant};
   }
+  DirectoryScan scan;
+  for (const auto& build : builds) {
+    const Manifest manifest = require_manifest(target.stage_dir_of(build));
+    const Variant* built = build.empty() ? nullptr : &config.variant(build);
+    for (const auto& entry : manifest.binaries()) {
+      const std::string name = entry.at(manifest_key::deliverable).get<std::string>();
+      const std::string label = build.empty() ? name : build + "/" + name;
+      const auto known = config.deliverables.find(name);
+      if (known == config.deliverables.end()) {
+        scan.ignored.push_back({label, "staged, but not a deliverable of this suite's declarations"});
+      } else if (auto why = known->second.not_built_on(target.target); !why.empty()) {
+        scan.ignored.push_back({label, "its cases do not apply on " + target.target + ": " + why});
+      } else if (fs::path binary = target.staged_binary(name, build); !fs::is_regular_file(binary)) {
+        scan.missing.push_back(label);
+      } else {
+        scan.binaries.push_back({name, binary, built});
+      }
+    }
+  }
+  return scan;
+}
+
+namespace {
+
+// Each verdict and its spelling, the one table of both.
+constexpr std::pair<BinaryVerdict::Result, const char*> kResultNames[] = {
+    {BinaryVerdict::Result::pass, "pass"}, {BinaryVerdict::Result::fail, "fail"}, {BinaryVerdict::Result::error, "error"}};
+
+}  // namespace
+
+const char* result_name(BinaryVerdict::Result r) {
+  for (const auto& [result, name] : kResultNames)
+    if (result == r) return name;
   return "?";
+}
+
+std::optional<BinaryVerdict::Result> parse_result_name(std::string_view name) {
+  for (const auto& [result, spelling] : kResultNames)
+    if (spelling == name) return result;
+  return std::nullopt;
 }
 
 BinaryVerdict verify_binary(const SuiteConfig& config, const TargetInfo& target, const Deliverable& deliverable,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
@@ -42,6 +43,13 @@ struct DirectoryScan {
 // Throws when `dir` is not a readable directory.
 DirectoryScan scan_directory(const SuiteConfig& config, const TargetInfo& target, const std::filesystem::path& dir);
 
+// The target's staged corpus, each build as its manifest lists it: the
+// primary build (`variant` ""), one build variant, or "all" of them. An
+// entry whose deliverable this suite does not declare, or whose cases do not
+// apply on the target, is ignored (with why); one whose file is gone is
+// missing. A variant the target does not build is a UsageError.
+DirectoryScan scan_staged(const SuiteConfig& config, const TargetInfo& target, const std::string& variant);
+
 // The verdict on one binary: pass (every case that ran passed), fail (a case
 // failed), or error (its cases could not be run: a binary for another CPU,
 // an unreadable file, a broken case table; `error` says which).
@@ -63,7 +71,10 @@ struct BinaryVerdict {
   BinaryVerdict& operator=(const BinaryVerdict&) = delete;
 };
 
+// "pass", "fail", "error": as verify's JSON spells them.
 const char* result_name(BinaryVerdict::Result r);
+// The verdict a spelling names, or nothing when it names none.
+std::optional<BinaryVerdict::Result> parse_result_name(std::string_view name);
 
 // Checks the binary's format against the target, then runs its cases on
 // `jobs` threads (0: one per core); `table` is the deliverable's case table

@@ -142,6 +142,118 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// One target's figures per case: a bare spawn, the harness's run, the same
+// with root's rights (as before the program user), and sandboxed beside a
+// bubblewrap sandbox of its own spawned bare.
+struct PerCase {
+  std::vector<double> bare, harness, as_before, sandbox, bare_sandbox;
+  int runs = 0;
+  bool owned_by_program_user = false;  // the emulator's prepared session is the program user's
+  std::string no_sandbox;              // why it cannot be sandboxed here, or ""
+};
+
+PerCase measure_per_case(const TargetInfo& info, const Case& expected, const std::vector<std::string>& command,
+                         int runs) {
+  PerCase m;
+  // Sandboxed (in the worker's sandbox, made once, with a fresh inside per
+  // case), beside the same command in a bubblewrap sandbox of its own,
+  // spawned bare: what a sandbox per case would cost.
+  m.no_sandbox = cannot_sandbox(info);
+  const auto sandbox_command_line = m.no_sandbox.empty() ? sandbox_command(command, fs::current_path()) : command;
+  // An emulator prepared for a session (wine) is the program user's when
+  // there is one: its prefix is theirs, and wine takes a prefix only from
+  // its owner. Its programs then cannot run with root's rights, so the bare
+  // spawn runs as the program user too and the figure against root's
+  // rights is left out, saying why.
+  m.owned_by_program_user = program_user() && !info.session.empty();
+  auto bare_spawn = [&] { return m.owned_by_program_user ? bare_run_as_program_user(command) : bare_run(command); };
+  double warm = 0;
+  for (int i = 0; i < 5; ++i) bare_spawn(), warm = harness_run(expected, command, info);  // warm the caches
+  m.runs = std::clamp(static_cast<int>(10.0 / std::max(warm, 1e-6)), std::min(runs, 20), runs);
+  for (int i = 0; i < m.runs; ++i) {  // interleaved, so drift hits all alike
+    m.bare.push_back(bare_spawn());
+    m.harness.push_back(harness_run(expected, command, info));
+    if (!m.owned_by_program_user) m.as_before.push_back(harness_run(expected, command, info, Rights::harness));
+    if (m.no_sandbox.empty() && i < m.runs / 2) {
+      m.sandbox.push_back(harness_run(expected, command, info, Rights::sandboxed));
+      m.bare_sandbox.push_back(bare_run_as_program_user(sandbox_command_line));
+    }
+  }
+  return m;
+}
+
+void print_per_case(const std::string& t, const TargetInfo& info, PerCase m) {
+  double b = median(m.bare), h = median(m.harness);
+  std::printf("%-13s per case: bare spawn%s %.3f ms, harness %.3f ms (median of %d), overhead %+.1f%%\n", t.c_str(),
+              m.owned_by_program_user ? " as the program user" : "", b * 1e3, h * 1e3, m.runs, (h / b - 1) * 100);
+  if (m.owned_by_program_user)
+    std::printf("%-13s per case: programs as root not measured: what %s prepares is the program user's, and the "
+                "emulator serves it only to its owner\n",
+                t.c_str(), info.session.front().c_str());
+  else if (const auto user = program_user())
+    std::printf("%-13s per case: programs as root (before) %.3f ms, as the program user %u %.3f ms: %+.3f ms\n",
+                t.c_str(), median(m.as_before) * 1e3, static_cast<unsigned>(user->uid), h * 1e3,
+                (h - median(m.as_before)) * 1e3);
+  else
+    std::printf("%-13s per case: not root, so no program user (programs keep this user's rights)\n", t.c_str());
+  if (m.no_sandbox.empty()) {
+    double s = median(m.sandbox), sb = median(m.bare_sandbox);
+    std::printf("%-13s per case: sandboxed %.3f ms (median of %zu), %+.3f ms per case over the default; "
+                "a sandbox of its own per case, spawned bare, %.3f ms\n",
+                t.c_str(), s * 1e3, m.sandbox.size(), (s - h) * 1e3, sb * 1e3);
+  } else {
+    std::printf("%-13s sandbox not measured: %s\n", t.c_str(), m.no_sandbox.c_str());
+  }
+}
+
+// The same case many times over, so that the figure shows the harness's
+// parallelism rather than the longest case of one table.
+void print_speed_up(const std::string& t, const TargetInfo& info, const std::string& binary, const Case& one,
+                    unsigned cores) {
+  CaseTable uniform;
+  uniform.cases.assign(20 * cores, one);  // run_cases writes the target's line ends itself
+  auto timed = [&](unsigned jobs) {
+    auto start = Clock::now();
+    run_cases(uniform, info, binary, jobs);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  timed(cores);
+  double serial = 0, parallel = 0;
+  for (int i = 0; i < 3; ++i) serial += timed(1), parallel += timed(cores);
+  std::printf("%-13s %zu cases: 1 job %.3f s, %u jobs %.3f s, speed-up %.2fx\n", t.c_str(), uniform.cases.size(),
+              serial / 3, cores, parallel / 3, serial / parallel);
+}
+
+// One TARGET or TARGET/VARIANT's figures, or why it is not measured.
+void bench_target(const SuiteConfig& config, const CaseTable& table, const std::string& t,
+                  const std::string& deliverable, int runs, unsigned cores) {
+  const auto [target, variant] = parse_build_label(t);
+  const TargetInfo& info = config.target(target);
+  std::string binary = info.staged_binary(deliverable, variant).string();
+  if (!info.missing.empty() || !fs::is_regular_file(binary)) {
+    std::printf("%-13s not measured: %s\n", t.c_str(),
+                info.missing.empty() ? (binary + " is not staged").c_str() : info.missing.c_str());
+    return;
+  }
+  try {
+    run_emulator_session(info, "ensure");
+  } catch (const std::exception& e) {
+    // Another user's prepared emulator (a prefix made by an earlier run
+    // under other rights) is not this run's to use or change.
+    std::printf("%-13s not measured: its emulator could not be prepared: %s\n", t.c_str(), e.what());
+    return;
+  }
+  for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);  // for bare runs
+  const Case* one = nullptr;
+  for (const auto& c : table.cases)
+    if (c.skip_reason(info.target).empty() && c.stdin_bytes.empty()) one = one ? one : &c;
+  Case expected = *one;
+  expected.expected_stdout = info.as_written(one->expected_stdout);
+  const auto command = info.command(binary, one->args);
+  print_per_case(t, info, measure_per_case(info, expected, command, runs));
+  print_speed_up(t, info, binary, *one, cores);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,91 +276,6 @@ int main(int argc, char** argv) {
   CaseTable table = load_case_table(config.case_table(config.deliverable(deliverable)), target_names);
   const unsigned cores = job_count();
   std::printf("deliverable %s, %u cores, %d runs of each kind\n", deliverable.c_str(), cores, runs);
-  for (const auto& t : targets) {
-    const auto [target, variant] = parse_build_label(t);
-    const TargetInfo& info = config.target(target);
-    std::string binary = info.staged_binary(deliverable, variant).string();
-    if (!info.missing.empty() || !fs::is_regular_file(binary)) {
-      std::printf("%-13s not measured: %s\n", t.c_str(),
-                  info.missing.empty() ? (binary + " is not staged").c_str() : info.missing.c_str());
-      continue;
-    }
-    try {
-      run_emulator_session(info, "ensure");
-    } catch (const std::exception& e) {
-      // Another user's prepared emulator (a prefix made by an earlier run
-      // under other rights) is not this run's to use or change.
-      std::printf("%-13s not measured: its emulator could not be prepared: %s\n", t.c_str(), e.what());
-      continue;
-    }
-    for (const auto& [name, value] : info.environment()) ::setenv(name.c_str(), value.c_str(), 1);  // for bare runs
-    const Case* one = nullptr;
-    for (const auto& c : table.cases)
-      if (c.skip_reason(info.target).empty() && c.stdin_bytes.empty()) one = one ? one : &c;
-    Case expected = *one;
-    expected.expected_stdout = info.as_written(one->expected_stdout);
-    auto command = info.command(binary, one->args);
-    // Sandboxed (in the worker's sandbox, made once, with a fresh inside per
-    // case), beside the same command in a bubblewrap sandbox of its own,
-    // spawned bare: what a sandbox per case would cost.
-    const std::string no_sandbox = cannot_sandbox(info);
-    const auto sandbox_command_line = no_sandbox.empty() ? sandbox_command(command, fs::current_path()) : command;
-    // An emulator prepared for a session (wine) is the program user's when
-    // there is one: its prefix is theirs, and wine takes a prefix only from
-    // its owner. Its programs then cannot run with root's rights, so the bare
-    // spawn runs as the program user too and the figure against root's
-    // rights is left out, saying why.
-    const bool owned_by_program_user = program_user() && !info.session.empty();
-    auto bare_spawn = [&] { return owned_by_program_user ? bare_run_as_program_user(command) : bare_run(command); };
-    std::vector<double> bare, harness, as_before, sandbox, bare_sandbox;
-    double warm = 0;
-    for (int i = 0; i < 5; ++i) bare_spawn(), warm = harness_run(expected, command, info);  // warm the caches
-    int target_runs = std::clamp(static_cast<int>(10.0 / std::max(warm, 1e-6)), std::min(runs, 20), runs);
-    for (int i = 0; i < target_runs; ++i) {  // interleaved, so drift hits all alike
-      bare.push_back(bare_spawn());
-      harness.push_back(harness_run(expected, command, info));
-      if (!owned_by_program_user) as_before.push_back(harness_run(expected, command, info, Rights::harness));
-      if (no_sandbox.empty() && i < target_runs / 2) {
-        sandbox.push_back(harness_run(expected, command, info, Rights::sandboxed));
-        bare_sandbox.push_back(bare_run_as_program_user(sandbox_command_line));
-      }
-    }
-    double b = median(bare), h = median(harness);
-    std::printf("%-13s per case: bare spawn%s %.3f ms, harness %.3f ms (median of %d), overhead %+.1f%%\n", t.c_str(),
-                owned_by_program_user ? " as the program user" : "", b * 1e3, h * 1e3, target_runs, (h / b - 1) * 100);
-    if (owned_by_program_user)
-      std::printf("%-13s per case: programs as root not measured: what %s prepares is the program user's, and the "
-                  "emulator serves it only to its owner\n",
-                  t.c_str(), info.session.front().c_str());
-    else if (const auto user = program_user())
-      std::printf("%-13s per case: programs as root (before) %.3f ms, as the program user %u %.3f ms: %+.3f ms\n",
-                  t.c_str(), median(as_before) * 1e3, static_cast<unsigned>(user->uid), h * 1e3,
-                  (h - median(as_before)) * 1e3);
-    else
-      std::printf("%-13s per case: not root, so no program user (programs keep this user's rights)\n", t.c_str());
-    if (no_sandbox.empty()) {
-      double s = median(sandbox), sb = median(bare_sandbox);
-      std::printf("%-13s per case: sandboxed %.3f ms (median of %zu), %+.3f ms per case over the default; "
-                  "a sandbox of its own per case, spawned bare, %.3f ms\n",
-                  t.c_str(), s * 1e3, sandbox.size(), (s - h) * 1e3, sb * 1e3);
-    } else {
-      std::printf("%-13s sandbox not measured: %s\n", t.c_str(), no_sandbox.c_str());
-    }
-
-    // The same case many times over, so that the figure shows the harness's
-    // parallelism rather than the longest case of one table.
-    CaseTable uniform;
-    uniform.cases.assign(20 * cores, *one);  // run_cases writes the target's line ends itself
-    auto timed = [&](unsigned jobs) {
-      auto start = Clock::now();
-      run_cases(uniform, info, binary, jobs);
-      return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    timed(cores);
-    double serial = 0, parallel = 0;
-    for (int i = 0; i < 3; ++i) serial += timed(1), parallel += timed(cores);
-    std::printf("%-13s %zu cases: 1 job %.3f s, %u jobs %.3f s, speed-up %.2fx\n", t.c_str(), uniform.cases.size(),
-                serial / 3, cores, parallel / 3, serial / parallel);
-  }
+  for (const auto& t : targets) bench_target(config, table, t, deliverable, runs, cores);
   return 0;
 }

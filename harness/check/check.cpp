@@ -365,6 +365,13 @@ bool CheckOutcome::shapes_hold() const {
                       [](const ShapeResult& r) { return r.verdict.status == ShapeVerdict::Status::fails; });
 }
 
+std::vector<std::string> rules_applying(const CheckRequest& request, const CaseTable& table) {
+  std::vector<std::string> names;
+  for (const auto& row : check_rows())
+    if (row.applies(request, table)) names.push_back(row.name);
+  return names;
+}
+
 std::vector<ShapeResult> check_declared_shapes(const CheckRequest& request) {
   const BinaryView binary(request.binary, request.target.objdump, isa_for(request.target), request.deliverable.name);
   return declared_shapes_of(request, binary, primary_view(request));

@@ -90,6 +90,10 @@ std::string same_bytes_build(const CheckRequest& request);
 // ahead for the test run's checks.
 std::string nm_listing(const std::string& nm, const std::filesystem::path& binary);
 
+// The names of the check's rules (its table in check.cpp) that apply to
+// `request`, whose case table is `table`, in the order they run.
+std::vector<std::string> rules_applying(const CheckRequest& request, const CaseTable& table);
+
 // Runs the checks. `table` is the deliverable's case table where the caller
 // has loaded it already; otherwise it is loaded here.
 CheckOutcome check_deliverable(const CheckRequest& request, std::optional<CaseTable> table = std::nullopt);

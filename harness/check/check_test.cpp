@@ -62,6 +62,50 @@ TEST(LabelsLeftOut, TheVariantsAndTheQuickRunsEachWithItsNote) {
   }
 }
 
+// Which of the check's rules each kind of build runs: every rule of the
+// table is a row there, and a rule added for a variant shows here as a name
+// in the builds it applies to.
+TEST(CheckRules, EachKindOfBuildRunsItsOwnRules) {
+  SuiteConfig config;
+  TargetInfo target;
+  target.target = "x86_64";
+  Deliverable deliverable;
+  deliverable.name = "pingpong";
+  auto variant = [](const char* declaration) {
+    return parse_variant(nlohmann::json::parse(std::string(R"({"name": "v", "declaration": )") + declaration + "}"));
+  };
+  const Variant stripped = variant(R"({"strip": true})"), is_static = variant(R"({"static": true})"),
+                debug = variant(R"({"debug_info": true})"), level = variant(R"({"level": "-O2"})");
+  CaseTable with_calls, without_calls;
+  with_calls.calls = {{"main", {"c1"}}};
+  const std::vector<std::string> primary{"symbols (libelf)", "binary rules", "needed libraries", "calls",
+                                         "symbols (nm)"};
+  struct Row {
+    const char* what;
+    const Variant* variant;
+    const CaseTable& table;
+    std::vector<std::string> rules;
+  };
+  const Row rows[] = {
+      {"the primary build", nullptr, with_calls, primary},
+      {"a table with no calls checks none", nullptr, without_calls,
+       {"symbols (libelf)", "binary rules", "needed libraries", "symbols (nm)"}},
+      {"stripped: its names gone, its code the primary's", &stripped, with_calls,
+       {"stripped: names gone", "stripped: the same bytes"}},
+      {"static: no libraries needed, none loaded", &is_static, with_calls,
+       {"symbols (libelf)", "binary rules", "static", "calls", "symbols (nm)"}},
+      {"debug information", &debug, with_calls,
+       {"symbols (libelf)", "binary rules", "needed libraries", "debug information", "calls", "symbols (nm)"}},
+      {"a level reports its calls as facts", &level, with_calls,
+       {"level: the same bytes", "level: functions folded", "symbols (libelf)", "binary rules", "needed libraries",
+        "level: calls reported", "symbols (nm)"}},
+  };
+  for (const Row& row : rows) {
+    const CheckRequest request{config, target, deliverable, row.variant, "bin", true, 0, {}, {}};
+    EXPECT_EQ(rules_applying(request, row.table), row.rules) << row.what;
+  }
+}
+
 // Which earlier build a variant's binary is byte for byte, in a staged tree
 // of a primary build and three variants: the first in order wins, a
 // different byte or length is no match, and only a quick run looks.

@@ -65,16 +65,13 @@ Isa make_powerpc64() {
   // rldicl with no rotation (printed clrldi) keeps the low 64 - n bits;
   // rldic shifts left and keeps the bits below the cleared ones (an index
   // masked and scaled in one: rldic r3,r3,2,59 is (r3 & 7) << 2).
-  isa.masks = {{.pattern = re(R"(^rlwinm\.? r\d+,r\d+,\d+,(\d+),(\d+)$)"), .form = MaskForm::rotate_mask},
-               {.pattern = re(R"(^clrlwi\.? r\d+,r\d+,(\d+)$)"), .form = MaskForm::clear_left},
-               {.pattern = re(R"(^clrldi\.? r\d+,r\d+,(\d+)$)"), .form = MaskForm::clear_left_64},
-               {.pattern = re(R"(^rldicl\.? r\d+,r\d+,0,(\d+)$)"), .form = MaskForm::clear_left_64},
-               {.pattern = re(R"(^rldic\.? r\d+,r\d+,(\d+),(\d+)$)"), .form = MaskForm::shift_clear_left_64},
-               {.pattern = re(R"(^andi\. r\d+,r\d+,(\d+)$)"), .form = MaskForm::immediate}};
-  // ELFv1 returns every record in memory, through a pointer in r3.
-  isa.record.convention = RecordConvention::hidden_pointer;
-  isa.record.hidden = re(R"(\br3\b)");
-  isa.record.value_arg = re(R"(\br4\b)");
+  // The 32-bit family's masks, with the 64-bit ones before the and-immediate.
+  isa.masks.insert(isa.masks.end() - 1,
+                   {{.pattern = re(R"(^clrldi\.? r\d+,r\d+,(\d+)$)"), .form = MaskForm::clear_left_64},
+                    {.pattern = re(R"(^rldicl\.? r\d+,r\d+,0,(\d+)$)"), .form = MaskForm::clear_left_64},
+                    {.pattern = re(R"(^rldic\.? r\d+,r\d+,(\d+),(\d+)$)"), .form = MaskForm::shift_clear_left_64}});
+  // ELFv1 returns every record in memory, through a pointer in r3, as the
+  // 32-bit ABI does (the record rule above).
   return isa;
 }
 

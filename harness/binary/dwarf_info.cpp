@@ -45,7 +45,7 @@ bool has_debug_info(Elf* elf) {
 
 const DwarfUnit* DwarfFacts::unit_for(const std::string& source) const {
   for (const auto& u : units)
-    if (u.name.size() >= source.size() && u.name.compare(u.name.size() - source.size(), source.size(), source) == 0)
+    if (u.name.ends_with(source))
       return &u;
   return nullptr;
 }
@@ -164,7 +164,7 @@ bool declared_in(Dwarf_Die* die, const std::string& source) {
   if (!file) return false;
   std::string f = file;
   std::string base = std::filesystem::path(source).filename().string();
-  return f.size() >= base.size() && f.compare(f.size() - base.size(), base.size(), base) == 0;
+  return f.ends_with(base);
 }
 
 uint64_t size_of(Dwarf_Die* die) {
@@ -273,7 +273,7 @@ void collect_lines(Dwarf_Die* cu, const std::string& source, SourceDebug& out) {
     dwarf_lineno(row, &line);
     const char* file = dwarf_linesrc(row, nullptr, nullptr);
     std::string f = file ? file : "";
-    if (b <= a || !inside(a) || f.size() < base.size() || f.compare(f.size() - base.size(), base.size(), base) != 0)
+    if (b <= a || !inside(a) || !f.ends_with(base))
       continue;
     if (!out.lines.empty() && out.lines.back().end == a && out.lines.back().line == line) {
       out.lines.back().end = b;
@@ -355,7 +355,7 @@ SourceDebug read_source_debug(const std::filesystem::path& path, const std::stri
     if (unit_type != DW_UT_compile) return true;
     const char* name = dwarf_diename(unit);
     std::string n = name ? name : "";
-    if (n.size() < source.size() || n.compare(n.size() - source.size(), source.size(), source) != 0) return true;
+    if (!n.ends_with(source)) return true;
     out.found = true;
     collect_source(unit, source, out);
     collect_lines(unit, source, out);

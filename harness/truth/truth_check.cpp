@@ -25,10 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // --- functions ------------------------------------------------------------
 
 void check_functions(const Truth& truth, const TruthCheckInput& in, const BinaryView& binary,
@@ -348,7 +344,7 @@ std::string type_name(const Die& d) {
 void check_types(const TruthTypes& types, const DieTree& tree, const std::string& source, std::vector<std::string>& problems) {
   const Die* unit = nullptr;
   for (const Die* u : tree.units)
-    if (ends_with(u->quoted("DW_AT_name"), source)) unit = u;
+    if (u->quoted("DW_AT_name").ends_with(source)) unit = u;
   if (!unit) {
     problems.push_back("types: llvm-dwarfdump shows no unit of " + source);
     return;
@@ -356,7 +352,7 @@ void check_types(const TruthTypes& types, const DieTree& tree, const std::string
   const std::string file = fs::path(source).filename().string();
   auto find = [&](const std::string& tag, const std::string& name) -> const Die* {
     for (const Die* d : unit->children)
-      if (d->tag == tag && d->quoted("DW_AT_name") == name && ends_with(d->quoted("DW_AT_decl_file"), file)) return d;
+      if (d->tag == tag && d->quoted("DW_AT_name") == name && d->quoted("DW_AT_decl_file").ends_with(file)) return d;
     return nullptr;
   };
   auto same = [&](const std::string& what, const std::string& ours, const std::string& theirs) {
@@ -392,7 +388,7 @@ void check_types(const TruthTypes& types, const DieTree& tree, const std::string
   }
   // Every function the source defines is there.
   for (const Die* d : unit->children)
-    if (d->tag == "DW_TAG_subprogram" && d->attributes.count("DW_AT_low_pc") && ends_with(d->quoted("DW_AT_decl_file"), file)) {
+    if (d->tag == "DW_TAG_subprogram" && d->attributes.count("DW_AT_low_pc") && d->quoted("DW_AT_decl_file").ends_with(file)) {
       const std::string name = d->quoted("DW_AT_name");
       bool found = std::any_of(types.functions.begin(), types.functions.end(),
                                [&](const TruthTypes::Function& f) { return f.name == name; });

@@ -1,7 +1,7 @@
 // The `truth` subcommand of suite-harness: every ground-truth file of a
 // target checked against the symbol table, .eh_frame, the disassembly and
-// llvm-dwarfdump (truth/'s check_target_truth, the part that has it). The
-// command line's table holds its row.
+// llvm-dwarfdump (check_target_truth). The command line's table (app/)
+// holds its row.
 #pragma once
 
 #include <CLI/CLI.hpp>

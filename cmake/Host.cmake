@@ -43,6 +43,24 @@ add_subdirectory(test/source/tests)
 # this file with --config and has no list or path of its own.
 set(SUITE_CONFIG ${CMAKE_BINARY_DIR}/suite.json)
 
+# Sets <out> to a JSON object of NAME=VALUE settings (the arguments after
+# <what>, which names them in the error for one that is not NAME=VALUE).
+function(_suite_settings_json out what)
+  set(json "{}")
+  foreach(setting ${ARGN})
+    string(FIND "${setting}" "=" eq)
+    if(eq LESS 1)
+      message(FATAL_ERROR "${what} entry '${setting}' is not NAME=VALUE")
+    endif()
+    string(SUBSTRING "${setting}" 0 ${eq} name)
+    math(EXPR eq "${eq} + 1")
+    string(SUBSTRING "${setting}" ${eq} -1 value)
+    _suite_quote(q "${value}")
+    string(JSON json SET "${json}" ${name} "${q}")
+  endforeach()
+  set(${out} "${json}" PARENT_SCOPE)
+endfunction()
+
 set(_config "{}")
 _suite_json_set_string(_config "${CMAKE_SOURCE_DIR}" root)
 _suite_json_set_string(_config "${CMAKE_SOURCE_DIR}/build/results" results_dir)
@@ -88,19 +106,14 @@ foreach(t ${SUITE_TARGETS})
   string(JSON _entry SET "${_entry}" variants "${_variants_json}")
   _suite_quote(_q "${SUITE_T_${t}_EXE_SUFFIX}")
   string(JSON _entry SET "${_entry}" exe_suffix "${_q}")
-  set(_env_json "{}")
-  foreach(_setting ${SUITE_T_${t}_EMULATOR_ENV})
-    string(FIND "${_setting}" "=" _eq)
-    if(_eq LESS 1)
-      message(FATAL_ERROR "target ${t}: SUITE_EMULATOR_ENV entry '${_setting}' is not NAME=VALUE")
-    endif()
-    string(SUBSTRING "${_setting}" 0 ${_eq} _name)
-    math(EXPR _eq "${_eq} + 1")
-    string(SUBSTRING "${_setting}" ${_eq} -1 _value)
-    _suite_quote(_q "${_value}")
-    string(JSON _env_json SET "${_env_json}" ${_name} "${_q}")
-  endforeach()
+  _suite_settings_json(_env_json "target ${t}: SUITE_EMULATOR_ENV" ${SUITE_T_${t}_EMULATOR_ENV})
   string(JSON _entry SET "${_entry}" emulator_env "${_env_json}")
+  # What its program's loader needs to take the sysroot's libraries first,
+  # for a runner that names {sysroot}: the same settings the emulator's
+  # command passes to the program.
+  suite_loader_settings(_loader "${SUITE_T_${t}_SYSROOT}" "${SUITE_T_${t}_LIBRARY_DIR}")
+  _suite_settings_json(_loader_json "target ${t}: its loader settings" ${_loader})
+  string(JSON _entry SET "${_entry}" loader_env "${_loader_json}")
   set(_max "${SUITE_T_${t}_MAX_COMMAND_LINE}")
   if(NOT _max MATCHES "^[0-9]+$")
     message(FATAL_ERROR "target ${t}: SUITE_MAX_COMMAND_LINE must be a number of characters (0: no limit)")
@@ -192,6 +205,24 @@ if("x86_64" IN_LIST SUITE_TARGETS AND NOT SUITE_T_x86_64_MISSING)
             $<TARGET_FILE:suite-harness> ${SUITE_CONFIG} ${CMAKE_SOURCE_DIR})
   set_tests_properties(verify/another-build-passes verify/wrong-binary-fails PROPERTIES LABELS "verify;x86_64")
 endif()
+
+# A runner of the user's that is given the sysroot (`<its qemu> -L
+# {sysroot}`) runs the programs of a target whose architecture's own
+# libraries are installed beside the sysroot's (SUITE_LIBRARY_DIR) as the
+# target's emulator does: the dialog program, which needs the libraries of
+# that directory, passes its cases only when its loader takes the sysroot's
+# C library first and finds the others there.
+foreach(t ${SUITE_TARGETS})
+  suite_skip_reason(_why dimtext ${t})
+  if(NOT SUITE_T_${t}_LIBRARY_DIR OR NOT SUITE_T_${t}_EMULATOR OR SUITE_T_${t}_MISSING OR SUITE_T_${t}_NOT_RUN
+     OR _why)
+    continue()
+  endif()
+  add_test(NAME verify/runner-given-the-sysroot/${t}
+    COMMAND suite-harness verify ${_config_arg} ${t} dimtext ${CMAKE_SOURCE_DIR}/test/${t}/dimtext
+            --runner "${SUITE_T_${t}_EMULATOR} -L {sysroot}")
+  set_tests_properties(verify/runner-given-the-sysroot/${t} PROPERTIES LABELS "verify;${t};dimtext")
+endforeach()
 
 # The targets on which a source's case table runs cases labelled slow in
 # every test run (every target but those a slow case's not_on names and

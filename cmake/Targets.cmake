@@ -99,14 +99,34 @@ function(suite_probe_target out triple emulator packages)
   set(${out} "${missing}" PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to the settings (NAME=VALUE) that a target's program needs in
+# its own environment for its dynamic loader to take the sysroot's libraries
+# before any other copy of them: where the target declares the directory of
+# its Debian library packages (SUITE_LIBRARY_DIR, a multiarch directory such
+# as /usr/lib/i386-linux-gnu), the loader's search path is the sysroot's own
+# lib first, so the C and C++ libraries stay the cross packages', then that
+# directory, for the libraries beyond them (cairo, fontconfig, Xlib).
+# Without it an emulator given the sysroot (-L) still finds the C library
+# of that architecture's own packages, which the machine's loader cache and
+# the multiarch directories hold (/lib/powerpc64le-linux-gnu), and which
+# need not match the sysroot's loader. Empty for a target with no such
+# directory. The emulator's command passes them to the program (-E), and
+# the harness gives them to a runner that names {sysroot}.
+function(suite_loader_settings out sysroot library_dir)
+  set(settings "")
+  if(library_dir)
+    if(NOT sysroot)
+      message(FATAL_ERROR "a target that declares SUITE_LIBRARY_DIR (${library_dir}) must declare SUITE_SYSROOT")
+    endif()
+    list(APPEND settings LD_LIBRARY_PATH=${sysroot}/lib:${library_dir})
+  endif()
+  set(${out} "${settings}" PARENT_SCOPE)
+endfunction()
+
 # Sets <out> to the command that runs a target's program: the emulator
-# (found on the PATH) with the target's C library root (-L <sysroot>) and,
-# where the target declares the directory of its Debian library packages
-# (SUITE_LIBRARY_DIR, a multiarch directory such as /usr/lib/i386-linux-gnu),
-# the dynamic loader's search path: the sysroot's own lib first, so the C and
-# C++ libraries stay the cross packages', then that directory, for the
-# libraries beyond them (cairo, fontconfig, Xlib). Empty for a target whose
-# programs run directly.
+# (found on the PATH) with the target's C library root (-L <sysroot>) and
+# the settings its program's loader needs (suite_loader_settings, each as
+# -E NAME=VALUE). Empty for a target whose programs run directly.
 function(suite_emulator_command out emulator sysroot library_dir)
   set(command "")
   if(emulator)
@@ -126,12 +146,10 @@ function(suite_emulator_command out emulator sysroot library_dir)
     if(sysroot)
       list(APPEND command -L ${sysroot})
     endif()
-    if(library_dir)
-      if(NOT sysroot)
-        message(FATAL_ERROR "a target that declares SUITE_LIBRARY_DIR (${library_dir}) must declare SUITE_SYSROOT")
-      endif()
-      list(APPEND command -E LD_LIBRARY_PATH=${sysroot}/lib:${library_dir})
-    endif()
+    suite_loader_settings(settings "${sysroot}" "${library_dir}")
+    foreach(setting ${settings})
+      list(APPEND command -E ${setting})
+    endforeach()
   endif()
   set(${out} "${command}" PARENT_SCOPE)
 endfunction()

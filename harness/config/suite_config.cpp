@@ -73,6 +73,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.variants = t.at("variants").get<std::vector<std::string>>();
       info.exe_suffix = t.at("exe_suffix").get<std::string>();
       info.emulator_env = t.at("emulator_env").get<std::map<std::string, std::string>>();
+      info.loader_env = t.at("loader_env").get<std::map<std::string, std::string>>();
       info.max_command_line = t.at("max_command_line").get<std::size_t>();
       info.runtime_libraries = t.at("runtime_libraries").get<std::vector<std::string>>();
       info.session = t.at("session").get<std::vector<std::string>>();

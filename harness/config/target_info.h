@@ -22,6 +22,13 @@ struct TargetInfo {
   std::string emulator_program;
   std::string sysroot;  // the C library root its emulator is given (SUITE_SYSROOT); "": none
   std::map<std::string, std::string> emulator_env;  // settings the emulator needs (wine: its prefix)
+  // The settings its program's dynamic loader needs in the program's
+  // environment to take the sysroot's libraries before the copies of that
+  // architecture's own packages (LD_LIBRARY_PATH: the sysroot's lib, then
+  // SUITE_LIBRARY_DIR); empty where it declares no library directory. The
+  // declared emulator's words already pass them (-E); a runner that names
+  // {sysroot} is given them in its environment.
+  std::map<std::string, std::string> loader_env;
   std::string nm;
   std::string objdump;
   std::filesystem::path stage_dir;  // test/<target>

@@ -112,6 +112,7 @@ std::string remembered_version_line(const fs::path& program, const fs::path& mem
 Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool version, const fs::path& memo_dir) {
   Runner runner;
   runner.words = choice.line.empty() ? target.emulator : runner_words(choice.line, target);
+  if (choice.line.find("{sysroot}") != std::string::npos) runner.environment = target.loader_env;
   if (runner.words.empty()) {
     runner.version = choice.version.empty() ? "native" : choice.version;
     return runner;
@@ -140,6 +141,7 @@ Runner use_runner(SuiteConfig& config, const std::string& target, const RunnerCh
     if (t.target != target) continue;
     Runner runner = resolve_runner(t, choice, version, memo_dir);
     t.emulator = runner.words;
+    for (const auto& [name, value] : runner.environment) t.emulator_env[name] = value;
     // Why the declared emulator runs none of the target's programs says
     // nothing of a runner the user brings: the cases run under that one.
     if (!choice.line.empty()) t.not_run.clear();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ struct RunnerChoice {
 struct Runner {
   std::vector<std::string> words;  // as they run, placeholders expanded; empty: natively
   std::string version;             // first line of its --version, the user's text, or "native"
+  // What the runs under it get in their environment beyond the target's
+  // own settings: for words that name {sysroot}, the target's loader
+  // settings (TargetInfo::loader_env), which the declared emulator's words
+  // pass to the program themselves, so that a runner given the sysroot
+  // takes its libraries first as that emulator does. Results record the
+  // words, not these.
+  std::map<std::string, std::string> environment;
 };
 
 // Thrown when the runner's program cannot be started at all (not found, not
@@ -64,8 +72,9 @@ Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool
 std::string remembered_version_line(const std::filesystem::path& program, const std::filesystem::path& memo_dir);
 
 // Resolves the runner of the target named `target` and makes it the one
-// place every run of that target takes its emulator's words from (its
-// TargetInfo's `emulator` in `config`); returns it.
+// place every run of that target takes its emulator's words and settings
+// from (its TargetInfo's `emulator` and `emulator_env` in `config`); returns
+// it.
 Runner use_runner(SuiteConfig& config, const std::string& target, const RunnerChoice& choice, bool version = true,
                   const std::filesystem::path& memo_dir = {});
 

@@ -16,6 +16,19 @@ TargetInfo armhf() {
   return t;
 }
 
+// A target whose architecture's own libraries are installed beside the
+// sysroot's (a multiarch C library the sysroot's loader must not take).
+TargetInfo ppc64el() {
+  TargetInfo t;
+  t.target = "ppc64el";
+  t.triple = "powerpc64le-linux-gnu";
+  t.sysroot = "/usr/powerpc64le-linux-gnu";
+  t.loader_env = {{"LD_LIBRARY_PATH", "/usr/powerpc64le-linux-gnu/lib:/usr/lib/powerpc64le-linux-gnu"}};
+  t.emulator = {"/usr/bin/qemu-ppc64le-static", "-L", "/usr/powerpc64le-linux-gnu", "-E",
+                "LD_LIBRARY_PATH=/usr/powerpc64le-linux-gnu/lib:/usr/lib/powerpc64le-linux-gnu"};
+  return t;
+}
+
 TargetInfo native() {
   TargetInfo t;
   t.target = "x86_64";
@@ -97,6 +110,43 @@ TEST(Runner, ReplacesTheEmulatorOfItsTargetOnly) {
   EXPECT_EQ(runner_text(r), "env -i qemu-arm -cpu arm1136 -L /usr/arm-linux-gnueabihf (v1)");
   EXPECT_EQ(config.target("x86_64").command("/t/argcase1", {}), (std::vector<std::string>{"/t/argcase1"}));
   EXPECT_THROW(use_runner(config, "sparc", {}), std::runtime_error);
+}
+
+// A runner given the sysroot gets what the declared emulator's words give
+// the program's loader, so that it takes the sysroot's C library, not the
+// architecture's own; a runner that is not given the sysroot, and the
+// declared emulator, whose words carry the settings, get nothing more.
+TEST(Runner, ARunnerGivenTheSysrootFindsItsLibrariesFirst) {
+  const std::string sysroot_first = "/usr/powerpc64le-linux-gnu/lib:/usr/lib/powerpc64le-linux-gnu";
+  struct SysrootRow {
+    const char* name;
+    std::string line;
+    std::vector<std::string> words;  // before the program
+    std::string library_path;        // LD_LIBRARY_PATH in the run's environment; "": none
+  };
+  const std::vector<SysrootRow> table = {
+      {"names_the_sysroot", "env qemu-ppc64le -L {sysroot}",
+       {"env", "qemu-ppc64le", "-L", "/usr/powerpc64le-linux-gnu"}, sysroot_first},
+      {"sysroot_inside_a_word", "env QEMU_LD_PREFIX={sysroot} qemu-ppc64le",
+       {"env", "QEMU_LD_PREFIX=/usr/powerpc64le-linux-gnu", "qemu-ppc64le"}, sysroot_first},
+      {"no_sysroot", "env myemu", {"env", "myemu"}, ""},
+      {"declared", "", ppc64el().emulator, ""},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    SuiteConfig config;
+    config.targets = {ppc64el()};
+    config.targets[0].emulator_env = {{"KEPT", "1"}};
+    use_runner(config, "ppc64el", {row.line, "v1"});
+    const TargetInfo& t = config.target("ppc64el");
+    std::vector<std::string> command = row.words;
+    command.push_back("/t/argcase1");
+    EXPECT_EQ(t.command("/t/argcase1", {}), command);
+    const auto env = t.environment();
+    EXPECT_EQ(env.at("KEPT"), "1");
+    const auto library_path = env.find("LD_LIBRARY_PATH");
+    EXPECT_EQ(library_path == env.end() ? "" : library_path->second, row.library_path);
+  }
 }
 
 // A target declared not run keeps its reason under its own emulator; a

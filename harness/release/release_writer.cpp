@@ -265,39 +265,44 @@ WrittenRelease write_release(const fs::path& config_file, const ReleaseRequest& 
   for (const auto& [_, p] : all_files) all_bytes += fs::file_size(p);
   out << "release: " << dir.string() << ": " << all_files.size() << " files, " << mebibytes(all_bytes) << std::endl;
 
-  // The archives: one per target (the shared files and that target's own),
-  // each tree made of links to the release directory's files, then the whole.
+  // The archives: one per target (the shared files and that target's own)
+  // and one of the whole. Each target's tree is made of links to the
+  // release directory's files, all of them before any archive is read
+  // (a new link changes a file's status, which tar takes for a change).
   const fs::path work_dir = request.out / ("." + id.name + ".archives");
   fs::remove_all(work_dir);
   std::vector<std::string> names;
   for (const auto& rt : released) names.push_back(rt.target->target);
-  written.archives.resize(names.size() + 1);
-  std::mutex print;
-  parallel_for(names.size(), std::min(6u, job_count()), [&](std::size_t i) {
-    const std::string& t = names[i];
+  for (const auto& t : names) {
     const fs::path tree = work_dir / t / id.name;
-    for (const auto& [rel, path] : all_files) {
-      if (!in_target_archive(rel, t, packages_of.at(t))) continue;
-      if (rel == kIndexFile || rel == kChecksumsFile || rel == "README.md") continue;
-      place(path, tree / rel);
-    }
-    nlohmann::json one = narrowed_index(index, t);
+    for (const auto& [rel, path] : all_files)
+      if (in_target_archive(rel, t, packages_of.at(t)) && rel != kIndexFile && rel != kChecksumsFile &&
+          rel != "README.md")
+        place(path, tree / rel);
+  }
+  parallel_for(names.size(), job_count(), [&](std::size_t i) {
+    const fs::path tree = work_dir / names[i] / id.name;
+    nlohmann::json one = narrowed_index(index, names[i]);
     write_atomically(tree / "README.md", release_readme(one, checkers));
     write_atomically(tree / kIndexFile, one.dump(2) + "\n");
     write_atomically(tree / kChecksumsFile, checksums_text(tree));
-    fs::path archive = request.out / (id.name + "-" + t + ".tar.gz");
-    write_archive(work_dir / t, id.name, archive, id.commit_time);
+  });
+  out << "release: writing " << names.size() + 1 << " archives (one per target, " << id.name
+      << "-all.tar.gz of the whole) ..." << std::endl;
+  written.archives.resize(names.size() + 1);
+  std::mutex print;
+  parallel_for(names.size() + 1, std::min(6u, job_count()), [&](std::size_t i) {
+    // The whole release first: it is the longest.
+    const bool whole = i == 0;
+    const std::string t = whole ? "" : names[i - 1];
+    fs::path archive = request.out / (id.name + "-" + (whole ? std::string("all") : t) + ".tar.gz");
+    write_archive(whole ? request.out : work_dir / t, id.name, archive, id.commit_time);
     std::lock_guard g(print);
     out << "release: wrote " << archive.filename().string() << " (" << mebibytes(fs::file_size(archive)) << ")"
         << std::endl;
     written.archives[i] = archive;
   });
   fs::remove_all(work_dir);
-  out << "release: writing " << id.name << "-all.tar.gz (the whole release) ..." << std::endl;
-  fs::path all = request.out / (id.name + "-all.tar.gz");
-  write_archive(request.out, id.name, all, id.commit_time);
-  written.archives.back() = all;
-  out << "release: wrote " << all.filename().string() << " (" << mebibytes(fs::file_size(all)) << ")" << std::endl;
   return written;
 }
 

@@ -2,6 +2,23 @@
 
 namespace suite {
 
+namespace {
+
+// One line that runs a program of the release's first target that can run
+// here under an emulator, with the words release.json gives it.
+std::string run_example(const nlohmann::json& index) {
+  for (const auto& t : index.at("config").at("targets")) {
+    if (t.contains("not_run") || t.value("exe_suffix", "") != "" || t.at("emulator").empty()) continue;
+    std::string line;
+    for (const auto& w : t.at("emulator")) line += w.get<std::string>() + " ";
+    const std::string name = t.at("target");
+    return line + "targets/" + name + "/argcase1 a b c; echo $?   # Four! and 0\n";
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string release_readme(const nlohmann::json& index, const std::vector<std::string>& checkers) {
   const std::string name = index.at("name");
   std::string text = "# " + name + "\n\n";
@@ -20,9 +37,9 @@ std::string release_readme(const nlohmann::json& index, const std::vector<std::s
   for (const auto& c : checkers) text += "| `" + c + "` | the checker, a static Linux program |\n";
   text += "\n## Check, run, score\n\n```sh\n"
           "sha256sum -c SHA256SUMS                        # every file as released\n"
-          "qemu-aarch64-static -L sysroot/aarch64 targets/aarch64/argcase1 a b c; echo $?\n"
-          "./check verify aarch64 argcase1 ./rebuilt      # a binary of yours against argcase1's cases\n"
-          "./check score aarch64 answers/                 # your tool's function starts against the ground truth\n"
+          + run_example(index) +
+          "./check verify TARGET argcase1 ./rebuilt       # a binary of yours against argcase1's cases (./suite verify's options)\n"
+          "./check score TARGET answers/                  # your tool's function starts against the ground truth (./suite score's)\n"
           "```\n\n"
           "The emulator of each target is named in `release.json` (`emulator`); Windows programs (win64) need wine.\n\n"
           "## Licences\n\n"

@@ -1,5 +1,6 @@
 #include "relink.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "atomic_file.h"

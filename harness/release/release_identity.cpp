@@ -28,6 +28,7 @@ ReleaseIdentity read_identity(const std::filesystem::path& checkout) {
   if (id.commit.size() < 7) throw std::runtime_error(checkout.string() + ": git names no commit");
   id.name = "corpus-" + id.version + "-" + id.commit.substr(0, 7);
   id.date = utc_iso8601(id.commit_time);
+  id.uncommitted = !tool_output({"git", "-C", checkout.string(), "status", "--porcelain", "--untracked-files=no"}).empty();
   return id;
 }
 

@@ -14,6 +14,7 @@ struct ReleaseIdentity {
   std::string commit;   // the full hash
   long long commit_time = 0;  // seconds since the epoch
   std::string date;     // the commit time in UTC, ISO 8601 (2027-01-05T03:55:23Z)
+  bool uncommitted = false;  // the checkout has changes its commit does not hold
 };
 
 // Throws naming what is missing: the VERSION file, or a git repository.

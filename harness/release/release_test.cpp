@@ -11,6 +11,7 @@
 #include "debian_packages.h"
 #include "release_compare.h"
 #include "release_index.h"
+#include "runtime_libraries.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +138,39 @@ TEST(Licences, ReadFromTheCopyrightFilesFieldsOrItsWrappedProse) {
       {"prose naming none of the known licences", "All rights reserved.\n", {}},
   };
   for (const auto& row : rows) EXPECT_EQ(licences_in(row.text), row.licences) << row.shows;
+}
+
+// The host as a natively run target: its libraries are the machine's own.
+TEST(RuntimeLibraries, AProgramLoadsItsLoaderAndItsNeededLibrariesTransitivelyEachOnce) {
+  TargetInfo host;
+  host.target = "x86_64";
+  host.triple = "x86_64-linux-gnu";
+  LibraryRoot root(host);
+  // libm needs libc, which the program needs too, and libc needs the loader.
+  BinaryFacts program;
+  program.machine = "X86_64";
+  program.bits = 64;
+  std::vector<RuntimeLibrary> loaded =
+      root.closure({"libm.so.6", "libc.so.6"}, "/lib64/ld-linux-x86-64.so.2", program);
+  std::vector<std::string> guests;
+  for (const auto& lib : loaded) guests.push_back(lib.guest_path);
+  EXPECT_EQ(guests, (std::vector<std::string>{"/lib64/ld-linux-x86-64.so.2", "/lib/x86_64-linux-gnu/libm.so.6",
+                                              "/lib/x86_64-linux-gnu/libc.so.6"}));
+  EXPECT_EQ(root.guest_library_path(), "");
+  if (std::filesystem::exists("/lib32/libc.so.6")) {  // the machine's 32-bit C library, where installed
+    program.bits = 32;
+    program.machine = "386";
+    EXPECT_EQ(root.closure({"libc.so.6"}, "", program).at(0).guest_path, "/lib32/libc.so.6")
+        << "a 32-bit program's libc is the 32-bit one";
+  }
+  try {
+    root.closure({"libnothere.so.9"}, "", program);
+    FAIL() << "a library no directory holds was found";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("no library libnothere.so.9 in /lib"), std::string::npos) << e.what();
+  }
+  host.exe_suffix = ".exe";
+  EXPECT_FALSE(LibraryRoot::applies(host)) << "a Windows target loads no ELF libraries";
 }
 
 }  // namespace

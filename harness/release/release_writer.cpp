@@ -134,8 +134,9 @@ TargetWork release_target(const SuiteConfig& config, const TargetInfo& t, const 
       std::vector<RuntimeLibrary> loaded;
       if (libraries && !e.value(manifest_key::static_, false)) {
         fs::path file = stage / (e.at(manifest_key::deliverable).get<std::string>() + t.exe_suffix);
-        loaded = libraries->closure(e.at(manifest_key::needed).get<std::vector<std::string>>(),
-                                    read_binary(file, t.objdump).interpreter);
+        const BinaryFacts facts = read_binary(file, t.objdump);
+        loaded = libraries->closure(e.at(manifest_key::needed).get<std::vector<std::string>>(), facts.interpreter,
+                                    facts);
       }
       std::lock_guard g(lock);
       for (const auto& lib : loaded) shipped.emplace(lib.guest_path, lib);
@@ -225,6 +226,9 @@ WrittenRelease write_release(const fs::path& config_file, const ReleaseRequest& 
   out << "release: " << id.name << " (commit " << id.commit << ", " << id.date << ") from a " << kind
       << " build's staged tree (" << (kind == "quick" ? "./suite build" : "./suite build --all") << "), "
       << chosen.size() << " targets, into " << dir.string() << std::endl;
+  if (id.uncommitted)
+    out << "release: note: the checkout has changes that commit " << id.commit.substr(0, 7)
+        << " does not hold; the release is named after the commit all the same" << std::endl;
   fs::remove_all(dir);
   fs::create_directories(dir);
 

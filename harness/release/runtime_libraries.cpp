@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "binary_reader.h"
+#include "elf_file.h"
 
 namespace suite {
 
@@ -46,9 +47,10 @@ LibraryRoot::LibraryRoot(const TargetInfo& target) {
     return normal.generic_string();
   };
   for (const auto& d : library_path_of(target)) dirs_.push_back({d, guest_of(d), true});
-  std::vector<std::string> defaults = {"lib", "lib64", "lib32", "usr/lib", "usr/lib64"};
-  defaults.push_back("lib/" + target.triple);
-  defaults.push_back("usr/lib/" + target.triple);
+  // In the order Debian's loader searches them: the architecture's own
+  // directories first.
+  std::vector<std::string> defaults = {"lib/" + target.triple, "usr/lib/" + target.triple, "lib",
+                                       "lib64", "lib32", "usr/lib", "usr/lib64"};
   for (const auto& d : defaults) {
     std::filesystem::path host = root_ / d;
     if (std::filesystem::is_directory(host)) dirs_.push_back({host, "/" + d, false});
@@ -62,12 +64,15 @@ std::string LibraryRoot::guest_library_path() const {
   return path;
 }
 
-const RuntimeLibrary& LibraryRoot::find(const std::string& name) {
-  if (auto it = found_.find(name); it != found_.end()) return it->second;
+const RuntimeLibrary& LibraryRoot::find(const std::string& name, const BinaryFacts& program) {
+  const std::string key = name + " " + program.machine + " " + std::to_string(program.bits);
+  if (auto it = found_.find(key); it != found_.end()) return it->second;
   for (const auto& d : dirs_) {
     std::filesystem::path file = d.host / name;
-    if (std::filesystem::is_regular_file(file))
-      return found_.emplace(name, RuntimeLibrary{name, file, d.guest + "/" + name}).first->second;
+    if (!std::filesystem::is_regular_file(file)) continue;
+    BinaryFacts facts = read_elf_header(file);
+    if (facts.machine != program.machine || facts.bits != program.bits) continue;
+    return found_.emplace(key, RuntimeLibrary{name, file, d.guest + "/" + name}).first->second;
   }
   std::string searched;
   for (const auto& d : dirs_) searched += (searched.empty() ? "" : ", ") + d.host.string();
@@ -80,7 +85,7 @@ const std::vector<std::string>& LibraryRoot::needed_of(const std::filesystem::pa
 }
 
 std::vector<RuntimeLibrary> LibraryRoot::closure(const std::vector<std::string>& needed,
-                                                 const std::string& interpreter) {
+                                                 const std::string& interpreter, const BinaryFacts& program) {
   std::lock_guard lock(mutex_);
   std::vector<RuntimeLibrary> out;
   std::set<std::string> seen;
@@ -101,7 +106,7 @@ std::vector<RuntimeLibrary> LibraryRoot::closure(const std::vector<std::string>&
     // The loader is loaded already: the C library's dependency on it is
     // satisfied by the interpreter.
     if (!seen.insert(name).second) continue;
-    const RuntimeLibrary& lib = find(name);
+    const RuntimeLibrary& lib = find(name, program);
     out.push_back(lib);
     const auto& more = needed_of(lib.file);
     pending.insert(pending.end(), more.rbegin(), more.rend());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_facts.h"
 #include "target_info.h"
 
 namespace suite {
@@ -29,7 +30,10 @@ class LibraryRoot {
 
   // Every library a binary with `needed` and `interpreter` loads, by guest
   // path, each once; throws naming the library that no directory holds.
-  std::vector<RuntimeLibrary> closure(const std::vector<std::string>& needed, const std::string& interpreter);
+  // As the loader does, a directory's file of another machine or word size
+  // than `program`'s (a 32-bit libc.so.6 in lib32) is passed over.
+  std::vector<RuntimeLibrary> closure(const std::vector<std::string>& needed, const std::string& interpreter,
+                                      const BinaryFacts& program);
 
   // The directories searched, as the target's programs see them, for the
   // LD_LIBRARY_PATH of a release's emulator ("" when the target sets none).
@@ -45,11 +49,11 @@ class LibraryRoot {
     std::string guest;
     bool from_library_path;
   };
-  const RuntimeLibrary& find(const std::string& name);
+  const RuntimeLibrary& find(const std::string& name, const BinaryFacts& program);
   const std::vector<std::string>& needed_of(const std::filesystem::path& file);
   std::filesystem::path root_;
   std::vector<Dir> dirs_;
-  std::map<std::string, RuntimeLibrary> found_;
+  std::map<std::string, RuntimeLibrary> found_;  // by name, machine and word size
   std::map<std::filesystem::path, std::vector<std::string>> needed_;
   std::mutex mutex_;
 };

@@ -224,6 +224,19 @@ foreach(t ${SUITE_TARGETS})
   set_tests_properties(verify/runner-given-the-sysroot/${t} PROPERTIES LABELS "verify;${t};dimtext")
 endforeach()
 
+# `./suite release` of one small target from the staged tree: the release
+# directory's checksums, and those of the target's archive unpacked, hold
+# for every file (sha256sum -c).
+if("alpha" IN_LIST SUITE_TARGETS AND NOT SUITE_T_alpha_MISSING)
+  add_test(NAME release/one-target-checks
+    COMMAND sh -c "set -e; rm -rf \"$2\"; \"$0\" release --config \"$1\" --out \"$2\" --target alpha >/dev/null
+                   cd \"$2\"/corpus-*/ && sha256sum -c --quiet SHA256SUMS
+                   mkdir \"$2/unpacked\" && tar -xzf \"$2\"/corpus-*-alpha.tar.gz -C \"$2/unpacked\"
+                   cd \"$2\"/unpacked/corpus-*/ && sha256sum -c --quiet SHA256SUMS && rm -rf \"$2\""
+            $<TARGET_FILE:suite-harness> ${SUITE_CONFIG} ${CMAKE_BINARY_DIR}/release-test)
+  set_tests_properties(release/one-target-checks PROPERTIES LABELS "release;alpha" TIMEOUT 300)
+endif()
+
 # The targets on which a source's case table runs cases labelled slow in
 # every test run (every target but those a slow case's not_on names and
 # those that leave slow cases to a full run), in <out>; CTest starts those

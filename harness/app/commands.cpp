@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "check_commands.h"
+#include "release_command.h"
 #include "roundtrip_commands.h"
 #include "run_command.h"
 #include "run_commands.h"
@@ -51,6 +52,8 @@ const std::vector<Command>& commands() {
        ConfigOption::first, bind<BuildVariantArgs, add_build_variant_options, run_build_variant>},
       {"score", "score a tool's function starts and jump tables against the binaries' ground truth",
        ConfigOption::first, bind<ScoreArgs, add_score_options, run_score>},
+      {"release", "write the staged corpus as a release directory and archives, or compare it with another release",
+       ConfigOption::first, bind<ReleaseArgs, add_release_options, run_release>},
   };
   return all;
 }

@@ -31,6 +31,7 @@ struct BinaryFacts {
   bool pie = false;       // position-independent (PE: may be loaded at any base, DYNAMIC_BASE)
   bool is_static = false; // no program interpreter and no dynamic section (ELF only)
   bool stripped = false;  // no symbol table
+  std::string interpreter;  // the program interpreter it names (ELF: its dynamic loader), or ""
   std::vector<std::string> needed;  // shared libraries it depends on (PE: the DLLs it imports from)
   std::vector<BinarySymbol> defined;  // defined functions and objects, by name
   std::vector<std::string> imports;   // names it takes from shared libraries, sorted

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -77,8 +78,8 @@ GElf_Ehdr read_header(const ElfHandle& elf, BinaryFacts& facts) {
   return ehdr;
 }
 
-// Whether the program asks for an interpreter or has a dynamic section:
-// static and position-independent are read from them.
+// Whether the program asks for an interpreter (and which) or has a dynamic
+// section: static and position-independent are read from them.
 void read_program_headers(const ElfHandle& elf, const GElf_Ehdr& ehdr, BinaryFacts& facts) {
   bool has_interp = false, has_dynamic = false;
   size_t phnum = 0;
@@ -87,6 +88,12 @@ void read_program_headers(const ElfHandle& elf, const GElf_Ehdr& ehdr, BinaryFac
     GElf_Phdr ph;
     if (!gelf_getphdr(elf.get(), static_cast<int>(i), &ph)) elf.fail("bad program header");
     has_interp |= ph.p_type == PT_INTERP;
+    if (ph.p_type == PT_INTERP) {
+      size_t size = 0;
+      const char* raw = elf_rawfile(elf.get(), &size);
+      if (raw && ph.p_offset + ph.p_filesz <= size)
+        facts.interpreter.assign(raw + ph.p_offset, strnlen(raw + ph.p_offset, ph.p_filesz));
+    }
     has_dynamic |= ph.p_type == PT_DYNAMIC;
   }
   facts.is_static = !has_interp && !has_dynamic;

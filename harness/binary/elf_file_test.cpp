@@ -19,6 +19,7 @@ TEST(ElfFile, ReadsTheFactsTheManifestRecords) {
   EXPECT_FALSE(f.big_endian);
   EXPECT_FALSE(f.stripped);
   EXPECT_FALSE(f.is_static);
+  EXPECT_EQ(f.interpreter, "/lib64/ld-linux-x86-64.so.2");  // the host's dynamic loader, as the program names it
   EXPECT_NE(std::find(f.needed.begin(), f.needed.end(), "libc.so.6"), f.needed.end());
   const BinarySymbol* counter = find_symbol(f, "fixture_counter");
   ASSERT_NE(counter, nullptr);

@@ -89,7 +89,9 @@ SuiteConfig load_config(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) throw std::runtime_error(file.string() + " is missing: run ./suite build (the host configure writes it)");
   try {
-    return parse_config(nlohmann::json::parse(in), file);
+    const auto j = nlohmann::json::parse(in);
+    // A release's index holds the configuration under "config".
+    return parse_config(j.contains("config") ? j.at("config") : j, file);
   } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error(file.string() + ": " + e.what() + " (rebuild it: cmake --preset host)");
   }

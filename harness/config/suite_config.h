@@ -40,7 +40,8 @@ struct SuiteConfig {
   std::vector<std::string> target_names() const;
 };
 
-// Throws with a hint to build first when the file is missing.
+// The file is a suite.json, or a release's index (release.json) holding one
+// as its "config". Throws with a hint to build first when the file is missing.
 SuiteConfig load_config(const std::filesystem::path& file);
 
 // The same from a parsed file's contents, `file` naming where it came from:

@@ -23,7 +23,7 @@ nlohmann::json release_target(const std::string& name, std::vector<std::string> 
           {"full_run_variants", nlohmann::json::array()}};
 }
 
-// A release's config, read from the directory that holds it: its root,
+// A release's config (its index's "config"), read from the directory that holds it: its root,
 // case tables, results, stage and sysroot directories lie there, and the
 // emulator's bare name is the program on PATH ({sysroot} and the sysroot's
 // own relative spelling standing for the sysroot).
@@ -41,12 +41,12 @@ TEST(SuiteConfig, ReleaseConfigResolvesAgainstItsDirectory) {
                                    release_target("ppc", {"qemu-ppc-static", "-L", "{sysroot}"}),
                                    release_target("x86_64", {})}},
                       {"deliverables", nlohmann::json::array()}, {"variants", nlohmann::json::array()}};
-  std::ofstream(release / "index.json") << j.dump();
+  std::ofstream(release / "release.json") << nlohmann::json{{"name", "corpus"}, {"config", j}}.dump();
 
   const char* path_before = std::getenv("PATH");
   const std::string saved = path_before ? path_before : "";
   ::setenv("PATH", bin.c_str(), 1);
-  const SuiteConfig config = load_config(release / "index.json");
+  const SuiteConfig config = load_config(release / "release.json");
   ::setenv("PATH", saved.c_str(), 1);
 
   EXPECT_EQ(config.root, release);

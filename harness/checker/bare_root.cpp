@@ -1,0 +1,87 @@
+#include "bare_root.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "path_search.h"
+#include "release_index.h"
+
+namespace suite {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool writable_directory(const fs::path& dir) {
+  std::error_code error;
+  return fs::is_directory(dir, error) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// The first directory down to `dir` (itself included) that users other
+// than its owner cannot search, or "".
+std::string closed_to_others(const fs::path& dir) {
+  const fs::path full = fs::absolute(dir).lexically_normal();
+  fs::path at = full.root_path();
+  for (const auto& part : full.relative_path()) {
+    if (part.empty()) continue;
+    struct stat st {};
+    if (::stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return at.string();
+    at /= part;
+  }
+  struct stat st {};
+  if (::stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return at.string();
+  return "";
+}
+
+}  // namespace
+
+std::vector<std::string> fit_process_to_machine(const fs::path& release) {
+  std::vector<std::string> notes;
+  std::error_code error;
+  if (const char* tmp = std::getenv("TMPDIR"); !(tmp && *tmp && writable_directory(tmp)) && !writable_directory("/tmp")) {
+    const fs::path own = release / kReleaseResults / "tmp";
+    fs::create_directories(own);
+    ::setenv("TMPDIR", own.c_str(), 1);
+    notes.push_back("no writable /tmp here: temporary directories go under " + own.string());
+  }
+  if (!fs::exists("/dev/null", error))
+    notes.push_back("no /dev/null here: what the supervisors write goes to an unnamed file instead");
+  if (!fs::exists("/proc/self", error))
+    notes.push_back("no /proc here: processes a program leaves behind cannot be found, so they are not ended");
+  // As root with the default program user (an id no file here belongs to),
+  // programs must be able to enter the release and the temporary
+  // directory as anyone may. The harness reads the setting once, at its
+  // first run, so it is settled here, before.
+  const char* setting = std::getenv("SUITE_PROGRAM_USER");
+  if (::geteuid() == 0 && !(setting && *setting)) {
+    for (const fs::path& dir : {release, fs::temp_directory_path()}) {
+      if (const auto barrier = closed_to_others(dir); !barrier.empty()) {
+        ::setenv("SUITE_PROGRAM_USER", "0", 1);
+        notes.push_back("programs run as the invoking user (root), not as the program user: other users cannot enter " +
+                        barrier);
+        break;
+      }
+    }
+  }
+  return notes;
+}
+
+std::vector<std::string> fit_config_to_machine(SuiteConfig& config, bool runner_given) {
+  std::vector<std::string> notes;
+  if (runner_given) return notes;
+  for (auto& t : config.targets) {
+    if (t.emulator.empty() || !t.not_run.empty()) continue;
+    const std::string& program = t.emulator.front();
+    if (program.find('/') != std::string::npos ? executable_file(program) : find_in_path(program).has_value())
+      continue;
+    const std::string what = t.emulator_program.empty() ? program : t.emulator_program;
+    t.not_run = "it runs under " + fs::path(what).filename().string() + ", which is not on PATH here" +
+                (t.target == "win64" ? " (win64 needs wine)" : "");
+    notes.push_back(t.target + ": " + t.not_run + ": its cases are skipped");
+  }
+  return notes;
+}
+
+}  // namespace suite

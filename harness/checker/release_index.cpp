@@ -1,0 +1,28 @@
+#include "release_index.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace suite {
+
+namespace fs = std::filesystem;
+
+fs::path running_program_directory(const char* argv0) {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) return self.parent_path();
+  return fs::absolute(argv0).lexically_normal().parent_path();
+}
+
+nlohmann::json read_release_index(const fs::path& root) {
+  const fs::path file = root / kReleaseIndex;
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error(file.string() + " is missing: the checker reads the release it sits in");
+  try {
+    return nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(file.string() + ": " + e.what());
+  }
+}
+
+}  // namespace suite

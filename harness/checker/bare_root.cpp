@@ -68,10 +68,45 @@ std::vector<std::string> fit_process_to_machine(const fs::path& release) {
   return notes;
 }
 
-std::vector<std::string> fit_config_to_machine(SuiteConfig& config, bool runner_given) {
+namespace {
+
+// A natively run target's dynamic loader where the machine has none at
+// its path (a bare root) but the release's sysroot does: the words that run
+// a program through it, its libraries from the sysroot's directories that
+// hold a C library; empty where the machine's own serves.
+std::vector<std::string> sysroot_loader(const TargetInfo& t) {
+  std::error_code error;
+  if (!t.emulator.empty() || t.sysroot.empty() || !fs::is_directory(t.sysroot, error)) return {};
+  std::vector<std::string> words;
+  std::string library_path;
+  for (auto it = fs::recursive_directory_iterator(t.sysroot, error); it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const fs::path inside = "/" / fs::relative(it->path(), t.sysroot);
+    if (name.starts_with("ld-linux")) {
+      if (fs::exists(inside, error)) return {};  // the machine has its own loader
+      if (words.empty()) words = {it->path().string()};
+    }
+    if (name == "libc.so.6") library_path += (library_path.empty() ? "" : ":") + it->path().parent_path().string();
+  }
+  if (words.empty() || library_path.empty()) return {};
+  words.insert(words.end(), {"--library-path", library_path});
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> fit_config_to_machine(SuiteConfig& config, const std::string& target, bool runner_given) {
   std::vector<std::string> notes;
   if (runner_given) return notes;
   for (auto& t : config.targets) {
+    if (t.target != target) continue;
+    if (auto loader = sysroot_loader(t); !loader.empty()) {
+      notes.push_back(t.target + ": the machine has no dynamic loader at " + ("/" / fs::relative(loader.front(), t.sysroot)).string() +
+                      ": its programs run through the release's, " + loader.front());
+      t.emulator = std::move(loader);
+      continue;
+    }
     if (t.emulator.empty() || !t.not_run.empty()) continue;
     const std::string& program = t.emulator.front();
     if (program.find('/') != std::string::npos ? executable_file(program) : find_in_path(program).has_value())

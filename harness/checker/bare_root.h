@@ -18,9 +18,11 @@ namespace suite {
 // the release. Returns the notes to print.
 std::vector<std::string> fit_process_to_machine(const std::filesystem::path& release);
 
-// Fits `config` to the machine: a target whose declared emulator is not on
-// PATH here is not run, with that reason (unless the user brings a runner:
-// `runner_given`). Returns the notes to print.
-std::vector<std::string> fit_config_to_machine(SuiteConfig& config, bool runner_given);
+// Fits `config`'s `target` to the machine, unless the user brings a runner
+// (`runner_given`): a natively run target whose dynamic loader the machine
+// lacks runs its programs through the one in the release's sysroot; a
+// target whose declared emulator is not on PATH here is not run, with that
+// reason. Returns the notes to print.
+std::vector<std::string> fit_config_to_machine(SuiteConfig& config, const std::string& target, bool runner_given);
 
 }  // namespace suite

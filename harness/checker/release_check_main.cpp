@@ -79,7 +79,7 @@ int run(int argc, char** argv) {
     const fs::path config_file = release / suite::kReleaseIndex;
     if (*score) return suite::run_score(config_file, score_args);
     suite::SuiteConfig config = suite::load_config(config_file);
-    for (const auto& note : suite::fit_config_to_machine(config, !verify_args.runner.line.empty()))
+    for (const auto& note : suite::fit_config_to_machine(config, verify_args.target, !verify_args.runner.line.empty()))
       std::cerr << "note: " << note << "\n";
     return suite::run_verify(std::move(config), verify_args);
   } catch (const std::exception& e) {

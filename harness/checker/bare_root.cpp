@@ -102,8 +102,8 @@ std::vector<std::string> fit_config_to_machine(SuiteConfig& config, const std::s
   for (auto& t : config.targets) {
     if (t.target != target) continue;
     if (auto loader = sysroot_loader(t); !loader.empty()) {
-      notes.push_back(t.target + ": the machine has no dynamic loader at " + ("/" / fs::relative(loader.front(), t.sysroot)).string() +
-                      ": its programs run through the release's, " + loader.front());
+      notes.push_back(t.target + ": the machine has no dynamic loader of its own: programs run through the release's, " +
+                      loader.front());
       t.emulator = std::move(loader);
       continue;
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "path_search.h"
 #include "release_index.h"
@@ -70,6 +71,21 @@ std::vector<std::string> fit_process_to_machine(const fs::path& release) {
 
 namespace {
 
+// The instruction set this checker is built for, as a triple begins.
+#if defined(__aarch64__)
+constexpr std::string_view kOwnArchitecture = "aarch64";
+#elif defined(__x86_64__)
+constexpr std::string_view kOwnArchitecture = "x86_64";
+#else
+constexpr std::string_view kOwnArchitecture = "";
+#endif
+
+// Whether this machine runs `t`'s Linux programs itself: its triple is of
+// the checker's own instruction set.
+bool runs_itself(const TargetInfo& t) {
+  return !kOwnArchitecture.empty() && t.triple.starts_with(std::string(kOwnArchitecture) + "-linux-");
+}
+
 // A natively run target's dynamic loader where the machine has none at
 // its path (a bare root) but the release's sysroot does: the words that run
 // a program through it, its libraries from the sysroot's directories that
@@ -101,6 +117,12 @@ std::vector<std::string> fit_config_to_machine(SuiteConfig& config, const std::s
   if (runner_given) return notes;
   for (auto& t : config.targets) {
     if (t.target != target) continue;
+    if (!t.emulator.empty() && runs_itself(t)) {
+      notes.push_back(t.target + ": this machine runs its programs itself, not under " +
+                      fs::path(t.emulator_program.empty() ? t.emulator.front() : t.emulator_program).filename().string());
+      t.emulator.clear();
+      t.emulator_program.clear();
+    }
     if (auto loader = sysroot_loader(t); !loader.empty()) {
       notes.push_back(t.target + ": the machine has no dynamic loader of its own: programs run through the release's, " +
                       loader.front());

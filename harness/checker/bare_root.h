@@ -19,7 +19,8 @@ namespace suite {
 std::vector<std::string> fit_process_to_machine(const std::filesystem::path& release);
 
 // Fits `config`'s `target` to the machine, unless the user brings a runner
-// (`runner_given`): a natively run target whose dynamic loader the machine
+// (`runner_given`): a target of the checker's own instruction set runs its
+// programs natively, not under its emulator; a natively run target whose dynamic loader the machine
 // lacks runs its programs through the one in the release's sysroot; a
 // target whose declared emulator is not on PATH here is not run, with that
 // reason. Returns the notes to print.

@@ -339,6 +339,13 @@ foreach(t ${SUITE_TARGETS})
   endforeach()
 endforeach()
 
+# The release's checker on a tiny release made from the staged x86_64
+# primary build: it checks, verifies, and names what was changed.
+add_test(NAME release/checker
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DCONFIG=${SUITE_CONFIG} -DCHECKER=$<TARGET_FILE:release-check>
+          -DTARGET=x86_64 -DWORK=${CMAKE_BINARY_DIR}/release-checker -P ${CMAKE_SOURCE_DIR}/cmake/CheckReleaseChecker.cmake)
+set_tests_properties(release/checker PROPERTIES LABELS "release;x86_64" TIMEOUT 300)
+
 # --- What ./suite build makes: the corpus -----------------------------------
 # The harness (which stages), its supervisor (which runs programs) and every
 # target's staged binaries, the Windows dialog program among them. The

@@ -8,6 +8,7 @@
 // with kServeRuns first, so the release carries one program, not two.
 #include <csignal>
 #include <iostream>
+#include <set>
 
 #include <CLI/CLI.hpp>
 
@@ -79,8 +80,17 @@ int run(int argc, char** argv) {
     const fs::path config_file = release / suite::kReleaseIndex;
     if (*score) return suite::run_score(config_file, score_args);
     suite::SuiteConfig config = suite::load_config(config_file);
-    for (const auto& note : suite::fit_config_to_machine(config, verify_args.target, !verify_args.runner.line.empty()))
-      std::cerr << "note: " << note << "\n";
+    std::set<std::string> config_not_run;  // declared not run by the release itself: verify skips their cases
+    for (const auto& t : config.targets)
+      if (!t.not_run.empty()) config_not_run.insert(t.target);
+    const auto notes = suite::fit_config_to_machine(config, verify_args.target, !verify_args.runner.line.empty());
+    for (const auto& note : notes) std::cerr << "note: " << note << "\n";
+    // A target whose emulator this machine lacks (win64's wine) is skipped
+    // whole: reading its binaries takes that platform's tools too.
+    if (const auto& t = config.target(verify_args.target); !t.not_run.empty() && config_not_run.count(t.target) == 0) {
+      std::cout << "skipped " << t.target << ": " << t.not_run << "\n";
+      return 0;
+    }
     return suite::run_verify(std::move(config), verify_args);
   } catch (const std::exception& e) {
     std::cerr << "check: " << e.what() << "\n";

@@ -103,8 +103,7 @@ SuiteConfig parse_config(const nlohmann::json& j, const std::filesystem::path& f
     SuiteConfig config;
     config.file = file;
     config.root = resolved(base, j.at("root").get<std::string>());
-    config.cases_dir = j.contains("cases_dir") ? resolved(base, j.at("cases_dir").get<std::string>())
-                                               : config.root / "test" / "cases";
+    config.cases_dir = resolved(base, j.value("cases_dir", std::string()));
     config.results_dir = resolved(base, j.at("results_dir").get<std::string>());
     config.read_cache = resolved(base, j.value("read_cache", std::string()));
     for (const auto& t : j.at("targets")) {

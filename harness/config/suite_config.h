@@ -24,7 +24,7 @@ namespace suite {
 struct SuiteConfig {
   std::filesystem::path file;         // where it was read from
   std::filesystem::path root;         // the suite's top directory
-  std::filesystem::path cases_dir;    // the case tables: root/test/cases unless the file says
+  std::filesystem::path cases_dir;    // the case tables where the file says (a release's); "": root/test/cases
   std::filesystem::path results_dir;  // one result file per (target, variant, deliverable)
   std::filesystem::path read_cache;   // what tools printed about the build's binaries (read_cache.h); "": none
   std::vector<TargetInfo> targets;    // in declaration order: the columns of every table
@@ -36,7 +36,9 @@ struct SuiteConfig {
   const TargetInfo& target(const std::string& name) const;
   const Deliverable& deliverable(const std::string& name) const;
   const Variant& variant(const std::string& name) const;
-  std::filesystem::path case_table(const Deliverable& d) const { return cases_dir / (d.stem + ".json"); }
+  std::filesystem::path case_table(const Deliverable& d) const {
+    return cases_dir.empty() ? d.case_table(root) : cases_dir / (d.stem + ".json");
+  }
   std::vector<std::string> target_names() const;
 };
 

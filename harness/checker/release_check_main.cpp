@@ -30,15 +30,8 @@ namespace fs = std::filesystem;
 // The first word that makes the program a supervisor; never a command.
 constexpr char kServeRuns[] = "--serve-runs-as-supervisor";
 
-// The program itself, as a supervisor is started from it.
-fs::path own_program(const char* argv0) {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::absolute(argv0).lexically_normal() : self;
-}
-
 int run(int argc, char** argv) {
-  const fs::path release = suite::running_program_directory(argv[0]);
+  const fs::path release = suite::running_program(argv[0]).parent_path();
   CLI::App app{"check: checks this release against its SHA256SUMS and release.json, then verifies or scores "
                "its corpus as ./suite verify and ./suite score do"};
   app.require_subcommand(0, 1);
@@ -106,7 +99,7 @@ int main(int argc, char** argv) {
     return suite::supervisor_main(argc - 1, argv + 1);
   }
   std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading its input must not kill the checker
-  suite::set_supervisor_words({own_program(argv[0]).string(), kServeRuns});
+  suite::set_supervisor_words({suite::running_program(argv[0]).string(), kServeRuns});
   if (const auto line = suite::raise_open_files_limit(suite::job_count()); !line.empty()) std::cerr << line << "\n";
   return run(argc, argv);
 }

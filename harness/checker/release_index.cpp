@@ -7,11 +7,10 @@ namespace suite {
 
 namespace fs = std::filesystem;
 
-fs::path running_program_directory(const char* argv0) {
+fs::path running_program(const char* argv0) {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) return self.parent_path();
-  return fs::absolute(argv0).lexically_normal().parent_path();
+  return error ? fs::absolute(argv0).lexically_normal() : self;
 }
 
 nlohmann::json read_release_index(const fs::path& root) {

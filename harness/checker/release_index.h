@@ -18,9 +18,9 @@ inline constexpr char kReleaseSums[] = "SHA256SUMS";
 // directories): made when it runs, never part of the release.
 inline constexpr char kReleaseResults[] = "results";
 
-// The directory that holds the running program: where /proc/self/exe
-// points, or, where there is no /proc (a bare root), `argv0` made absolute.
-std::filesystem::path running_program_directory(const char* argv0);
+// The running program: where /proc/self/exe points, or, where there is no
+// /proc (a bare root), `argv0` made absolute. The release is its directory.
+std::filesystem::path running_program(const char* argv0);
 
 // The index at `root`; throws std::runtime_error naming the file when it is
 // missing or not JSON.

@@ -383,6 +383,13 @@ foreach(t ${SUITE_TARGETS})
   endforeach()
 endforeach()
 
+# The release's checker on a tiny release made from the staged x86_64
+# primary build: it checks, verifies, and names what was changed.
+add_test(NAME release/checker
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DCONFIG=${SUITE_CONFIG} -DCHECKER=$<TARGET_FILE:release-check>
+          -DTARGET=x86_64 -DWORK=${CMAKE_BINARY_DIR}/release-checker -P ${CMAKE_SOURCE_DIR}/cmake/CheckReleaseChecker.cmake)
+set_tests_properties(release/checker PROPERTIES LABELS "release;x86_64" TIMEOUT 300)
+
 # --- What ./suite build makes: the corpus -----------------------------------
 # The harness (which stages), its supervisor (which runs programs) and every
 # target's staged binaries, the Windows dialog program among them. The
@@ -390,7 +397,34 @@ endforeach()
 # layer (which only the tests run) are left to the default target, which
 # ./suite test builds before it runs them.
 add_custom_target(corpus)
-add_dependencies(corpus suite-harness suite-supervisor)
+add_dependencies(corpus suite-harness suite-supervisor release-check)
+# The release's checker for aarch64 machines too (check.aarch64), where the
+# cross compiler and Debian's arm64 static libraries are installed: the
+# harness alone, configured once for arm64 in build/host-aarch64.
+set(_checker_aarch64_needs /usr/lib/aarch64-linux-gnu/libelf.a /usr/lib/aarch64-linux-gnu/libdw.a
+    /usr/lib/aarch64-linux-gnu/libre2.a /usr/lib/aarch64-linux-gnu/libcrypto.a
+    /usr/lib/aarch64-linux-gnu/libpugixml.a /usr/lib/aarch64-linux-gnu/libzstd.a
+    /usr/lib/aarch64-linux-gnu/libgtest.a)
+set(_checker_aarch64 ON)
+foreach(f ${_checker_aarch64_needs})
+  if(NOT EXISTS ${f})
+    set(_checker_aarch64 OFF)
+  endif()
+endforeach()
+find_program(SUITE_AARCH64_CXX aarch64-linux-gnu-g++)
+if(_checker_aarch64 AND SUITE_AARCH64_CXX)
+  ExternalProject_Add(release-check-aarch64
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_SOURCE_DIR}/build/host-aarch64
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${CMAKE_SOURCE_DIR}/build/host-aarch64 -G Ninja
+                      -DSUITE_CHECKER_ONLY=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
+                      -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/toolchains/harness-aarch64.cmake
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${CMAKE_SOURCE_DIR}/build/host-aarch64 --target release-check
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    USES_TERMINAL_BUILD ON)
+  add_dependencies(corpus release-check-aarch64)
+endif()
 foreach(t ${SUITE_TARGETS})
   if(TARGET samples-${t})
     add_dependencies(corpus samples-${t})

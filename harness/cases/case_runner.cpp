@@ -1,6 +1,7 @@
 #include "case_runner.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -147,6 +148,23 @@ Case prepare(const Case& c, const std::filesystem::path& dir, const std::optiona
   return ready;
 }
 
+// A file of the system's own (under /dev or /proc) that the case names in
+// its arguments, environment or stat path and this machine does not have
+// (a bare root, where the release's checker runs), or "": the case needs
+// what is not here, so it is skipped rather than failed.
+std::string missing_system_file(const Case& c) {
+  auto absent = [](const std::string& word) {
+    std::error_code error;
+    return (word.starts_with("/dev/") || word.starts_with("/proc/")) && !std::filesystem::exists(word, error);
+  };
+  std::vector<std::string> named = c.args;
+  for (const auto& [name, value] : c.env) named.push_back(value);
+  if (c.stat_path) named.push_back(*c.stat_path);
+  for (const auto& word : named)
+    if (absent(word)) return "it needs " + word + ", which this machine does not have";
+  return "";
+}
+
 }  // namespace
 
 std::size_t stdout_limit(const Case& c, const RunLimits& limits) {
@@ -175,6 +193,10 @@ std::vector<CaseResult> run_cases(const CaseTable& table, const TargetInfo& targ
       return;
     }
     if (auto why = c.skip_reason(target.target); !why.empty()) {
+      results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
+      return;
+    }
+    if (auto why = missing_system_file(c); !why.empty()) {
       results[i] = CaseResult{&c, CaseResult::Verdict::skipped, why, 0, {}};
       return;
     }

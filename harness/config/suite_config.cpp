@@ -2,6 +2,9 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "path_search.h"
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace suite {
@@ -12,6 +15,43 @@ std::string known_names(const auto& items, auto name_of) {
   std::string out;
   for (const auto& item : items) out += (out.empty() ? "" : ", ") + name_of(item);
   return out;
+}
+
+// `path` as the file gives it: a relative one lies under the file's
+// directory; "" stays "" (none).
+std::filesystem::path resolved(const std::filesystem::path& base, const std::string& path) {
+  if (path.empty()) return {};
+  const std::filesystem::path p = path;
+  if (!p.is_relative()) return p;
+  const std::filesystem::path full = (base / p).lexically_normal();
+  return full.has_filename() ? full : full.parent_path();  // "." is the directory itself, without a trailing '/'
+
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  return s;
+}
+
+// The emulator's words as they run: "{sysroot}", and a word that is the
+// sysroot as the file gives it (`given`, relative to the file), are the
+// target's resolved sysroot; a bare program name is the program of that
+// name on PATH (left as it is when there is none, for the runner's check to
+// name).
+void resolve_emulator(TargetInfo& info, const std::string& given) {
+  if (!info.sysroot.empty()) {
+    for (auto& word : info.emulator) word = word == given ? info.sysroot : replace_all(word, "{sysroot}", info.sysroot);
+    for (auto& [name, value] : info.emulator_env) value = replace_all(value, "{sysroot}", info.sysroot);
+  }
+  auto on_path = [](std::string& word) {
+    if (word.empty() || word.find('/') != std::string::npos) return;
+    if (auto found = find_in_path(word)) word = found->string();
+  };
+  if (info.emulator.empty()) return;
+  const bool first_is_program = info.emulator_program == info.emulator.front();
+  on_path(info.emulator.front());
+  if (first_is_program) info.emulator_program = info.emulator.front();
+  else on_path(info.emulator_program);
 }
 
 }  // namespace
@@ -49,12 +89,23 @@ SuiteConfig load_config(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) throw std::runtime_error(file.string() + " is missing: run ./suite build (the host configure writes it)");
   try {
-    auto j = nlohmann::json::parse(in);
+    const auto j = nlohmann::json::parse(in);
+    // A release's index holds the configuration under "config".
+    return parse_config(j.contains("config") ? j.at("config") : j, file);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(file.string() + ": " + e.what() + " (rebuild it: cmake --preset host)");
+  }
+}
+
+SuiteConfig parse_config(const nlohmann::json& j, const std::filesystem::path& file) {
+  const std::filesystem::path base = std::filesystem::absolute(file).parent_path();
+  try {
     SuiteConfig config;
     config.file = file;
-    config.root = j.at("root").get<std::string>();
-    config.results_dir = j.at("results_dir").get<std::string>();
-    config.read_cache = j.value("read_cache", std::string());
+    config.root = resolved(base, j.at("root").get<std::string>());
+    config.cases_dir = resolved(base, j.value("cases_dir", std::string()));
+    config.results_dir = resolved(base, j.at("results_dir").get<std::string>());
+    config.read_cache = resolved(base, j.value("read_cache", std::string()));
     for (const auto& t : j.at("targets")) {
       TargetInfo info;
       info.target = t.at("target").get<std::string>();
@@ -62,11 +113,12 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.isa = t.value("isa", std::string());
       info.emulator = t.at("emulator").get<std::vector<std::string>>();
       info.emulator_program = t.value("emulator_program", info.emulator.empty() ? std::string() : info.emulator.front());
-      info.sysroot = t.at("sysroot").get<std::string>();
+      const std::string given_sysroot = t.at("sysroot").get<std::string>();
+      info.sysroot = resolved(base, given_sysroot).string();
       info.nm = t.at("nm").get<std::string>();
       info.objdump = t.at("objdump").get<std::string>();
-      info.stage_dir = t.at("stage_dir").get<std::string>();
-      info.build_dir = t.at("build_dir").get<std::string>();
+      info.stage_dir = resolved(base, t.at("stage_dir").get<std::string>());
+      info.build_dir = resolved(base, t.at("build_dir").get<std::string>());
       info.newline = t.at("newline").get<std::string>();
       info.missing = t.at("missing").get<std::string>();
       info.packages = t.at("packages").get<std::vector<std::string>>();
@@ -83,6 +135,7 @@ SuiteConfig load_config(const std::filesystem::path& file) {
       info.not_run = t.value("not_run", std::string());
       if (t.contains("not_run") && info.not_run.find_first_not_of(" \t\n") == std::string::npos)
         throw std::runtime_error("target " + info.target + " is declared not run with no reason (SUITE_NOT_RUN)");
+      resolve_emulator(info, given_sysroot);
       config.targets.push_back(std::move(info));
     }
     for (const auto& d : j.at("deliverables")) {

@@ -92,6 +92,20 @@ pid_t launch_program(Launch& launch, int* pidfd) {
   launch.error = 0;
   int flags = CLONE_VM | CLONE_VFORK | SIGCHLD | (pidfd ? CLONE_PIDFD : 0);
   pid_t pid = ::clone(exec_program, stack + sizeof stack, flags, &launch, pidfd);
+  if (pid < 0 && errno == EINVAL && pidfd) {
+    // A user-mode emulator that knows no CLONE_PIDFD (qemu-user, running the
+    // release's checker for another machine): the descriptor is asked for
+    // once the program is started; a zombie still has one.
+    pid = ::clone(exec_program, stack + sizeof stack, flags & ~CLONE_PIDFD, &launch);
+    if (pid >= 0 && (*pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) < 0) {
+      launch.failed_step = SupervisorReport::clone;
+      launch.error = errno;
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      return -1;
+    }
+  }
   if (pid < 0) {
     launch.failed_step = SupervisorReport::clone;
     launch.error = errno;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "subprocess.h"
+#include "supervisor_program.h"
 #include "temp_dir.h"
 
 namespace suite {
@@ -115,7 +116,7 @@ std::string probe_sandbox() {
     failure = e.what();
   }
   SpawnRequest bare;
-  bare.argv = sandbox_supervisor_command("/bin/true", "");  // which ignores the words after it
+  bare.argv = sandbox_supervisor_command({"/bin/true"}, "");  // which ignores the words after it
   bare.timeout = std::chrono::seconds(30);
   const SpawnResult r = spawn_and_wait(bare);
   if (r.ending != SpawnResult::Ending::exited || r.exit_status != 0) {
@@ -182,10 +183,13 @@ std::vector<std::string> sandbox_words() {
 
 }  // namespace
 
-std::vector<std::string> sandbox_supervisor_command(const std::string& supervisor, const std::string& channel) {
+std::vector<std::string> sandbox_supervisor_command(const std::vector<std::string>& supervisor,
+                                                     const std::string& channel) {
   std::vector<std::string> words;
-  if (const auto user = program_user())
-    words = {SUITE_SUPERVISOR_PROGRAM, "--as", std::to_string(user->uid), std::to_string(user->gid)};
+  if (const auto user = program_user()) {
+    words = supervisor_words();
+    words.insert(words.end(), {"--as", std::to_string(user->uid), std::to_string(user->gid)});
+  }
   const auto sandbox = sandbox_words();
   words.insert(words.end(), sandbox.begin(), sandbox.end());
   // The supervisor makes each case's mounts and namespaces (fresh_inside.h),
@@ -195,7 +199,9 @@ std::vector<std::string> sandbox_supervisor_command(const std::string& superviso
   // makes each case's directory, is the supervisor's to bind from, and a
   // fresh /tmp covers it for each case.
   words.insert(words.end(), {"--cap-add", "CAP_SYS_ADMIN", "--cap-add", "CAP_SETPCAP", "--remount-ro", "/dev",
-                             "--bind", "/tmp", "/tmp", "--chdir", "/", "--", supervisor, channel, "--fresh-insides"});
+                             "--bind", "/tmp", "/tmp", "--chdir", "/", "--"});
+  words.insert(words.end(), supervisor.begin(), supervisor.end());
+  words.insert(words.end(), {channel, "--fresh-insides"});
   return words;
 }
 

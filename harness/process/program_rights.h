@@ -101,7 +101,8 @@ std::string cannot_sandbox(const TargetInfo& target);
 // words `channel` and --fresh-insides), as the program user when there is
 // one. The program's words reach it over the supervisor's channel, so no
 // limit of bubblewrap's command line applies to them.
-std::vector<std::string> sandbox_supervisor_command(const std::string& supervisor, const std::string& channel);
+std::vector<std::string> sandbox_supervisor_command(const std::vector<std::string>& supervisor,
+                                                     const std::string& channel);
 
 // The command that runs `argv` in a sandbox of its own (`./suite run
 // --sandbox`, one program per command), with `directory` its writable

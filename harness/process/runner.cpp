@@ -117,7 +117,15 @@ Runner resolve_runner(const TargetInfo& target, const RunnerChoice& choice, bool
     runner.version = choice.version.empty() ? "native" : choice.version;
     return runner;
   }
-  fs::path program = find_runner_program(runner.words.front());
+  fs::path program;
+  try {
+    program = find_runner_program(runner.words.front());
+  } catch (const RunnerNotStarted& e) {
+    // A target whose programs are not run needs its emulator for nothing.
+    if (!choice.line.empty() || target.not_run.empty()) throw;
+    runner.version = std::string("unknown: ") + e.what();
+    return runner;
+  }
   // The target's own emulator tells its version, not a program it runs under.
   if (choice.line.empty() && !target.emulator_program.empty()) program = target.emulator_program;
   if (!version) return runner;

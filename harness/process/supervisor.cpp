@@ -277,7 +277,11 @@ int serve_runs(int channel, bool fresh) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   for (int sig : kSupervisorIgnoredSignals) ::sigaction(sig, &ignore, nullptr);
-  const int subreaper_error = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
+  int subreaper_error = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
+  // A user-mode emulator that knows no such option (qemu-user, running the
+  // release's checker for another machine) refuses it as unknown: runs go
+  // on there, and what a program leaves behind goes to init, not here.
+  if (subreaper_error == EINVAL) subreaper_error = 0;
 
   ReceivedMessage m;
   if (fresh_insides) prepare_next_inside();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "program_rights.h"
+#include "supervisor_program.h"
 #include "supervisor_protocol.h"
 
 namespace suite {
@@ -41,7 +43,13 @@ class Supervisor {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+    // A root without /dev/null (a bare one, where the release's checker runs)
+    // gives it an unnamed empty file instead.
+    int quiet = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (quiet < 0) quiet = ::open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    for (int fd : {0, 1, 2})
+      if (quiet < 0) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+      else posix_spawn_file_actions_adddup2(&actions, quiet, fd);
     // Every disposition at its default and nothing blocked, whatever the
     // harness's threads have set: the supervisor relies on it.
     posix_spawnattr_t attributes;
@@ -52,8 +60,9 @@ class Supervisor {
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::vector<std::string> words = {SUITE_SUPERVISOR_PROGRAM, "3"};
-    if (sandboxed) words = sandbox_supervisor_command(SUITE_SUPERVISOR_PROGRAM, "3");
+    std::vector<std::string> words = supervisor_words();
+    words.push_back("3");
+    if (sandboxed) words = sandbox_supervisor_command(supervisor_words(), "3");
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -64,6 +73,7 @@ class Supervisor {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
+    if (quiet >= 0) ::close(quiet);
     if (error != 0) {
       ::close(ends[0]);
       throw std::runtime_error(std::string("cannot start the harness's supervisor ") + program + ": " +

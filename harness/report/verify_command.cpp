@@ -130,8 +130,9 @@ void add_verify_options(CLI::App& sub, VerifyArgs& a) {
   sub.add_flag("--sandbox", a.sandbox, "run each program in a sandbox (bubblewrap): see docs/what-a-program-may-do.md");
 }
 
-int run_verify(const fs::path& config_file, const VerifyArgs& a) {
-  SuiteConfig config = load_config(config_file);
+int run_verify(const fs::path& config_file, const VerifyArgs& a) { return run_verify(load_config(config_file), a); }
+
+int run_verify(SuiteConfig config, const VerifyArgs& a) {
   // A runner that cannot start is one error before anything runs.
   const Runner runner = use_runner(config, a.target, a.runner);
   const TargetInfo& target = config.target(a.target);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner.h"
+#include "suite_config.h"
 
 namespace suite {
 
@@ -30,5 +31,9 @@ void add_verify_options(CLI::App& sub, VerifyArgs& args);
 
 // verify_exit_status of the run.
 int run_verify(const std::filesystem::path& config_file, const VerifyArgs& args);
+
+// The same on a configuration already read (the release's checker fits it
+// to the machine it runs on first).
+int run_verify(SuiteConfig config, const VerifyArgs& args);
 
 }  // namespace suite

@@ -45,8 +45,8 @@ struct CheckerProgram {
 };
 const std::vector<CheckerProgram>& checker_programs() {
   static const std::vector<CheckerProgram> rows = {
-      {"check", "build/host/harness/release-check"},
-      {"check.aarch64", "build/host/harness/release-check.aarch64"},
+      {"check", "build/host/harness/checker/release-check"},
+      {"check.aarch64", "build/host-aarch64/harness/checker/release-check"},
   };
   return rows;
 }

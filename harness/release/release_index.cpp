@@ -96,6 +96,7 @@ nlohmann::json release_index(const ReleaseIdentity& id, const std::string& kind,
   nlohmann::json config = suite_json;
   config["root"] = ".";
   config["results_dir"] = "results";
+  config["cases_dir"] = "cases";  // test/cases of the checkout, at the release's root
   config.erase("read_cache");
   nlohmann::json config_targets = nlohmann::json::array();
   for (const auto& rt : targets) {
@@ -139,10 +140,8 @@ nlohmann::json release_index(const ReleaseIdentity& id, const std::string& kind,
 nlohmann::json narrowed_index(const nlohmann::json& index, const std::string& target) {
   nlohmann::json one = index;
   one["targets"] = {{target, index.at("targets").at(target)}};
-  nlohmann::json kept = nlohmann::json::array();
-  for (const auto& t : index.at("config").at("targets"))
-    if (t.at("target") == target) kept.push_back(t);
-  one["config"]["targets"] = std::move(kept);
+  // The configuration keeps every target: the case tables name targets
+  // (where a case does not apply, say) that this archive does not hold.
   return one;
 }
 

@@ -55,7 +55,8 @@ std::vector<std::string> release_emulator(const ReleasedTarget& t, bool with_roo
 nlohmann::json release_index(const ReleaseIdentity& id, const std::string& kind,
                              const std::vector<ReleasedTarget>& targets, const nlohmann::json& suite_json);
 
-// The same index with only `target` in it (a per-target archive's).
+// The same index with only `target` listed (a per-target archive's); its
+// configuration keeps every released target, which the case tables name.
 nlohmann::json narrowed_index(const nlohmann::json& index, const std::string& target);
 
 }  // namespace suite

@@ -93,6 +93,10 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
+// The checker is its own supervisor (started again with kServeRuns), so it
+// takes no suite-supervisor's path from the build: main sets the words.
+std::vector<std::string> suite::default_supervisor_words() { return {}; }
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == kServeRuns) {
     argv[1] = argv[0];

@@ -7,7 +7,7 @@ namespace suite {
 namespace {
 
 std::vector<std::string>& current_supervisor_words() {
-  static std::vector<std::string> words{SUITE_SUPERVISOR_PROGRAM};
+  static std::vector<std::string> words = default_supervisor_words();
   return words;
 }
 

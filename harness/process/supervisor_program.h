@@ -9,6 +9,11 @@
 
 namespace suite {
 
+// The words that start a supervisor until set_supervisor_words replaces
+// them: suite-supervisor where the build made it (supervisor_default.cpp).
+// A program that carries its own supervisor defines this itself.
+std::vector<std::string> default_supervisor_words();
+
 // The words that start a supervisor, before its own arguments.
 const std::vector<std::string>& supervisor_words();
 

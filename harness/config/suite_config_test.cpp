@@ -17,7 +17,7 @@ nlohmann::json release_target(const std::string& name, std::vector<std::string> 
   return {{"target", name}, {"triple", name + "-linux-gnu"}, {"emulator", emulator}, {"sysroot", "sysroot/" + name},
           {"nm", "nm"}, {"objdump", "objdump"}, {"stage_dir", "targets/" + name}, {"build_dir", ""},
           {"newline", "lf"}, {"missing", ""}, {"packages", nlohmann::json::array()},
-          {"variants", nlohmann::json::array()}, {"exe_suffix", ""}, {"emulator_env", nlohmann::json::object()},
+          {"variants", nlohmann::json::array()}, {"exe_suffix", ""}, {"emulator_env", nlohmann::json::object()}, {"loader_env", nlohmann::json::object()},
           {"max_command_line", 0}, {"runtime_libraries", {"libc.so.6"}}, {"session", nlohmann::json::array()},
           {"emulator_processes", nlohmann::json::array()}, {"full_run_labels", nlohmann::json::array()},
           {"full_run_variants", nlohmann::json::array()}};

@@ -58,9 +58,14 @@ std::string build_kind(const SuiteConfig& config) {
   return "full";
 }
 
-std::vector<std::string> release_emulator(const ReleasedTarget& t, bool with_root) {
+namespace {
+
+// The emulator's words of a target whose declared words are `declared`
+// (see release_emulator), with the release's sysroot and library path.
+std::vector<std::string> emulator_words(const std::vector<std::string>& declared, const std::string& program,
+                                        const std::string& sysroot, const std::string& library_path,
+                                        bool with_root) {
   std::vector<std::string> words;
-  const auto& declared = t.target->emulator;
   for (std::size_t i = 0; i < declared.size(); ++i) {
     const std::string& w = declared[i];
     if (w == "-L" && i + 1 < declared.size()) {  // the build machine's C library root
@@ -76,15 +81,45 @@ std::vector<std::string> release_emulator(const ReleasedTarget& t, bool with_roo
   if (words.empty()) return words;
   std::size_t after_program = 1;
   for (std::size_t i = 0; i < words.size(); ++i)
-    if (words[i] == bare(t.target->emulator_program)) after_program = i + 1;
+    if (words[i] == bare(program)) after_program = i + 1;
   std::vector<std::string> added;
-  if (with_root && !t.sysroot.empty()) added = {"-L", t.sysroot};
-  if (!t.library_path.empty()) {
+  if (with_root && !sysroot.empty()) added = {"-L", sysroot};
+  if (!library_path.empty()) {
     added.push_back("-E");
-    added.push_back("LD_LIBRARY_PATH=" + t.library_path);
+    added.push_back("LD_LIBRARY_PATH=" + library_path);
   }
   words.insert(words.begin() + static_cast<std::ptrdiff_t>(after_program), added.begin(), added.end());
   return words;
+}
+
+// One target of the configuration as the release's checker reads it: every
+// path relative to the release, the emulator by its bare name. A target the
+// release does not hold (`released` null) keeps its name and words, for the
+// case tables that name it, with no sysroot and no binaries.
+nlohmann::json config_target(nlohmann::json c, const ReleasedTarget* released, const std::filesystem::path& root) {
+  const std::string name = c.at("target").get<std::string>();
+  const std::string sysroot = released ? released->sysroot : "";
+  const std::string library_path = released ? released->library_path : "";
+  const std::string program = c.value("emulator_program", std::string());
+  c["stage_dir"] = "targets/" + name;
+  c["build_dir"] = "";
+  c["sysroot"] = sysroot;
+  c["emulator"] = emulator_words(c.at("emulator").get<std::vector<std::string>>(), program, sysroot, library_path, true);
+  if (!program.empty()) c["emulator_program"] = bare(program);
+  // What a runner given the sysroot gets (the loader's search path): the
+  // release's sysroot as the program sees it, as in the emulator's words.
+  c["loader_env"] = nlohmann::json::object();
+  if (!library_path.empty()) c["loader_env"]["LD_LIBRARY_PATH"] = library_path;
+  for (auto& [key, value] : c["emulator_env"].items())
+    if (key == "WINEPREFIX") value = "results/wineprefix";
+  for (auto& w : c["session"]) w = relative_to(w.get<std::string>(), root);
+  return c;
+}
+
+}  // namespace
+
+std::vector<std::string> release_emulator(const ReleasedTarget& t, bool with_root) {
+  return emulator_words(t.target->emulator, t.target->emulator_program, t.sysroot, t.library_path, with_root);
 }
 
 nlohmann::json release_index(const ReleaseIdentity& id, const std::string& kind,
@@ -117,19 +152,12 @@ nlohmann::json release_index(const ReleaseIdentity& id, const std::string& kind,
     if (!left_out.empty()) entry["left_out"] = std::move(left_out);
     entry["builds"] = std::move(builds);
     listed[t.target] = std::move(entry);
-    for (const auto& ct : suite_json.at("targets")) {
-      if (ct.at("target") != t.target) continue;
-      nlohmann::json c = ct;
-      c["stage_dir"] = "targets/" + t.target;
-      c["build_dir"] = "";
-      c["sysroot"] = rt.sysroot;
-      c["emulator"] = release_emulator(rt, true);
-      if (!t.emulator_program.empty()) c["emulator_program"] = bare(t.emulator_program);
-      for (auto& [key, value] : c["emulator_env"].items())
-        if (key == "WINEPREFIX") value = "results/wineprefix";
-      for (auto& w : c["session"]) w = relative_to(w.get<std::string>(), root);
-      config_targets.push_back(std::move(c));
-    }
+  }
+  for (const auto& ct : suite_json.at("targets")) {
+    const ReleasedTarget* released = nullptr;
+    for (const auto& rt : targets)
+      if (rt.target->target == ct.at("target")) released = &rt;
+    config_targets.push_back(config_target(ct, released, root));
   }
   config["targets"] = std::move(config_targets);
   index["targets"] = std::move(listed);

@@ -51,12 +51,13 @@ struct ReleasedTarget {
 std::vector<std::string> release_emulator(const ReleasedTarget& t, bool with_root);
 
 // The index of a release of `targets`. `suite_json` is build/host/suite.json
-// as the host build wrote it; its targets are narrowed to those released.
+// as the host build wrote it; its configuration keeps every target (the
+// case tables name them), those not released with no sysroot and no binaries.
 nlohmann::json release_index(const ReleaseIdentity& id, const std::string& kind,
                              const std::vector<ReleasedTarget>& targets, const nlohmann::json& suite_json);
 
 // The same index with only `target` listed (a per-target archive's); its
-// configuration keeps every released target, which the case tables name.
+// configuration keeps every target, which the case tables name.
 nlohmann::json narrowed_index(const nlohmann::json& index, const std::string& target);
 
 }  // namespace suite

@@ -123,6 +123,52 @@ TEST_F(ReleaseFixture, CompareFindsBinariesAddedRemovedChangedAndCaseTablesChang
   EXPECT_NE(why.find("is not a release"), std::string::npos);
 }
 
+// The configuration the checker reads: a release of one target keeps every
+// target of the suite (the case tables name them), each path relative to
+// the release and the emulator by its bare name; the released one gets its
+// sysroot, and its loader's search path as its programs see it, for the
+// emulator and for a runner given the sysroot alike.
+TEST(ReleaseIndex, ItsConfigurationKeepsEveryTargetWithNoPathOfTheBuildMachine) {
+  auto target = [](const std::string& name, const std::string& program, const std::string& triple) {
+    return nlohmann::json{{"target", name},
+                          {"emulator", {program, "-L", "/usr/" + triple, "-E",
+                                        "LD_LIBRARY_PATH=/usr/" + triple + "/lib:/usr/lib/" + triple}},
+                          {"emulator_program", program},
+                          {"emulator_env", nlohmann::json::object()},
+                          {"loader_env", {{"LD_LIBRARY_PATH", "/usr/" + triple + "/lib:/usr/lib/" + triple}}},
+                          {"session", nlohmann::json::array()},
+                          {"sysroot", "/usr/" + triple},
+                          {"stage_dir", "/checkout/test/" + name},
+                          {"build_dir", "/checkout/build/" + name}};
+  };
+  const nlohmann::json suite_json = {
+      {"root", "/checkout"},
+      {"read_cache", "/checkout/build/read-cache"},
+      {"targets", {target("armhf", "/usr/bin/qemu-arm-static", "arm-linux-gnueabihf"),
+                   target("sparc", "/usr/bin/qemu-sparc32plus-static", "sparc64-linux-gnu")}}};
+  TargetInfo armhf;
+  armhf.target = "armhf";
+  armhf.emulator = suite_json["targets"][0]["emulator"].get<std::vector<std::string>>();
+  armhf.emulator_program = "/usr/bin/qemu-arm-static";
+  ReleasedTarget released{&armhf, "sysroot/armhf", "/lib:/usr/lib/arm-linux-gnueabihf", {{"", BuildCount{}}}};
+  const nlohmann::json index = release_index(ReleaseIdentity{}, "quick", {released}, suite_json);
+
+  EXPECT_EQ(index.at("targets").size(), 1u) << "only the released target is listed";
+  const nlohmann::json& config = index.at("config");
+  ASSERT_EQ(config.at("targets").size(), 2u) << "every target stays in the configuration";
+  EXPECT_FALSE(config.contains("read_cache"));
+  EXPECT_EQ(config.at("targets")[0].at("emulator"),
+            (std::vector<std::string>{"qemu-arm-static", "-L", "sysroot/armhf", "-E",
+                                      "LD_LIBRARY_PATH=/lib:/usr/lib/arm-linux-gnueabihf"}));
+  EXPECT_EQ(config.at("targets")[0].at("loader_env").at("LD_LIBRARY_PATH"), "/lib:/usr/lib/arm-linux-gnueabihf");
+  const nlohmann::json& sparc = config.at("targets")[1];
+  EXPECT_EQ(sparc.at("emulator"), std::vector<std::string>{"qemu-sparc32plus-static"});
+  EXPECT_EQ(sparc.at("sysroot"), "");
+  EXPECT_TRUE(sparc.at("loader_env").empty());
+  EXPECT_EQ(index.dump().find("/checkout"), std::string::npos) << index.dump(1);
+  EXPECT_EQ(index.dump().find("/usr/bin"), std::string::npos) << index.dump(1);
+}
+
 TEST(Licences, ReadFromTheCopyrightFilesFieldsOrItsWrappedProse) {
   struct Row {
     const char* shows;

@@ -11,7 +11,7 @@ namespace suite {
 
 namespace fs = std::filesystem;
 
-fs::path Manifest::path_in(const fs::path& stage_dir) { return stage_dir / "manifest.json"; }
+fs::path Manifest::path_in(const fs::path& stage_dir) { return stage_dir / kManifestFile; }
 
 std::optional<Manifest> Manifest::read(const fs::path& stage_dir) {
   fs::path path = path_in(stage_dir);

@@ -52,6 +52,9 @@ inline constexpr char size[] = "size";  // bytes
 inline constexpr char symbols[] = "symbols";  // what the program's own objects define, as linked
 }  // namespace manifest_key
 
+// A stage directory's manifest, beside its binaries.
+inline constexpr char kManifestFile[] = "manifest.json";
+
 class Manifest {
  public:
   // stage_dir/manifest.json.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "path_search.h"
-#include "release_index.h"
+#include "release_location.h"
 
 namespace suite {
 
@@ -42,7 +42,7 @@ std::vector<std::string> fit_process_to_machine(const fs::path& release) {
   std::vector<std::string> notes;
   std::error_code error;
   if (const char* tmp = std::getenv("TMPDIR"); !(tmp && *tmp && writable_directory(tmp)) && !writable_directory("/tmp")) {
-    const fs::path own = release / kReleaseResults / "tmp";
+    const fs::path own = release / kResultsDir / "tmp";
     fs::create_directories(own);
     ::setenv("TMPDIR", own.c_str(), 1);
     notes.push_back("no writable /tmp here: temporary directories go under " + own.string());

@@ -4,7 +4,8 @@
 #include <map>
 #include <set>
 
-#include "release_index.h"
+#include "manifest.h"
+#include "release_location.h"
 #include "sha256.h"
 
 namespace suite {
@@ -19,17 +20,17 @@ std::map<std::string, std::string> listed_sums(const fs::path& file, std::vector
   std::map<std::string, std::string> sums;
   std::ifstream in(file);
   if (!in) {
-    problems.push_back("missing: " + std::string(kReleaseSums) + " (the list of the release's files)");
+    problems.push_back("missing: " + std::string(kChecksumsFile) + " (the list of the release's files)");
     return sums;
   }
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
-    if (line.size() < 67 || line.compare(64, 2, "  ") != 0 ||
-        line.find_first_not_of("0123456789abcdef") < 64) {
-      problems.push_back("malformed: " + std::string(kReleaseSums) + ":" + std::to_string(number));
+    const auto entry = checksum_line(line);
+    if (!entry) {
+      problems.push_back("malformed: " + std::string(kChecksumsFile) + ":" + std::to_string(number));
       continue;
     }
-    sums[line.substr(66)] = line.substr(0, 64);
+    sums[entry->first] = entry->second;
   }
   return sums;
 }
@@ -40,12 +41,12 @@ std::set<std::string> present_files(const fs::path& root) {
   std::set<std::string> files;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string path = fs::relative(it->path(), root).generic_string();
-    if (it.depth() == 0 && it->is_directory() && path == kReleaseResults) {
+    if (it.depth() == 0 && it->is_directory() && path == kResultsDir) {
       it.disable_recursion_pending();
       continue;
     }
     if (it->is_directory() && !it->is_symlink()) continue;
-    if (path != kReleaseSums) files.insert(path);
+    if (path != kChecksumsFile) files.insert(path);
   }
   return files;
 }
@@ -54,13 +55,16 @@ std::set<std::string> present_files(const fs::path& root) {
 // there, and their bytes.
 std::pair<std::size_t, std::uintmax_t> build_contents(const fs::path& dir, const std::string& exe_suffix) {
   std::pair<std::size_t, std::uintmax_t> found{0, 0};
-  std::ifstream in(dir / "manifest.json");
-  if (!in) return found;
-  const auto manifest = nlohmann::json::parse(in, nullptr, false);
-  if (!manifest.is_object() || !manifest.contains("binaries")) return found;
-  for (const auto& entry : manifest.at("binaries")) {
+  std::optional<Manifest> manifest;
+  try {
+    manifest = Manifest::read(dir);
+  } catch (const std::runtime_error&) {
+    return found;  // unreadable: no binary counts, and the count says so
+  }
+  if (!manifest) return found;
+  for (const auto& entry : manifest->binaries()) {
     std::error_code error;
-    const auto size = fs::file_size(dir / (entry.value("deliverable", "") + exe_suffix), error);
+    const auto size = fs::file_size(dir / (entry.value(manifest_key::deliverable, "") + exe_suffix), error);
     if (error) continue;
     ++found.first;
     found.second += size;
@@ -98,7 +102,7 @@ void check_counts(const fs::path& root, const nlohmann::json& index, std::vector
       const std::uintmax_t want_bytes = counts.value("bytes", std::uintmax_t{0});
       if (binaries != want_binaries || bytes != want_bytes)
         problems.push_back("count: " + fs::relative(dir, root).generic_string() + " holds " +
-                           count_text(binaries, bytes) + ", " + kReleaseIndex + " says " +
+                           count_text(binaries, bytes) + ", " + kIndexFile + " says " +
                            count_text(want_binaries, want_bytes));
     }
   }
@@ -108,7 +112,7 @@ void check_counts(const fs::path& root, const nlohmann::json& index, std::vector
 
 std::vector<std::string> integrity_problems(const fs::path& root, const nlohmann::json& index) {
   std::vector<std::string> problems;
-  const auto sums = listed_sums(root / kReleaseSums, problems);
+  const auto sums = listed_sums(root / kChecksumsFile, problems);
   const auto files = present_files(root);
   for (const auto& [path, sum] : sums) {
     if (!files.contains(path)) problems.push_back("missing: " + path);
@@ -119,7 +123,7 @@ std::vector<std::string> integrity_problems(const fs::path& root, const nlohmann
   try {
     check_counts(root, index, problems);
   } catch (const nlohmann::json::exception& e) {
-    problems.push_back(std::string("malformed: ") + kReleaseIndex + " (" + e.what() + ")");
+    problems.push_back(std::string("malformed: ") + kIndexFile + " (" + e.what() + ")");
   }
   return problems;
 }

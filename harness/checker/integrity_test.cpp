@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "release_index.h"
+#include "release_location.h"
 #include "sha256.h"
 #include "temp_dir.h"
 
@@ -28,12 +28,12 @@ struct FixtureRelease {
     index = nlohmann::json::parse(R"({"name": "corpus-0.1.0-abc1234",
                                       "targets": {"sparc": {"builds": {"": {"binaries": 2, "bytes": 150}}}},
                                       "config": {"targets": [{"target": "sparc", "exe_suffix": ""}]}})");
-    write(kReleaseIndex, index.dump());
+    write(kIndexFile, index.dump());
     std::string sums;
     for (const auto& path : {"LICENSE", "cases/argcase.json", "release.json", "targets/sparc/addcall",
                              "targets/sparc/argcase1", "targets/sparc/manifest.json"})
       sums += sha256_file(dir.path() / path) + "  " + path + "\n";
-    write(kReleaseSums, sums);
+    write(kChecksumsFile, sums);
   }
   void write(const std::string& path, const std::string& text) {
     fs::create_directories((dir.path() / path).parent_path());
@@ -65,7 +65,7 @@ TEST(Integrity, NamesEveryMissingAlteredAndExtraFile) {
 
 TEST(Integrity, NoListOfSumsIsAFault) {
   FixtureRelease release;
-  fs::remove(release.dir.path() / kReleaseSums);
+  fs::remove(release.dir.path() / kChecksumsFile);
   const auto problems = release.problems();
   ASSERT_FALSE(problems.empty());
   EXPECT_EQ(problems.front(), "missing: SHA256SUMS (the list of the release's files)");

@@ -17,7 +17,7 @@
 #include "integrity.h"
 #include "job_count.h"
 #include "open_files_limit.h"
-#include "release_index.h"
+#include "release_location.h"
 #include "score_command.h"
 #include "supervisor_entry.h"
 #include "supervisor_program.h"
@@ -53,7 +53,7 @@ int run(int argc, char** argv) {
   try {
     index = suite::read_release_index(release);
   } catch (const std::exception& e) {
-    problems.push_back(std::string("missing: ") + suite::kReleaseIndex + " (" + e.what() + ")");
+    problems.push_back(std::string("missing: ") + suite::kIndexFile + " (" + e.what() + ")");
   }
   for (const auto& line : suite::integrity_problems(release, index)) problems.push_back(line);
   for (const auto& line : problems) std::cout << line << "\n";
@@ -64,13 +64,13 @@ int run(int argc, char** argv) {
   }
   const std::string name = index.value("name", release.filename().string());
   if (!*verify && !*score) {
-    std::cout << "check: " << name << " is whole: every file as " << suite::kReleaseSums << " lists it, every count as "
-              << suite::kReleaseIndex << " gives it\n";
+    std::cout << "check: " << name << " is whole: every file as " << suite::kChecksumsFile << " lists it, every count as "
+              << suite::kIndexFile << " gives it\n";
     return 0;
   }
   try {
     for (const auto& note : suite::fit_process_to_machine(release)) std::cerr << "note: " << note << "\n";
-    const fs::path config_file = release / suite::kReleaseIndex;
+    const fs::path config_file = release / suite::kIndexFile;
     if (*score) return suite::run_score(config_file, score_args);
     suite::SuiteConfig config = suite::load_config(config_file);
     std::set<std::string> config_not_run;  // declared not run by the release itself: verify skips their cases

@@ -42,6 +42,9 @@ std::string role_of_library(const std::string& name);
 std::vector<BinaryPart> parts_of(const nlohmann::json& entry, const LinkedRuntime& runtime,
                                  const std::vector<RuntimeLibrary>& loaded);
 
+// The file of one build directory that names what its binaries contain.
+inline constexpr char kLicencesFile[] = "licences.json";
+
 // licences.json of one build directory: the project's licence, every
 // package named with its version, licences and copyright file in the
 // release, and each binary's parts.

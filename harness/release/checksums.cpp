@@ -22,15 +22,20 @@ std::string checksums_text(const std::filesystem::path& dir) {
   return text;
 }
 
+std::optional<std::pair<std::string, std::string>> checksum_line(const std::string& line) {
+  if (line.size() < 67 || line.compare(64, 2, "  ") != 0 || line.find_first_not_of("0123456789abcdef") < 64)
+    return std::nullopt;
+  return std::pair{line.substr(66), line.substr(0, 64)};
+}
+
 std::map<std::string, std::string> read_checksums(const std::filesystem::path& file) {
   std::map<std::string, std::string> sums;
   std::istringstream in(read_file(file));
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
-    if (line.size() < 67 || line.compare(64, 2, "  ") != 0 ||
-        line.find_first_not_of("0123456789abcdef") < 64)
-      throw std::runtime_error(file.string() + ":" + std::to_string(number) + " is not '<sha256>  <path>'");
-    sums[line.substr(66)] = line.substr(0, 64);
+    const auto entry = checksum_line(line);
+    if (!entry) throw std::runtime_error(file.string() + ":" + std::to_string(number) + " is not '<sha256>  <path>'");
+    sums[entry->first] = entry->second;
   }
   return sums;
 }

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace suite {
 
@@ -16,6 +18,10 @@ std::map<std::string, std::filesystem::path> files_under(const std::filesystem::
 
 // The SHA256SUMS text of every file under `dir` but SHA256SUMS itself.
 std::string checksums_text(const std::filesystem::path& dir);
+
+// One line of SHA256SUMS as {path, hash}, or nullopt when it is not
+// "<64 lowercase hex digits>  <path>".
+std::optional<std::pair<std::string, std::string>> checksum_line(const std::string& line);
 
 // path -> hash, read from a SHA256SUMS file; throws naming the file and
 // line when a line is not of that form.

@@ -10,8 +10,7 @@ namespace suite {
 namespace {
 
 bool is_binary(const std::string& path) {
-  return path.starts_with("targets/") && !path.ends_with("/manifest.json") && !path.ends_with("/licences.json") &&
-         !path.ends_with(".truth.json");
+  return path.starts_with("targets/") && !is_record_file(std::filesystem::path(path).filename().string());
 }
 
 }  // namespace

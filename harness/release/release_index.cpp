@@ -3,15 +3,13 @@
 #include <set>
 #include <stdexcept>
 
+#include "binary_licences.h"
 #include "manifest.h"
+#include "truth_file.h"
 
 namespace suite {
 
 namespace {
-
-bool not_a_binary(const std::string& name) {
-  return name == "manifest.json" || name == "licences.json" || name.ends_with(".truth.json");
-}
 
 std::string bare(const std::string& program) { return std::filesystem::path(program).filename().string(); }
 
@@ -24,6 +22,10 @@ std::string relative_to(const std::string& path, const std::filesystem::path& ro
 }
 
 }  // namespace
+
+bool is_record_file(const std::string& file_name) {
+  return file_name == kManifestFile || file_name == kLicencesFile || !truth_file_deliverable(file_name).empty();
+}
 
 BuildCount count_build(const std::filesystem::path& stage_dir, const std::string& exe_suffix,
                        const std::map<std::string, std::string>& staged_apart) {
@@ -41,7 +43,7 @@ BuildCount count_build(const std::filesystem::path& stage_dir, const std::string
   }
   for (const auto& e : std::filesystem::directory_iterator(stage_dir)) {
     std::string name = e.path().filename().string();
-    if (!e.is_regular_file() || not_a_binary(name) || listed.count(name)) continue;
+    if (!e.is_regular_file() || is_record_file(name) || listed.count(name)) continue;
     if (auto it = staged_apart.find(name); it != staged_apart.end()) {
       count.left_out.insert(*it);
       continue;
@@ -111,7 +113,7 @@ nlohmann::json config_target(nlohmann::json c, const ReleasedTarget* released, c
   c["loader_env"] = nlohmann::json::object();
   if (!library_path.empty()) c["loader_env"]["LD_LIBRARY_PATH"] = library_path;
   for (auto& [key, value] : c["emulator_env"].items())
-    if (key == "WINEPREFIX") value = "results/wineprefix";
+    if (key == "WINEPREFIX") value = std::string(kResultsDir) + "/wineprefix";
   for (auto& w : c["session"]) w = relative_to(w.get<std::string>(), root);
   return c;
 }
@@ -130,7 +132,7 @@ nlohmann::json release_index(const ReleaseIdentity& id, const std::string& kind,
   nlohmann::json listed = nlohmann::json::object();
   nlohmann::json config = suite_json;
   config["root"] = ".";
-  config["results_dir"] = "results";
+  config["results_dir"] = kResultsDir;
   config["cases_dir"] = "cases";  // test/cases of the checkout, at the release's root
   config.erase("read_cache");
   nlohmann::json config_targets = nlohmann::json::array();

@@ -18,6 +18,13 @@
 namespace suite {
 
 inline constexpr char kIndexFile[] = "release.json";
+// Where the checker writes what its runs leave (results, temporary
+// directories, wine's prefix): made when it runs, never part of the release.
+inline constexpr char kResultsDir[] = "results";
+
+// Whether `file_name` in a build's directory records its binaries (the
+// manifest, a truth file, licences.json) rather than being one.
+bool is_record_file(const std::string& file_name);
 
 struct BuildCount {
   std::size_t binaries = 0;

@@ -151,7 +151,7 @@ TargetWork release_target(const SuiteConfig& config, const TargetInfo& t, const 
     packages.look_up(files);
     nlohmann::json doc = licences_document(by_binary, packages);
     for (const auto& [name, _] : doc.at("packages").items()) work.packages.insert(name);
-    write_atomically(target_dir / (b.empty() ? "" : b) / "licences.json", doc.dump(2) + "\n");
+    write_atomically(target_dir / (b.empty() ? "" : b) / kLicencesFile, doc.dump(2) + "\n");
 
     // The static builds: what relinking them takes.
     bool any_static = false;

@@ -1,4 +1,4 @@
-#include "release_index.h"
+#include "release_location.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -14,7 +14,7 @@ fs::path running_program(const char* argv0) {
 }
 
 nlohmann::json read_release_index(const fs::path& root) {
-  const fs::path file = root / kReleaseIndex;
+  const fs::path file = root / kIndexFile;
   std::ifstream in(file);
   if (!in) throw std::runtime_error(file.string() + " is missing: the checker reads the release it sits in");
   try {

@@ -8,15 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "checksums.h"      // kChecksumsFile
+#include "release_index.h"  // kIndexFile, kResultsDir
+
 namespace suite {
 
-// The index's file name, at the release's root.
-inline constexpr char kReleaseIndex[] = "release.json";
-// Its list of every other file and its SHA-256, in sha256sum's format.
-inline constexpr char kReleaseSums[] = "SHA256SUMS";
-// Where the checker writes what a run leaves (results, temporary
-// directories): made when it runs, never part of the release.
-inline constexpr char kReleaseResults[] = "results";
 
 // The running program: where /proc/self/exe points, or, where there is no
 // /proc (a bare root), `argv0` made absolute. The release is its directory.
